@@ -1,0 +1,187 @@
+#include "engine/app/app.h"
+
+#include <csignal>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/app/headless_platform.h"
+#include "engine/app/trace.h"
+#include "engine/core/data_folder.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/flow/event_bus.h"
+
+namespace engine {
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnInterrupt(int) {
+    g_interrupted = 1;
+}
+
+}  // namespace
+
+App::App(AppOptions options, std::unique_ptr<Platform> platform)
+    : options_(std::move(options)), world_(std::make_unique<World>()), platform_(std::move(platform)) {
+    if (!platform_) platform_ = std::make_unique<HeadlessPlatform>(options_.frameDt);
+    if (!options_.dataDir.empty()) world_->Data().SetPath(options_.dataDir);
+    if (!options_.assetsDir.empty()) world_->Resources().AddRoot(options_.assetsDir);
+    world_->Random().Seed(options_.seed ? *options_.seed : std::random_device{}());
+    if (platform_->IsHeadless()) {
+        const bool sized = options_.windowSizeGiven;
+        world_->Input().SetScreenSize(sized ? options_.windowWidth : 1080,
+                                      sized ? options_.windowHeight : 1920);
+    }
+}
+
+App::~App() {
+    // The world's objects may log while they are destroyed; keep the trace until after.
+    script_.reset();
+    world_.reset();
+    trace_.reset();
+}
+
+void App::SetEventNames(std::function<std::string(int32_t)> nameOf,
+                        std::function<std::optional<int32_t>(const std::string&)> numberOf) {
+    eventName_ = std::move(nameOf);
+    eventNumber_ = std::move(numberOf);
+}
+
+Vec2 App::ToEnginePixels(Vec2 topLeft) const {
+    return {topLeft.x, float(world_->Input().ScreenHeight()) - topLeft.y};
+}
+
+bool App::Start(std::string_view startScene) {
+    if (!options_.traceFile.empty()) {
+        trace_ = std::make_unique<Trace>(options_.traceFile, *world_, eventName_);
+        if (!trace_->Ok()) {
+            Log::Error("cannot open the trace file " + options_.traceFile);
+            return false;
+        }
+    }
+    if (!options_.inputFile.empty()) {
+        std::ifstream in(options_.inputFile);
+        if (!in) {
+            Log::Error("cannot read the input script " + options_.inputFile);
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        ScriptHost host;
+        Input& input = world_->Input();
+        host.pointerDown = [this, &input](Vec2 p) { input.QueuePointerDown(ToEnginePixels(p)); };
+        host.pointerMove = [this, &input](Vec2 p) { input.QueuePointerMove(ToEnginePixels(p)); };
+        host.pointerUp = [this, &input](Vec2 p) { input.QueuePointerUp(ToEnginePixels(p)); };
+        host.key = [&input](const std::string& name, bool down) {
+            const Key key = KeyFromName(name);
+            if (key == Key::Unknown)
+                Log::Warning("input script: unknown key " + name);
+            else
+                input.QueueKey(key, down);
+        };
+        host.app = [this](const std::string& what) {
+            if (what == "pause")
+                HandleAppEvent(AppEvent::Pause);
+            else if (what == "resume")
+                HandleAppEvent(AppEvent::Resume);
+            else if (what == "focus-lost")
+                HandleAppEvent(AppEvent::FocusLost);
+            else if (what == "focus-gained")
+                HandleAppEvent(AppEvent::FocusGained);
+            else if (what == "quit")
+                HandleAppEvent(AppEvent::Quit);
+            else
+                Log::Warning("input script: unknown app event " + what);
+        };
+        host.locateUi = [this](const std::string& path) -> std::optional<ScreenRect> {
+            if (!uiLocator_) return std::nullopt;
+            return uiLocator_(path);
+        };
+        host.eventNumber = [this](const std::string& name) -> std::optional<int> {
+            if (!eventNumber_) return std::nullopt;
+            return eventNumber_(name);
+        };
+        script_ = std::make_unique<InputScript>(ParseInputScript(text.str()), std::move(host));
+    }
+    world_->Bus().SetSendObserver([this](int32_t id, const EventArgs& args) {
+        if (trace_) trace_->OnEvent(id, args);
+        if (script_) script_->OnEvent(id, world_->Time().RealtimeSinceStartup());
+    });
+    const std::string scene(options_.scene.empty() ? startScene : std::string_view(options_.scene));
+    if (!world_->LoadScene(scene)) {
+        Log::Error("cannot load the start scene " + scene);
+        return false;
+    }
+    return true;
+}
+
+void App::HandleAppEvent(AppEvent event) {
+    switch (event) {
+        case AppEvent::None:
+            break;
+        case AppEvent::Pause:
+            world_->BroadcastPause(true);
+            break;
+        case AppEvent::Resume:
+            world_->BroadcastPause(false);
+            break;
+        case AppEvent::FocusLost:
+            world_->BroadcastFocus(false);
+            break;
+        case AppEvent::FocusGained:
+            world_->BroadcastFocus(true);
+            break;
+        case AppEvent::Quit:
+            if (!quit_) world_->BroadcastQuit();
+            quit_ = true;
+            break;
+    }
+}
+
+void App::RunFrame() {
+    if (script_) script_->Update(world_->Time().RealtimeSinceStartup());
+    platform_->PollInput(world_->Input());
+    world_->Input().BeginFrame();
+    for (AppEvent e = platform_->NextAppEvent(); e != AppEvent::None; e = platform_->NextAppEvent())
+        HandleAppEvent(e);
+    if (g_interrupted) HandleAppEvent(AppEvent::Quit);
+    if (quit_) return;
+    world_->Tick(platform_->FrameDelta());
+    platform_->Present();
+}
+
+bool App::LimitReached() {
+    if (options_.frames && world_->Time().FrameCount() >= *options_.frames) return true;
+    // Half a frame of slack: the frame that lands on the limit is the last one.
+    if (options_.seconds && world_->Time().RealtimeSinceStartup() + 1e-6 >= *options_.seconds) return true;
+    return false;
+}
+
+nlohmann::json App::DumpState() {
+    nlohmann::json state = nlohmann::json::object();
+    if (stateDump_) stateDump_(state);
+    state["timeScale"] = world_->Time().TimeScale();
+    return state;
+}
+
+int App::Run(std::string_view startScene) {
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    if (!Start(startScene)) return 1;
+    // Reaching a time or frame limit ends the run as if the process were stopped, not closed:
+    // only a quit (window closed, host request, interrupt, scripted "app quit") saves.
+    while (!quit_ && !LimitReached())
+        RunFrame();
+    if (!options_.dumpStateFile.empty()) {
+        std::ofstream out(options_.dumpStateFile);
+        out << DumpState().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        if (!out) {
+            Log::Error("cannot write the state dump " + options_.dumpStateFile);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace engine

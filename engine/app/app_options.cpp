@@ -1,0 +1,113 @@
+#include "engine/app/app_options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+bool ParseDouble(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+
+template <class T>
+bool ParseInt(const std::string& text, T& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* CommandLineHelp() {
+    return "usage: legrace [options]\n"
+           "  --headless              no window, GPU or sound device; fixed frame time\n"
+           "  --frame-dt S            frame length when headless (default 1/60 s)\n"
+           "  --seconds S             stop after S seconds of real time\n"
+           "  --frames N              stop after N frames\n"
+           "  --input FILE            scripted input\n"
+           "  --trace FILE            JSON Lines trace of events and log messages ('-' for stdout)\n"
+           "  --dump-state FILE       JSON state at exit\n"
+           "  --data-dir DIR          persistent data folder\n"
+           "  --assets DIR            resource root\n"
+           "  --seed N                seed of the random generator\n"
+           "  --level N               start at level N (testing aid)\n"
+           "  --window WxH            window size (default 540x960)\n"
+           "  --screenshot FILE       write a frame as PNG (with --screenshot-at S)\n"
+           "  --bot                   let the autoplay bot play\n"
+           "  --scene NAME            start in this scene instead of the start-up scene\n";
+}
+
+ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    AppOptions& o = parsed.options;
+    auto fail = [&](std::string message) {
+        parsed.error = std::move(message);
+        return parsed;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--help" || a == "-h") {
+            o.showHelp = true;
+        } else if (a == "--frame-dt") {
+            if (!value(v) || !ParseDouble(v, o.frameDt) || o.frameDt <= 0)
+                return fail("--frame-dt needs seconds > 0");
+        } else if (a == "--seconds") {
+            double s;
+            if (!value(v) || !ParseDouble(v, s) || s < 0) return fail("--seconds needs a number >= 0");
+            o.seconds = s;
+        } else if (a == "--frames") {
+            long n;
+            if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--frames needs a count >= 0");
+            o.frames = n;
+        } else if (a == "--input") {
+            if (!value(o.inputFile)) return fail("--input needs a file");
+        } else if (a == "--trace") {
+            if (!value(o.traceFile)) return fail("--trace needs a file or -");
+        } else if (a == "--dump-state") {
+            if (!value(o.dumpStateFile)) return fail("--dump-state needs a file");
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return fail("--data-dir needs a folder");
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir)) return fail("--assets needs a folder");
+        } else if (a == "--seed") {
+            uint32_t s;
+            if (!value(v) || !ParseInt(v, s)) return fail("--seed needs an unsigned integer");
+            o.seed = s;
+        } else if (a == "--level") {
+            int n;
+            if (!value(v) || !ParseInt(v, n) || n < 1) return fail("--level needs a level >= 1");
+            o.level = n;
+        } else if (a == "--window") {
+            const size_t x = (i + 1 < args.size()) ? args[i + 1].find('x') : std::string::npos;
+            if (x == std::string::npos) return fail("--window needs WxH");
+            value(v);
+            if (!ParseInt(v.substr(0, x), o.windowWidth) || !ParseInt(v.substr(x + 1), o.windowHeight) ||
+                o.windowWidth <= 0 || o.windowHeight <= 0)
+                return fail("--window needs WxH");
+            o.windowSizeGiven = true;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotFile)) return fail("--screenshot needs a file");
+        } else if (a == "--screenshot-at") {
+            if (!value(v) || !ParseDouble(v, o.screenshotAt)) return fail("--screenshot-at needs seconds");
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return fail("--scene needs a scene name");
+        } else {
+            return fail("unknown option " + a);
+        }
+    }
+    return parsed;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of the game binary: how tests, benchmarks and players start the loop.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct AppOptions {
+    bool headless = false;
+    double frameDt = 1.0 / 60.0;
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    std::string inputFile;
+    std::string traceFile;  // "-" for stdout
+    std::string dumpStateFile;
+    std::string dataDir;
+    std::string assetsDir;
+    std::optional<uint32_t> seed;
+    std::optional<int> level;  // handed to the game as a testing aid
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool windowSizeGiven = false;
+    std::string screenshotFile;
+    double screenshotAt = 0;
+    bool bot = false;
+    std::string scene;
+    bool showHelp = false;
+};
+
+struct ParsedOptions {
+    AppOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedOptions ParseCommandLine(const std::vector<std::string>& args);
+const char* CommandLineHelp();
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// What the main loop needs from the machine it runs on: events, frame pacing and presenting.
+#include <string>
+
+namespace engine {
+
+class Input;
+
+enum class AppEvent { None, Pause, Resume, FocusLost, FocusGained, Quit };
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+    // Feeds this frame's input and returns the next app event (None when there is none left).
+    virtual void PollInput(Input& input) = 0;
+    virtual AppEvent NextAppEvent() = 0;
+    // Real seconds since the previous frame.
+    virtual double FrameDelta() = 0;
+    virtual void Present() {}
+    virtual bool IsHeadless() const = 0;
+    virtual std::string Describe() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#include "engine/app/trace.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+Trace::Trace(const std::string& path, World& world, EventNamer namer)
+    : world_(world), namer_(std::move(namer)) {
+    if (path == "-") {
+        out_ = stdout;
+    } else {
+        out_ = std::fopen(path.c_str(), "w");
+        ownsFile_ = out_ != nullptr;
+    }
+    if (!out_) return;
+    logSubscription_ = Log::Subscribe([this](const LogMessage& m) {
+        Write(nlohmann::ordered_json{{"frame", world_.Time().FrameCount()},
+                                     {"t", world_.Time().RealtimeSinceStartup()},
+                                     {"type", "log"},
+                                     {"kind", std::string(LogKindName(m.kind))},
+                                     {"msg", m.text}});
+    });
+}
+
+Trace::~Trace() {
+    if (logSubscription_) Log::Unsubscribe(logSubscription_);
+    if (out_) std::fflush(out_);
+    if (ownsFile_) std::fclose(out_);
+}
+
+void Trace::OnEvent(int32_t id, const EventArgs& args) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& a : args.Items())
+        list.push_back(DescribeArg(a));
+    Write(nlohmann::ordered_json{{"frame", world_.Time().FrameCount()},
+                                 {"t", world_.Time().RealtimeSinceStartup()},
+                                 {"type", "event"},
+                                 {"id", id},
+                                 {"name", namer_ ? namer_(id) : std::to_string(id)},
+                                 {"args", std::move(list)}});
+}
+
+void Trace::Write(nlohmann::ordered_json line) {
+    if (!out_) return;
+    // Replace invalid UTF-8 rather than throw from inside a log listener.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::fputs(text.c_str(), out_);
+    std::fputc('\n', out_);
+    if (out_ == stdout) std::fflush(out_);
+}
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// The harness trace: one JSON object per line for every event send and every log message.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/flow/event_args.h"
+
+namespace engine {
+
+class World;
+
+class Trace {
+  public:
+    using EventNamer = std::function<std::string(int32_t)>;
+
+    // path "-" writes to stdout. Check Ok() after construction.
+    Trace(const std::string& path, World& world, EventNamer namer);
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    bool Ok() const { return out_ != nullptr; }
+    void OnEvent(int32_t id, const EventArgs& args);
+
+  private:
+    void Write(nlohmann::ordered_json line);
+
+    World& world_;
+    EventNamer namer_;
+    std::FILE* out_ = nullptr;
+    bool ownsFile_ = false;
+    int logSubscription_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+// Component types by name, with their public tunables settable by name from a template.
+// A field missing from the template keeps the default its constructor set.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/field_value.h"
+
+namespace engine {
+
+class ComponentRegistry {
+  public:
+    using Setter = std::function<bool(Component&, const nlohmann::json&)>;
+
+    template <class T>
+    class Entry {
+      public:
+        explicit Entry(std::map<std::string, Setter, std::less<>>& fields) : fields_(fields) {}
+        template <class V>
+        Entry& Field(std::string name, V T::*member) {
+            fields_[std::move(name)] = [member](Component& c, const nlohmann::json& value) {
+                return ReadField(value, static_cast<T&>(c).*member);
+            };
+            return *this;
+        }
+
+      private:
+        std::map<std::string, Setter, std::less<>>& fields_;
+    };
+
+    template <class T>
+    Entry<T> Register(std::string typeName) {
+        Type& type = types_[typeName];
+        type.create = [] { return std::make_unique<T>(); };
+        names_[std::type_index(typeid(T))] = typeName;
+        return Entry<T>(type.fields);
+    }
+
+    bool Has(std::string_view typeName) const { return types_.find(typeName) != types_.end(); }
+    // nullptr when the type is unknown.
+    std::unique_ptr<Component> Create(std::string_view typeName) const;
+    // Sets every member of `fields` but "type" and "enabled"; logs unknown or mistyped fields.
+    void SetFields(Component& component, std::string_view typeName, const nlohmann::json& fields) const;
+    // The registered name of a component's dynamic type, or "" when unregistered.
+    const std::string& NameOf(const Component& component) const;
+
+  private:
+    struct Type {
+        std::function<std::unique_ptr<Component>()> create;
+        std::map<std::string, Setter, std::less<>> fields;
+    };
+    std::map<std::string, Type, std::less<>> types_;
+    std::unordered_map<std::type_index, std::string> names_;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// Conversions from template JSON to tunable fields. Each returns false, leaving the field as
+// it was, when the JSON does not hold a value of the field's type.
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+inline bool ReadField(const nlohmann::json& j, bool& out) {
+    if (!j.is_boolean()) return false;
+    out = j.get<bool>();
+    return true;
+}
+template <class T>
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) bool ReadField(const nlohmann::json& j,
+                                                                             T& out) {
+    if (!j.is_number()) return false;
+    if constexpr (std::is_integral_v<T>) {
+        if (!j.is_number_integer()) return false;
+    }
+    out = j.get<T>();
+    return true;
+}
+template <class T>
+requires std::is_enum_v<T>
+bool ReadField(const nlohmann::json& j, T& out) {
+    if (!j.is_number_integer()) return false;
+    out = static_cast<T>(j.get<int>());
+    return true;
+}
+inline bool ReadField(const nlohmann::json& j, std::string& out) {
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
+    return true;
+}
+template <int N>
+bool ReadField(const nlohmann::json& j, glm::vec<N, float, glm::defaultp>& out) {
+    if (!j.is_array() || j.size() != size_t(N)) return false;
+    glm::vec<N, float, glm::defaultp> v;
+    for (int i = 0; i < N; ++i) {
+        if (!j[i].is_number()) return false;
+        v[i] = j[i].get<float>();
+    }
+    out = v;
+    return true;
+}
+template <class T>
+bool ReadField(const nlohmann::json& j, std::vector<T>& out) {
+    if (!j.is_array()) return false;
+    std::vector<T> values(j.size());
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!ReadField(j[i], values[i])) return false;
+    out = std::move(values);
+    return true;
+}
+
+}  // namespace engine

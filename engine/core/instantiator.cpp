@@ -1,0 +1,89 @@
+#include "engine/core/instantiator.h"
+
+#include "engine/core/component_registry.h"
+#include "engine/core/field_value.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+constexpr int kMaxTemplateDepth = 32;
+}
+
+SceneObject* Instantiator::Build(const nlohmann::json& node, SceneObject* parent, int depth) {
+    if (!node.is_object()) {
+        Log::Error("template node is not an object");
+        return nullptr;
+    }
+    if (depth > kMaxTemplateDepth) {
+        Log::Error("templates nest too deeply (a template that embeds itself?)");
+        return nullptr;
+    }
+    SceneObject* object = nullptr;
+    if (auto base = node.find("template"); base != node.end() && base->is_string()) {
+        // An embedded template: build it, then let this node override and extend it.
+        auto tmpl = world_.Resources().LoadTemplate(base->get<std::string>());
+        if (!tmpl || !tmpl->data.is_object()) return nullptr;
+        object = Build(tmpl->data, parent, depth + 1);
+        if (!object) return nullptr;
+    } else {
+        object = world_.CreateObject(node.value("name", std::string("GameObject")), parent);
+    }
+    ApplyObjectFields(*object, node);
+    if (auto list = node.find("components"); list != node.end()) AddComponents(*object, *list);
+    if (auto children = node.find("children"); children != node.end() && children->is_array()) {
+        for (const auto& child : *children)
+            Build(child, object, depth + 1);
+    }
+    return object;
+}
+
+void Instantiator::ApplyObjectFields(SceneObject& object, const nlohmann::json& node) {
+    if (auto v = node.find("name"); v != node.end() && v->is_string()) object.SetName(v->get<std::string>());
+    if (auto v = node.find("tag"); v != node.end() && v->is_string()) object.SetTag(v->get<std::string>());
+    if (auto v = node.find("layer"); v != node.end()) {
+        if (v->is_number_integer()) {
+            object.SetLayer(v->get<int>());
+        } else if (v->is_string()) {
+            const int index = world_.Layers().IndexOf(v->get<std::string>());
+            if (index < 0) Log::Warning("unknown layer " + v->get<std::string>() + " on " + object.Name());
+            object.SetLayer(index < 0 ? 0 : index);
+        }
+    }
+    if (auto v = node.find("active"); v != node.end() && v->is_boolean()) object.SetActive(v->get<bool>());
+    if (auto t = node.find("transform"); t != node.end() && t->is_object()) {
+        Transform& tf = object.GetTransform();
+        Vec3 v3;
+        if (auto p = t->find("position"); p != t->end() && ReadField(*p, v3)) tf.SetLocalPosition(v3);
+        if (auto r = t->find("rotation"); r != t->end() && ReadField(*r, v3)) tf.SetLocalEulerAngles(v3);
+        if (auto s = t->find("scale"); s != t->end()) {
+            float uniform;
+            if (ReadField(*s, v3)) {
+                tf.SetLocalScale(v3);
+            } else if (ReadField(*s, uniform)) {
+                tf.SetLocalScale(Vec3(uniform));
+            }
+        }
+    }
+}
+
+void Instantiator::AddComponents(SceneObject& object, const nlohmann::json& list) {
+    if (!list.is_array()) return;
+    for (const auto& entry : list) {
+        const std::string type = entry.is_object() ? entry.value("type", std::string()) : std::string();
+        auto component = world_.Registry().Create(type);
+        if (!component) {
+            Log::Error("unknown component type \"" + type + "\" on " + object.Name());
+            continue;
+        }
+        world_.Registry().SetFields(*component, type, entry);
+        if (auto e = entry.find("enabled"); e != entry.end() && e->is_boolean())
+            component->SetEnabled(e->get<bool>());
+        object.AddComponent(std::move(component));
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// The engine log: every message goes to stderr and to each subscribed listener.
+// Thread-safe, so crash capture and worker threads may log too.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogKind { Log, Warning, Error, Assert, Exception };
+
+std::string_view LogKindName(LogKind kind);
+
+struct LogMessage {
+    LogKind kind;
+    std::string text;
+    std::string stackTrace;  // empty unless a listener asked for it
+};
+
+using LogListener = std::function<void(const LogMessage&)>;
+
+class Log {
+  public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Assert(bool condition, std::string_view text);
+    static void Exception(std::string_view text);
+    static void Write(LogKind kind, std::string_view text);
+
+    // wantsStackTrace: capturing a trace costs far more than the message itself, so only
+    // listeners that will show or send it pay for it.
+    static int Subscribe(LogListener listener, bool wantsStackTrace = false);
+    static void Unsubscribe(int id);
+
+    // Tests silence stderr to keep expected-error output out of their logs.
+    static void SetEchoToStderr(bool echo);
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent. World values are
+// derived on every read, so they are always current, whoever moved which ancestor.
+#include <cstdint>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class SceneObject;
+
+enum class Space { Self, World };
+
+class Transform {
+  public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& Owner() const { return owner_; }
+    const Transform* ParentTransform() const;
+
+    const Vec3& LocalPosition() const { return localPosition_; }
+    const Quat& LocalRotation() const { return localRotation_; }
+    const Vec3& LocalScale() const { return localScale_; }
+    Vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+    void SetLocalScale(const Vec3& s);
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 EulerAngles() const { return QuatToEuler(Rotation()); }
+    // Scale in world space, ignoring shear from rotated, unevenly scaled parents.
+    Vec3 LossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+
+    Mat4 LocalMatrix() const;
+    Mat4 LocalToWorld() const;
+    Mat4 WorldToLocal() const;
+
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    // Directions are turned but neither scaled nor moved.
+    Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(const Vec3& world) const { return glm::inverse(Rotation()) * world; }
+
+    Vec3 Forward() const { return Rotation() * Vec3(0, 0, 1); }
+    Vec3 Right() const { return Rotation() * Vec3(1, 0, 0); }
+    Vec3 Up() const { return Rotation() * Vec3(0, 1, 0); }
+
+    void Translate(const Vec3& delta, Space space = Space::Self);
+    void Rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+    void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+    void LookAt(const Vec3& worldTarget, const Vec3& up = Vec3(0, 1, 0));
+
+    // Bumped by every change of this transform's own local values; lets observers such as the
+    // physics layer notice that game code moved an object.
+    uint64_t Version() const { return version_; }
+
+  private:
+    SceneObject& owner_;
+    Vec3 localPosition_{0.f};
+    Quat localRotation_{kIdentityRotation};
+    Vec3 localScale_{1.f};
+    uint64_t version_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,458 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/core/component_registry.h"
+#include "engine/core/data_folder.h"
+#include "engine/core/instantiator.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/flow/event_bus.h"
+#include "engine/flow/sequences.h"
+#include "engine/flow/timers.h"
+#include "engine/flow/tweens.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+}
+
+World::World()
+    : previous_(g_current),
+      bus_(std::make_unique<EventBus>()),
+      timers_(std::make_unique<engine::Timers>(time_)),
+      sequences_(std::make_unique<engine::Sequences>(time_)),
+      tweens_(std::make_unique<engine::Tweens>(time_)),
+      resources_(std::make_unique<engine::Resources>()),
+      registry_(std::make_unique<ComponentRegistry>()),
+      data_(std::make_unique<DataFolder>()),
+      layers_(std::make_unique<engine::Layers>()),
+      activeScene_(std::make_unique<Scene>("Untitled")),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    g_current = this;
+}
+
+World::~World() {
+    tearingDown_ = true;
+    // Destroy every object through the normal path so that OnDisable and OnDestroy run.
+    for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
+        while (!scene->roots_.empty())
+            DestroyNow(scene->roots_.back().get());
+    }
+    timers_.reset();
+    sequences_.reset();
+    tweens_.reset();
+    g_current = previous_;
+}
+
+World& World::Current() {
+    return *g_current;
+}
+World* World::CurrentOrNull() {
+    return g_current;
+}
+
+void World::ReportException(std::string_view where, std::string_view what) {
+    Log::Exception(std::string(where) + ": " + std::string(what));
+}
+
+void World::Invoke(Component* component, void (Component::*hook)()) {
+    try {
+        (component->*hook)();
+    } catch (const std::exception& e) {
+        ReportException(component->TypeName().empty() ? "component" : component->TypeName(), e.what());
+    } catch (...) {
+        ReportException(component->TypeName().empty() ? "component" : component->TypeName(),
+                        "unknown exception");
+    }
+}
+
+// ---- objects -------------------------------------------------------------------------------
+
+SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject* raw = object.get();
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(std::move(object));
+    } else {
+        raw->scene_ = activeScene_.get();
+        activeScene_->roots_.push_back(std::move(object));
+    }
+    raw->activeInHierarchy_ = raw->active_ && (!parent || parent->activeInHierarchy_);
+    return raw;
+}
+
+SceneObject* World::Instantiate(std::string_view templateName, SceneObject* parent) {
+    auto tmpl = resources_->LoadTemplate(templateName);
+    if (!tmpl) return nullptr;
+    return Instantiate(*tmpl, parent);
+}
+
+SceneObject* World::Instantiate(const Template& tmpl, SceneObject* parent) {
+    ++lifecycleSuspended_;
+    SceneObject* root = Instantiator(*this).Build(tmpl.data, parent);
+    --lifecycleSuspended_;
+    if (!root) return nullptr;
+    root->SetName(root->Name() + "(Clone)");
+    if (lifecycleSuspended_ == 0) WakeTree(root);
+    return root;
+}
+
+void World::Destroy(SceneObject* object) {
+    if (!object || object->destroyPending_) return;
+    object->destroyPending_ = true;
+    doomedObjects_.emplace_back(object);
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->destroyPending_) return;
+    component->destroyPending_ = true;
+    doomedComponents_.emplace_back(component);
+}
+
+void World::DontDestroyOnLoad(SceneObject* object) {
+    if (!object) return;
+    while (object->parent_)
+        object = object->parent_;  // only whole roots can survive
+    if (object->scene_ == persistent_.get()) return;
+    std::unique_ptr<SceneObject> self = object->DetachFromContainer();
+    object->scene_ = persistent_.get();
+    persistent_->roots_.push_back(std::move(self));
+}
+
+std::vector<SceneObject*> World::RootObjects() const {
+    std::vector<SceneObject*> roots;
+    for (const auto& r : activeScene_->roots_)
+        roots.push_back(r.get());
+    for (const auto& r : persistent_->roots_)
+        roots.push_back(r.get());
+    return roots;
+}
+
+namespace {
+
+SceneObject* FindActiveBySuffix(SceneObject* node, std::string_view path) {
+    if (!node->ActiveInHierarchy() || node->IsDestroyPending()) return nullptr;
+    const size_t slash = path.find('/');
+    if (node->Name() == path.substr(0, slash)) {
+        SceneObject* hit = slash == std::string_view::npos ? node : node->Find(path.substr(slash + 1));
+        if (hit && hit->ActiveInHierarchy()) return hit;
+    }
+    for (size_t i = 0; i < node->ChildCount(); ++i)
+        if (SceneObject* hit = FindActiveBySuffix(node->Child(i), path)) return hit;
+    return nullptr;
+}
+
+SceneObject* FindTagged(SceneObject* node, std::string_view tag) {
+    if (!node->ActiveInHierarchy() || node->IsDestroyPending()) return nullptr;
+    if (node->CompareTag(tag)) return node;
+    for (size_t i = 0; i < node->ChildCount(); ++i)
+        if (SceneObject* hit = FindTagged(node->Child(i), tag)) return hit;
+    return nullptr;
+}
+
+}  // namespace
+
+SceneObject* World::Find(std::string_view path) const {
+    if (path.empty()) return nullptr;
+    if (path.front() == '/') {
+        path.remove_prefix(1);
+        const size_t slash = path.find('/');
+        const std::string_view rootName = path.substr(0, slash);
+        for (SceneObject* root : RootObjects()) {
+            if (root->Name() != rootName || root->IsDestroyPending()) continue;
+            return slash == std::string_view::npos ? root : root->Find(path.substr(slash + 1));
+        }
+        return nullptr;
+    }
+    for (SceneObject* root : RootObjects())
+        if (SceneObject* hit = FindActiveBySuffix(root, path)) return hit;
+    return nullptr;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    for (SceneObject* root : RootObjects())
+        if (SceneObject* hit = FindTagged(root, tag)) return hit;
+    return nullptr;
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------
+
+void World::OnComponentAdded(Component* component) {
+    component->worldIndex_ = components_.size();
+    components_.push_back(component);
+    if (lifecycleSuspended_ > 0) return;
+    if (component->owner_->activeInHierarchy_) {
+        component->awoken_ = true;
+        Invoke(component, &Component::Awake);
+        RefreshLive(component);
+    }
+}
+
+void World::OnActiveChanged(SceneObject* object) {
+    if (lifecycleSuspended_ > 0) return;
+    auto& list = object->components_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].get();
+        if (object->activeInHierarchy_ && !c->awoken_ && !c->destroyPending_) {
+            c->awoken_ = true;
+            Invoke(c, &Component::Awake);
+        }
+        RefreshLive(c);
+    }
+}
+
+void World::RefreshLive(Component* c) {
+    if (lifecycleSuspended_ > 0 || !c->owner_) return;
+    const bool live = c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy_ && !tearingDown_;
+    if (live == c->live_) return;
+    c->live_ = live;
+    if (live) {
+        Invoke(c, &Component::OnEnable);
+        if (!c->started_ && !c->startQueued_) {
+            c->startQueued_ = true;
+            pendingStart_.emplace_back(c);
+        }
+    } else {
+        Invoke(c, &Component::OnDisable);
+    }
+}
+
+void World::WakeTree(SceneObject* object) {
+    // Awake and enable every component of an active object, then go down the tree.
+    OnActiveChanged(object);
+    for (size_t i = 0; i < object->children_.size(); ++i) {
+        SceneObject* child = object->children_[i].get();
+        if (child->activeInHierarchy_) WakeTree(child);
+    }
+}
+
+void World::RunPendingStarts() {
+    std::vector<Ref<Component>> pending;
+    pending.swap(pendingStart_);
+    for (auto& ref : pending) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_) continue;
+        if (!c->live_) continue;  // queued again when it next comes alive
+        c->started_ = true;
+        Invoke(c, &Component::Start);
+    }
+}
+
+void World::ForEachLiveStarted(void (Component::*hook)()) {
+    // Components added during the loop are appended; they are not started, so they wait.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && c->started_) Invoke(c, hook);
+    }
+}
+
+void World::BroadcastPause(bool paused) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || !c->live_) continue;
+        Guard(c->TypeName(), [&] { c->OnApplicationPause(paused); });
+    }
+}
+
+void World::BroadcastFocus(bool focused) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || !c->live_) continue;
+        Guard(c->TypeName(), [&] { c->OnApplicationFocus(focused); });
+    }
+}
+
+void World::BroadcastQuit() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || !c->live_) continue;
+        Guard(c->TypeName(), [&] { c->OnApplicationQuit(); });
+    }
+}
+
+// ---- destruction ---------------------------------------------------------------------------
+
+void World::DisableTree(SceneObject* object) {
+    for (auto& c : object->components_) {
+        if (c->live_) {
+            c->live_ = false;
+            Invoke(c.get(), &Component::OnDisable);
+        }
+    }
+    for (size_t i = 0; i < object->children_.size(); ++i)
+        DisableTree(object->children_[i].get());
+}
+
+void World::NotifyDestroyTree(SceneObject* object) {
+    for (auto& c : object->components_) {
+        if (c->awoken_) Invoke(c.get(), &Component::OnDestroy);
+        c->awoken_ = false;
+    }
+    for (size_t i = 0; i < object->children_.size(); ++i)
+        NotifyDestroyTree(object->children_[i].get());
+}
+
+void World::UnregisterTree(SceneObject* object) {
+    for (auto& c : object->components_) {
+        components_[c->worldIndex_] = nullptr;
+        componentsDirty_ = true;
+    }
+    for (auto& child : object->children_)
+        UnregisterTree(child.get());
+}
+
+void World::DestroyNow(SceneObject* object) {
+    object->destroyPending_ = true;
+    DisableTree(object);
+    NotifyDestroyTree(object);
+    UnregisterTree(object);
+    std::unique_ptr<SceneObject> doomed = object->DetachFromContainer();
+    doomed.reset();
+}
+
+void World::DestroyNow(Component* c) {
+    if (c->live_) {
+        c->live_ = false;
+        Invoke(c, &Component::OnDisable);
+    }
+    if (c->awoken_) Invoke(c, &Component::OnDestroy);
+    components_[c->worldIndex_] = nullptr;
+    componentsDirty_ = true;
+    auto& list = c->owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void World::FlushDestroyed() {
+    // OnDestroy hooks may doom more; keep going until nothing is left.
+    while (!doomedComponents_.empty() || !doomedObjects_.empty()) {
+        std::vector<Ref<Component>> components;
+        components.swap(doomedComponents_);
+        for (auto& ref : components)
+            if (Component* c = ref.Get()) DestroyNow(c);
+        std::vector<Ref<SceneObject>> objects;
+        objects.swap(doomedObjects_);
+        for (auto& ref : objects)
+            if (SceneObject* o = ref.Get()) DestroyNow(o);
+    }
+    CompactComponents();
+}
+
+void World::CompactComponents() {
+    if (!componentsDirty_) return;
+    size_t out = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (!components_[i]) continue;
+        components_[i]->worldIndex_ = out;
+        components_[out++] = components_[i];
+    }
+    components_.resize(out);
+    componentsDirty_ = false;
+}
+
+// ---- scenes --------------------------------------------------------------------------------
+
+std::shared_ptr<SceneLoad> World::LoadSceneAsync(std::string_view name) {
+    auto load = std::make_shared<SceneLoad>();
+    load->sceneName = std::string(name);
+    sceneLoads_.push_back(load);
+    return load;
+}
+
+bool World::LoadScene(std::string_view name) {
+    auto tmpl = resources_->LoadTemplate(name);
+    if (!tmpl) return false;
+    SwapScene(std::string(name), *tmpl);
+    return true;
+}
+
+void World::SwapScene(const std::string& name, const Template& tmpl) {
+    while (!activeScene_->roots_.empty())
+        DestroyNow(activeScene_->roots_.back().get());
+    CompactComponents();
+    activeScene_ = std::make_unique<Scene>(name);
+    const nlohmann::json& roots =
+        tmpl.data.is_array() ? tmpl.data : tmpl.data.value("objects", nlohmann::json::array());
+    std::vector<SceneObject*> built;
+    ++lifecycleSuspended_;
+    for (const auto& node : roots)
+        if (SceneObject* root = Instantiator(*this).Build(node, nullptr)) built.push_back(root);
+    --lifecycleSuspended_;
+    for (SceneObject* root : built)
+        if (root->activeInHierarchy_) WakeTree(root);
+}
+
+void World::ProcessSceneLoads() {
+    // A load is read in the frame after its request and swapped in the frame after that,
+    // so callers always see it complete later than they asked.
+    if (sceneLoads_.empty()) return;
+    auto load = sceneLoads_.front();
+    if (load->progress < 0.9f) {
+        load->progress = 0.9f;
+        if (!resources_->LoadTemplate(load->sceneName)) {
+            load->failed = true;
+            load->done = true;
+            sceneLoads_.erase(sceneLoads_.begin());
+        }
+        return;
+    }
+    sceneLoads_.erase(sceneLoads_.begin());
+    SwapScene(load->sceneName, *resources_->LoadTemplate(load->sceneName));
+    load->progress = 1.f;
+    load->done = true;
+    for (auto& callback : load->onComplete)
+        Guard("scene load", callback);
+}
+
+// ---- singletons ----------------------------------------------------------------------------
+
+Component* World::FindSingleton(std::type_index type) const {
+    auto it = singletons_.find(type);
+    return it == singletons_.end() ? nullptr : it->second.Get();
+}
+
+void World::SetSingleton(std::type_index type, Component* component) {
+    singletons_[type] = Ref<Component>(component);
+}
+
+// ---- the frame -----------------------------------------------------------------------------
+
+void World::Tick(double realDelta) {
+    time_.BeginFrame(realDelta);
+
+    physicsAccumulator_ += time_.DeltaTime();
+    constexpr double kStep = GameTime::kFixedDeltaTime;
+    constexpr int kMaxSteps = 8;
+    int steps = 0;
+    while (physicsAccumulator_ >= kStep - 1e-9 && steps < kMaxSteps) {
+        time_.SetInFixedStep(true);
+        ForEachLiveStarted(&Component::FixedUpdate);
+        if (physics_) Guard("physics", [&] { physics_->Step(float(kStep)); });
+        time_.SetInFixedStep(false);
+        physicsAccumulator_ -= kStep;
+        ++steps;
+    }
+    // A frame too long to catch up drops the backlog instead of spiralling.
+    if (steps == kMaxSteps && physicsAccumulator_ >= kStep) physicsAccumulator_ = 0;
+
+    RunPendingStarts();
+    ForEachLiveStarted(&Component::Update);
+
+    timers_->Tick();
+    sequences_->Tick();
+    tweens_->Tick();
+
+    ForEachLiveStarted(&Component::LateUpdate);
+
+    if (render_) Guard("render", render_);
+
+    FlushDestroyed();
+    ProcessSceneLoads();
+}
+
+}  // namespace engine

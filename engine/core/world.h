@@ -1,0 +1,172 @@
+#pragma once
+// Everything a running game has: its scenes and objects, time, input, random numbers, resources,
+// and the application framework. One world is current at a time (the game's, or a test's).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_time.h"
+#include "engine/core/input.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+class ComponentRegistry;
+class DataFolder;
+class EventBus;
+class Layers;
+class Resources;
+class Sequences;
+class Timers;
+class Tweens;
+struct Template;
+
+// Progress of an asynchronous scene load; completes in a later frame than the request.
+struct SceneLoad {
+    std::string sceneName;
+    float progress = 0;
+    bool done = false;
+    bool failed = false;
+    std::vector<std::function<void()>> onComplete;
+};
+
+// A physics back end steps the simulation inside the frame loop.
+class PhysicsStepper {
+  public:
+    virtual ~PhysicsStepper() = default;
+    virtual void Step(float dt) = 0;
+};
+
+class World {
+  public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* CurrentOrNull();
+
+    GameTime& Time() { return time_; }
+    engine::Input& Input() { return input_; }
+    engine::Random& Random() { return random_; }
+    EventBus& Bus() { return *bus_; }
+    engine::Timers& Timers() { return *timers_; }
+    engine::Sequences& Sequences() { return *sequences_; }
+    engine::Tweens& Tweens() { return *tweens_; }
+    engine::Resources& Resources() { return *resources_; }
+    ComponentRegistry& Registry() { return *registry_; }
+    DataFolder& Data() { return *data_; }
+    engine::Layers& Layers() { return *layers_; }
+
+    // Objects. New roots go to the active scene.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Instantiates a template by resource name; nullptr (and an error in the log) when missing.
+    SceneObject* Instantiate(std::string_view templateName, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const Template& tmpl, SceneObject* parent = nullptr);
+    // Takes effect at the end of the frame.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    void DontDestroyOnLoad(SceneObject* object);
+
+    // "/Root/Child" from a root; a path without the leading '/' may start at any object.
+    // Only active objects are found, except along an explicit root path.
+    SceneObject* Find(std::string_view path) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> RootObjects() const;
+    template <class T>
+    T* FindComponent() const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && c->IsActiveAndEnabled()) return t;
+        return nullptr;
+    }
+
+    // Scenes.
+    Scene& ActiveScene() { return *activeScene_; }
+    Scene& PersistentScene() { return *persistent_; }
+    std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+    // Replaces the active scene at once (start-up and tests).
+    bool LoadScene(std::string_view name);
+
+    // The frame: time, physics, start, update, flow, late update, render, destruction, loads.
+    void Tick(double realDelta);
+    void SetPhysics(PhysicsStepper* physics) { physics_ = physics; }
+    void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
+    void BroadcastPause(bool paused);
+    void BroadcastFocus(bool focused);
+    void BroadcastQuit();
+
+    // Singleton components, keyed by type, created on first access by Singleton<T>.
+    Component* FindSingleton(std::type_index type) const;
+    void SetSingleton(std::type_index type, Component* component);
+
+    // Lifecycle plumbing used by SceneObject.
+    void OnComponentAdded(Component* component);
+    void OnActiveChanged(SceneObject* object);
+    void RefreshLive(Component* component);
+    // Runs a hook, turning an escaping exception into a log message.
+    void Invoke(Component* component, void (Component::*hook)());
+    template <class F>
+    void Guard(std::string_view where, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ReportException(where, e.what());
+        } catch (...) {
+            ReportException(where, "unknown exception");
+        }
+    }
+
+  private:
+    friend class Instantiator;
+
+    static void ReportException(std::string_view where, std::string_view what);
+    void WakeTree(SceneObject* object);
+    void RunPendingStarts();
+    void ForEachLiveStarted(void (Component::*hook)());
+    void FlushDestroyed();
+    void DestroyNow(SceneObject* object);
+    void DestroyNow(Component* component);
+    void DisableTree(SceneObject* object);
+    void NotifyDestroyTree(SceneObject* object);
+    void UnregisterTree(SceneObject* object);
+    void CompactComponents();
+    void ProcessSceneLoads();
+    void SwapScene(const std::string& name, const Template& tmpl);
+
+    World* previous_;
+    GameTime time_;
+    engine::Input input_;
+    engine::Random random_;
+    std::unique_ptr<EventBus> bus_;
+    std::unique_ptr<engine::Timers> timers_;
+    std::unique_ptr<engine::Sequences> sequences_;
+    std::unique_ptr<engine::Tweens> tweens_;
+    std::unique_ptr<engine::Resources> resources_;
+    std::unique_ptr<ComponentRegistry> registry_;
+    std::unique_ptr<DataFolder> data_;
+    std::unique_ptr<engine::Layers> layers_;
+
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistent_;
+    std::vector<Component*> components_;
+    bool componentsDirty_ = false;
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<SceneObject>> doomedObjects_;
+    std::vector<Ref<Component>> doomedComponents_;
+    std::vector<std::shared_ptr<SceneLoad>> sceneLoads_;
+    std::unordered_map<std::type_index, Ref<Component>> singletons_;
+    PhysicsStepper* physics_ = nullptr;
+    std::function<void()> render_;
+    double physicsAccumulator_ = 0;
+    int lifecycleSuspended_ = 0;
+    bool tearingDown_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// Event arguments: a small typed variant. A handler reads them by index and type; a missing
+// element or a wrong type reads as none.
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+// A game value carried by pointer (the caller keeps ownership), with a description for traces.
+struct BoxedArg {
+    std::any pointer;  // holds T*
+    std::function<nlohmann::json()> describe;
+};
+
+using Points = std::vector<Vec3>;
+using EventArg =
+    std::variant<std::monostate, bool, int32_t, float, std::string, Ref<SceneObject>, Points, BoxedArg>;
+
+template <class T>
+BoxedArg Box(T* value, std::function<nlohmann::json()> describe = {}) {
+    return BoxedArg{std::any(value), std::move(describe)};
+}
+
+class EventArgs {
+  public:
+    EventArgs() = default;
+    explicit EventArgs(std::vector<EventArg> items) : items_(std::move(items)) {}
+
+    size_t Size() const { return items_.size(); }
+    bool Empty() const { return items_.empty(); }
+    const EventArg& operator[](size_t i) const {
+        static const EventArg none;
+        return i < items_.size() ? items_[i] : none;
+    }
+    const std::vector<EventArg>& Items() const { return items_; }
+
+    std::optional<bool> Bool(size_t i) const { return Read<bool>(i); }
+    std::optional<int32_t> Int(size_t i) const { return Read<int32_t>(i); }
+    std::optional<float> Float(size_t i) const { return Read<float>(i); }
+    std::optional<std::string> Text(size_t i) const { return Read<std::string>(i); }
+    const Points* PointList(size_t i) const { return std::get_if<Points>(&(*this)[i]); }
+    SceneObject* Object(size_t i) const {
+        auto* ref = std::get_if<Ref<SceneObject>>(&(*this)[i]);
+        return ref ? ref->Get() : nullptr;
+    }
+    template <class T>
+    T* Boxed(size_t i) const {
+        auto* boxed = std::get_if<BoxedArg>(&(*this)[i]);
+        if (!boxed) return nullptr;
+        auto* p = std::any_cast<T*>(&boxed->pointer);
+        return p ? *p : nullptr;
+    }
+
+  private:
+    template <class T>
+    std::optional<T> Read(size_t i) const {
+        if (auto* v = std::get_if<T>(&(*this)[i])) return *v;
+        return std::nullopt;
+    }
+    std::vector<EventArg> items_;
+};
+
+inline EventArg ToEventArg(bool v) {
+    return v;
+}
+inline EventArg ToEventArg(int32_t v) {
+    return v;
+}
+inline EventArg ToEventArg(float v) {
+    return v;
+}
+inline EventArg ToEventArg(std::string v) {
+    return v;
+}
+inline EventArg ToEventArg(const char* v) {
+    return std::string(v);
+}
+inline EventArg ToEventArg(SceneObject* v) {
+    return Ref<SceneObject>(v);
+}
+inline EventArg ToEventArg(Ref<SceneObject> v) {
+    return v;
+}
+inline EventArg ToEventArg(Points v) {
+    return v;
+}
+inline EventArg ToEventArg(BoxedArg v) {
+    return v;
+}
+
+template <class... A>
+EventArgs MakeArgs(A&&... args) {
+    return EventArgs(std::vector<EventArg>{ToEventArg(std::forward<A>(args))...});
+}
+
+// JSON for traces: objects by name, boxed values by their description, points as arrays.
+nlohmann::json DescribeArg(const EventArg& arg);
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "engine/flow/sequences.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+struct Sequence::State {
+    struct Step {
+        enum class Kind { Wait, Until, Do } kind;
+        double seconds = 0;
+        Clock clock = Clock::Scaled;
+        std::function<bool()> condition;
+        std::function<void()> action;
+    };
+    std::vector<Step> steps;
+    size_t current = 0;
+    double stepStart = 0;
+    bool stepStarted = false;
+    Ref<Trackable> owner;
+    bool hasOwner = false;
+    bool stopped = false;
+};
+
+Sequence& Sequence::Wait(double seconds, Clock clock) {
+    state_->steps.push_back({State::Step::Kind::Wait, seconds, clock, {}, {}});
+    return *this;
+}
+
+Sequence& Sequence::WaitUntil(std::function<bool()> condition) {
+    state_->steps.push_back({State::Step::Kind::Until, 0, Clock::Scaled, std::move(condition), {}});
+    return *this;
+}
+
+Sequence& Sequence::Then(std::function<void()> action) {
+    state_->steps.push_back({State::Step::Kind::Do, 0, Clock::Scaled, {}, std::move(action)});
+    return *this;
+}
+
+void Sequence::Stop() {
+    if (state_) state_->stopped = true;
+}
+
+bool Sequence::Running() const {
+    return state_ && !state_->stopped && state_->current < state_->steps.size();
+}
+
+Sequence Sequences::Start(Ref<Trackable> owner) {
+    auto state = std::make_shared<Sequence::State>();
+    state->hasOwner = bool(owner);
+    state->owner = owner;
+    sequences_.push_back(state);
+    return Sequence(state);
+}
+
+// Runs steps until one has to wait; returns false once the sequence is over.
+bool Sequences::Advance(Sequence::State& s) {
+    using Kind = Sequence::State::Step::Kind;
+    while (!s.stopped && s.current < s.steps.size()) {
+        if (s.hasOwner && !s.owner) return false;
+        auto& step = s.steps[s.current];
+        if (step.kind == Kind::Wait) {
+            const double now = Now(time_, step.clock);
+            if (!s.stepStarted) {
+                s.stepStarted = true;
+                s.stepStart = now;
+            }
+            if (now + 1e-9 < s.stepStart + step.seconds) return true;
+        } else if (step.kind == Kind::Until) {
+            if (!step.condition()) return true;  // tested again next frame
+        } else {
+            step.action();
+        }
+        ++s.current;
+        s.stepStarted = false;
+    }
+    return false;
+}
+
+void Sequences::Tick() {
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        auto s = sequences_[i];
+        bool running = false;
+        try {
+            running = Advance(*s);
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("action sequence: ") + e.what());
+        }
+        if (!running) s->stopped = true;
+    }
+    std::erase_if(sequences_, [](const auto& s) { return s->stopped; });
+}
+
+}  // namespace engine

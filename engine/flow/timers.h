@@ -1,0 +1,44 @@
+#pragma once
+// One-shot and repeating timers on game or real time. A timer with an owner stops when the
+// owner is destroyed.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/flow/clock.h"
+
+namespace engine {
+
+class TimerHandle {
+  public:
+    TimerHandle() = default;
+    void Cancel();
+    bool Active() const;
+
+  private:
+    friend class Timers;
+    struct State;
+    explicit TimerHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
+};
+
+class Timers {
+  public:
+    explicit Timers(const GameTime& time) : time_(time) {}
+
+    TimerHandle After(double delay, std::function<void()> callback, Clock clock = Clock::Scaled,
+                      Ref<Trackable> owner = nullptr);
+    TimerHandle Every(double interval, std::function<void()> callback, Clock clock = Clock::Scaled,
+                      Ref<Trackable> owner = nullptr);
+    void Tick();
+    size_t Count() const { return timers_.size(); }
+
+  private:
+    TimerHandle Add(double delay, double interval, std::function<void()> callback, Clock clock,
+                    Ref<Trackable> owner);
+    const GameTime& time_;
+    std::vector<std::shared_ptr<TimerHandle::State>> timers_;
+};
+
+}  // namespace engine

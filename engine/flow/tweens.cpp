@@ -1,0 +1,48 @@
+#include "engine/flow/tweens.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+void Tweens::Tick() {
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        auto t = tweens_[i];
+        if (t->killed) continue;
+        if (t->hasOwner && !t->owner) {
+            t->killed = true;
+            continue;
+        }
+        const double now = Now(time_, t->clock);
+        const double start = t->clock == Clock::Scaled ? t->createdScaled : t->createdReal;
+        const double elapsed = now - start - t->delay;
+        if (elapsed < 0) continue;
+        try {
+            if (t->duration <= 0) {
+                t->Apply(1);
+                t->killed = true;
+                if (t->onComplete) t->onComplete();
+            } else if (t->pingPong) {
+                const double phase = elapsed / t->duration;
+                const double cycle = std::floor(phase);
+                float frac = float(phase - cycle);
+                if (long(cycle) % 2 == 1) frac = 1 - frac;
+                t->Apply(ApplyEase(t->ease, frac));
+            } else if (elapsed + 1e-9 >= t->duration) {
+                t->Apply(1);
+                t->killed = true;
+                if (t->onComplete) t->onComplete();
+            } else {
+                t->Apply(ApplyEase(t->ease, float(elapsed / t->duration)));
+            }
+        } catch (const std::exception& e) {
+            t->killed = true;
+            Log::Exception(std::string("tween: ") + e.what());
+        }
+    }
+    std::erase_if(tweens_, [](const auto& t) { return t->killed; });
+}
+
+}  // namespace engine

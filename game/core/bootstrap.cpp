@@ -1,0 +1,50 @@
+#include "game/core/bootstrap.h"
+
+#include "engine/core/world.h"
+#include "game/core/event_id.h"
+#include "game/core/game_main.h"
+#include "game/core/game_mgr.h"
+#include "game/core/node_pool.h"
+
+namespace game {
+
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+    registry.Register<Init>("Init");
+    registry.Register<GameMain>("GameMain");
+    registry.Register<GameMgr>("GameMgr");
+    registry.Register<NodePool>("NodePool");
+}
+
+namespace {
+
+void DumpState(engine::World& world, nlohmann::json& state) {
+    GameMgr* mgr = world.FindSingleton(typeid(GameMgr)) ? GameMgr::Instance() : nullptr;
+    if (!mgr || !mgr->HasPlayerData()) return;
+    PlayerData& data = mgr->GetPlayerData();
+    state["level"] = data.Level();
+    state["gold"] = data.GoldNumber();
+    state["skins"] = data.SkinList();
+    state["skin"] = data.UseSkinName() ? nlohmann::json(*data.UseSkinName()) : nlohmann::json(nullptr);
+    nlohmann::json runners = nlohmann::json::object();
+    for (const char* id : {"Player1", "Player2"}) {
+        if (engine::SceneObject* p = mgr->GetPlayer(id)) {
+            const engine::Vec3 pos = p->GetTransform().Position();
+            runners[id] = {{"position", {pos.x, pos.y, pos.z}}};
+        }
+    }
+    state["runners"] = runners;
+    state["winner"] = mgr->WinPlayer() ? nlohmann::json(mgr->WinPlayer()->Name()) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+void InstallGame(engine::App& app) {
+    engine::World& world = app.GetWorld();
+    RegisterGameComponents(world.Registry());
+    GameMgr::SetLevelOverride(app.Options().level);
+    app.SetEventNames([](int32_t id) { return EventName(id); },
+                      [](const std::string& name) { return EventNumber(name); });
+    app.SetStateDump([&world](nlohmann::json& state) { DumpState(world, state); });
+}
+
+}  // namespace game

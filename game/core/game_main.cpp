@@ -1,0 +1,36 @@
+#include "game/core/game_main.h"
+
+#include "engine/core/world.h"
+#include "engine/flow/timers.h"
+#include "game/core/cmd_mgr.h"
+#include "game/core/events.h"
+
+namespace game {
+namespace {
+engine::Ref<GameMain> g_self;
+}
+
+GameMain* GameMain::Self() {
+    return g_self.Get();
+}
+
+engine::SceneObject* GameMain::Root() {
+    return engine::World::Current().Find("/GameRoot");
+}
+
+void GameMain::Start() {
+    GetWorld().DontDestroyOnLoad(Owner());
+    g_self = this;
+    CmdMgr::Init();
+    Send(EventID::InitGame);
+}
+
+void Init::Start() {
+    engine::World& world = GetWorld();
+    // Real time: the wait must not stretch or stall with the time scale.
+    world.Timers().After(
+        kWaitSeconds, [&world] { world.LoadSceneAsync("GameMain"); }, engine::Clock::Real,
+        engine::Ref<Trackable>(this));
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+// The bootstrap component on "/GameRoot": keeps the root alive across scene loads, registers
+// the commands and starts the game with InitGame.
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+
+namespace game {
+
+class GameMain : public engine::Component {
+  public:
+    // The running bootstrap component: the owner of long-running routines and sequences.
+    static GameMain* Self();
+    // Looked up by the path "/GameRoot" on each access.
+    static engine::SceneObject* Root();
+
+  protected:
+    void Start() override;
+};
+
+// The start-up scene's component: waits 2 s of real time, then loads "GameMain".
+class Init : public engine::Component {
+  public:
+    static constexpr double kWaitSeconds = 2.0;
+
+  protected:
+    void Start() override;
+};
+
+}  // namespace game

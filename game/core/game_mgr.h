@@ -1,0 +1,88 @@
+#pragma once
+// The single holder of the game's state: the runner registry, the saved progress, the
+// catalogues, and the values of the race under way.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene_object.h"
+#include "game/core/configs.h"
+#include "game/core/player_data.h"
+
+namespace game {
+
+class GameMgr : public engine::Component {
+  public:
+    static constexpr const char* kSaveFileName = "PlayerData.json";
+
+    static GameMgr* Instance();
+    // Harness aid: the level to start at instead of the saved one (saved only if the game saves).
+    static void SetLevelOverride(std::optional<int32_t> level) { levelOverride = level; }
+
+    bool IsMatching() const { return isMatching; }
+    void SetIsMatching(bool v) { isMatching = v; }
+    PlayerData& GetPlayerData() { return *playerData; }
+    bool HasPlayerData() const { return playerData.has_value(); }
+    const game::SkinConfig& GetSkinConfig() const { return skinConfig; }
+    game::SceneConfig& GetSceneConfig() { return sceneConfig; }
+    void SetSceneConfig(game::SceneConfig config) { sceneConfig = std::move(config); }
+    int32_t TempGoldNum() const { return tempGoldNum; }
+    void SetTempGoldNum(int32_t v) { tempGoldNum = v; }
+    engine::SceneObject* WinPlayer() const { return winPlayer.Get(); }
+    void SetWinPlayer(engine::SceneObject* p) { winPlayer = p; }
+    engine::SceneObject* FirstPlayer() const { return firstPlayer.Get(); }
+    void SetFirstPlayer(engine::SceneObject* player);
+    const std::vector<std::string>& NameAConfig() const { return nameAConfig; }
+    const std::vector<std::string>& NameBConfig() const { return nameBConfig; }
+
+    void InitData();
+    void SaveData();
+    engine::SceneObject* CreatePlayer(const std::string& id);
+    void Add(const std::string& id, engine::SceneObject* player);
+    void Remove(const std::string& id);
+    engine::SceneObject* GetPlayer(const std::string& id) const;
+    void ChangeGold(int32_t goldNum);
+    void AddGold(int32_t goldNum);
+    void ChangeLevel(int32_t num, bool isRebuild);
+    void ChangeCurSkin(const std::string& skinName);
+    void SkinsAdd(const std::string& skinName, bool isPop);
+    bool IsGoldLevel() const;
+    std::string GetRandomName();
+    std::shared_ptr<const engine::Template> GetRandomSkin();
+
+    // Race values, reset at every match start.
+    int32_t BoxGoldNum = 0;
+    int32_t RushGold = 0;
+
+  protected:
+    void Awake() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationQuit() override;
+
+  private:
+    void LoadConfigs();
+    void KeepCorruptSaveAside();
+
+    bool isMatching = false;
+    std::map<std::string, engine::Ref<engine::SceneObject>> players;
+    std::vector<std::string> nameAConfig;
+    std::vector<std::string> nameBConfig;
+    std::optional<PlayerData> playerData;
+    game::SkinConfig skinConfig;
+    game::SceneConfig sceneConfig;
+    int32_t tempGoldNum = 0;
+    engine::Ref<engine::SceneObject> winPlayer;
+    engine::Ref<engine::SceneObject> firstPlayer;
+    int32_t index = 0;
+
+    static inline std::optional<int32_t> levelOverride;
+};
+
+}  // namespace game

@@ -1,0 +1,63 @@
+#include "game/core/player_data.h"
+
+#include <limits>
+
+namespace game {
+
+nlohmann::ordered_json PlayerData::ToJsonValue() const {
+    nlohmann::ordered_json j;
+    j["Name"] = name ? nlohmann::ordered_json(*name) : nlohmann::ordered_json(nullptr);
+    j["Level"] = level;
+    j["GoldNumber"] = goldNumber;
+    j["SkinList"] = skinList;
+    j["UseSkinName"] = useSkinName ? nlohmann::ordered_json(*useSkinName) : nlohmann::ordered_json(nullptr);
+    return j;
+}
+
+std::string PlayerData::ToJson() const {
+    return ToJsonValue().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace {
+
+bool ReadInt32(const nlohmann::json& j, int32_t& out) {
+    if (!j.is_number_integer()) return false;
+    const auto v = j.get<int64_t>();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    out = int32_t(v);
+    return true;
+}
+
+bool ReadOptionalText(const nlohmann::json& j, std::optional<std::string>& out) {
+    if (j.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
+    return true;
+}
+
+}  // namespace
+
+std::optional<PlayerData> PlayerData::FromJson(const std::string& text) {
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    PlayerData data;
+    if (auto it = j.find("Name"); it != j.end() && !ReadOptionalText(*it, data.name)) return std::nullopt;
+    if (auto it = j.find("Level"); it != j.end() && !ReadInt32(*it, data.level)) return std::nullopt;
+    if (auto it = j.find("GoldNumber"); it != j.end() && !ReadInt32(*it, data.goldNumber))
+        return std::nullopt;
+    if (auto it = j.find("SkinList"); it != j.end()) {
+        if (!it->is_array()) return std::nullopt;
+        for (const auto& s : *it) {
+            if (!s.is_string()) return std::nullopt;
+            data.skinList.push_back(s.get<std::string>());
+        }
+    }
+    if (auto it = j.find("UseSkinName"); it != j.end() && !ReadOptionalText(*it, data.useSkinName))
+        return std::nullopt;
+    return data;
+}
+
+}  // namespace game
