@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "engine/flow/event_bus.h"
+#include "game/core/cmd_mgr.h"
+#include "game/core/commands/commands.h"
+#include "game/core/events.h"
+#include "game/core/game_main.h"
+#include "game/core/game_mgr.h"
+#include "tests/game/support/game_fixture.h"
+
+namespace game {
+namespace {
+
+class BootstrapTest : public testing::GameFixture {
+  protected:
+    struct SendRecord {
+        int32_t id;
+        double realTime;
+    };
+    void RecordSends() {
+        world_.Bus().SetSendObserver([this](int32_t id, const engine::EventArgs&) {
+            sends_.push_back({id, world_.Time().RealtimeSinceStartup()});
+        });
+    }
+    int CountSends(EventID id) const {
+        int n = 0;
+        for (const auto& s : sends_)
+            n += s.id == int32_t(id);
+        return n;
+    }
+    std::vector<SendRecord> sends_;
+};
+
+TEST_F(BootstrapTest, StartUpWaitsTwoRealSecondsWhateverTheTimeScale) {
+    for (float scale : {1.f, 0.f, 0.4f}) {
+        SCOPED_TRACE(scale);
+        engine::World world;
+        world.Resources().AddRoot(LEGRACE_ASSETS_DIR);
+        world.Data().SetPath(dataDir_);
+        RegisterGameComponents(world.Registry());
+        std::vector<double> initSends;
+        world.Bus().SetSendObserver([&](int32_t id, const engine::EventArgs&) {
+            if (id == int32_t(EventID::InitGame)) initSends.push_back(world.Time().RealtimeSinceStartup());
+        });
+        ASSERT_TRUE(world.LoadScene(kStartScene));
+        world.Time().SetTimeScale(scale);
+        for (int i = 0; i < 60 * 4; ++i)
+            world.Tick(1.0 / 60.0);
+        ASSERT_EQ(initSends.size(), 1u);
+        EXPECT_GE(initSends[0], 2.0 - 1e-6);
+        EXPECT_LT(initSends[0], 2.1);
+        EXPECT_EQ(world.ActiveScene().Name(), "GameMain");
+    }
+}
+
+TEST_F(BootstrapTest, GameMainRegistersEveryCommandAndLoadsTheProgress) {
+    RecordSends();
+    ASSERT_TRUE(world_.LoadScene("GameMain"));
+    RunFrames(1);
+    ASSERT_NE(GameMain::Self(), nullptr);
+    ASSERT_NE(GameMain::Root(), nullptr);
+    EXPECT_EQ(GameMain::Root()->Name(), "GameRoot");
+    EXPECT_NE(GameMain::Root()->FindChild("Bg"), nullptr);
+    EXPECT_EQ(CountSends(EventID::InitGame), 1);
+    EXPECT_TRUE(GameMgr::Instance()->HasPlayerData());
+
+    const int32_t commanded[] = {0, 6, 8, 9, 11, 12, 13, 14, 15, 16, 19, 20, 21};
+    EXPECT_EQ(CmdMgr::allCommands.size(), std::size(commanded));
+    for (int32_t id : commanded) {
+        ASSERT_EQ(CmdMgr::allCommands[id].size(), 1u) << EventName(id);
+        EXPECT_EQ(world_.Bus().HandlerCount(id), 1u) << EventName(id);
+    }
+}
+
+TEST_F(BootstrapTest, TheRootSurvivesLaterSceneLoads) {
+    ASSERT_TRUE(world_.LoadScene("GameMain"));
+    RunFrames(1);
+    engine::SceneObject* root = GameMain::Root();
+    world_.Resources().AddTemplate("Map", nlohmann::json::array({{{"name", "Track"}}}));
+    auto load = world_.LoadSceneAsync("Map");
+    RunFrames(3);
+    ASSERT_TRUE(load->done);
+    EXPECT_EQ(GameMain::Root(), root);
+    EXPECT_NE(world_.Find("/Track"), nullptr);
+}
+
+class CommandTest : public BootstrapTest {
+  protected:
+    void SetUp() override {
+        world_.Resources().AddTemplate("Crown", {{"name", "Crown"}});
+        ASSERT_TRUE(world_.LoadScene("GameMain"));
+        RunFrames(1);
+        mgr_ = GameMgr::Instance();
+        RecordSends();
+    }
+    GameMgr* mgr_ = nullptr;
+};
+
+TEST_F(CommandTest, TheCommandRunsBeforeEveryLaterSubscriber) {
+    struct Spy {
+        int32_t goldSeen = -1;
+        void On(int32_t, const engine::EventArgs&) { goldSeen = GameMgr::Instance()->TempGoldNum(); }
+    } spy;
+    Subscribe(EventID::PlayerGetGold, &spy, &Spy::On);
+    SendArgs(EventID::PlayerGetGold, int32_t(1));
+    EXPECT_EQ(spy.goldSeen, 10);
+    SendArgs(EventID::PlayerGetGold, int32_t(1));
+    EXPECT_EQ(mgr_->TempGoldNum(), 20);
+}
+
+TEST_F(CommandTest, EventsWithoutAHandlerAndStartMoveChangeNothing) {
+    mgr_->SetTempGoldNum(30);
+    const std::string before = mgr_->GetPlayerData().ToJson();
+    for (EventID id : {EventID::EnterMap, EventID::ExitMap, EventID::StartMove, EventID::EndMove,
+                       EventID::GetReawrd, EventID::SkinNumChange}) {
+        Send(id);
+    }
+    EXPECT_EQ(mgr_->GetPlayerData().ToJson(), before);
+    EXPECT_EQ(mgr_->TempGoldNum(), 30);
+    EXPECT_FALSE(mgr_->IsMatching());
+}
+
+TEST_F(CommandTest, MatchStartResetsTheRaceAndTheFirstFinisherWins) {
+    engine::SceneObject* p1 = world_.CreateObject("Player1", GameMain::Root());
+    engine::SceneObject* p2 = world_.CreateObject("Player2", GameMain::Root());
+    mgr_->SetTempGoldNum(50);
+    mgr_->RushGold = 20;
+    mgr_->BoxGoldNum = 7;
+    mgr_->SetWinPlayer(p1);
+    Send(EventID::MatchStart);
+    EXPECT_TRUE(mgr_->IsMatching());
+    EXPECT_EQ(mgr_->TempGoldNum(), 0);
+    EXPECT_EQ(mgr_->RushGold, 0);
+    EXPECT_EQ(mgr_->BoxGoldNum, 0);
+    EXPECT_EQ(mgr_->WinPlayer(), nullptr);
+
+    SendArgs(EventID::MatchEnd, p2);
+    SendArgs(EventID::MatchEnd, p1);
+    EXPECT_FALSE(mgr_->IsMatching());
+    EXPECT_EQ(mgr_->WinPlayer(), p2);
+    EXPECT_EQ(CountSends(EventID::PlayerWin), 1);
+}
+
+TEST_F(CommandTest, TheLeaderIsTheRunnerFurtherAlongWithTiesToTheComputer) {
+    engine::SceneObject* p1 = world_.CreateObject("Player1", GameMain::Root());
+    engine::SceneObject* p2 = world_.CreateObject("Player2", GameMain::Root());
+    mgr_->Add("Player1", p1);
+    mgr_->Add("Player2", p2);
+    Send(EventID::MatchStart);
+    struct Case {
+        float x1, x2;
+        engine::SceneObject* leader;
+    };
+    for (const Case& c : {Case{5, 3, p1}, Case{3, 3, p2}, Case{1, 2, p2}, Case{9, 2, p1}}) {
+        p1->GetTransform().SetPosition({c.x1, 0, 0});
+        p2->GetTransform().SetPosition({c.x2, 0, 10});
+        SendArgs(EventID::PlayerPosChange, p1);
+        RunFrames(1);
+        EXPECT_EQ(mgr_->FirstPlayer(), c.leader) << c.x1 << " vs " << c.x2;
+        EXPECT_NE(c.leader->FindChild("Crown"), nullptr);
+    }
+    // Once the race is over the crown stays where it is.
+    SendArgs(EventID::MatchEnd, p1);
+    p2->GetTransform().SetPosition({100, 0, 10});
+    SendArgs(EventID::PlayerPosChange, p2);
+    EXPECT_EQ(mgr_->FirstPlayer(), p1);
+}
+
+TEST_F(CommandTest, ResetSceneReplaysTheSameLayout) {
+    struct Spy {
+        std::optional<bool> rebuild;
+        void On(int32_t, const engine::EventArgs& a) { rebuild = a.Bool(0); }
+    } spy;
+    Subscribe(EventID::LoadScene, &spy, &Spy::On);
+    Send(EventID::ResetScene);
+    EXPECT_EQ(spy.rebuild, false);
+}
+
+}  // namespace
+}  // namespace game

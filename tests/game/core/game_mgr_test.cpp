@@ -1,0 +1,250 @@
+#include "game/core/game_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/flow/event_bus.h"
+#include "game/core/events.h"
+#include "game/core/game_main.h"
+#include "tests/game/support/game_fixture.h"
+
+namespace game {
+namespace {
+
+using engine::LogKind;
+
+class GameMgrTest : public testing::GameFixture {
+  protected:
+    GameMgr* Mgr() { return GameMgr::Instance(); }
+
+    // Counts sends of one event number.
+    struct Counter {
+        int count = 0;
+        engine::EventArgs last;
+        void On(int32_t, const engine::EventArgs& a) {
+            ++count;
+            last = a;
+        }
+    };
+    void Listen(EventID id, Counter& c) { Subscribe(id, &c, &Counter::On); }
+};
+
+TEST_F(GameMgrTest, FirstStartMakesANewRecordAndWritesNothingUntilPaused) {
+    Mgr()->InitData();
+    const PlayerData& d = Mgr()->GetPlayerData();
+    EXPECT_EQ(d.Level(), 1);
+    EXPECT_EQ(d.GoldNumber(), 1000);
+    EXPECT_EQ(d.SkinList(), std::vector<std::string>{"PIG"});
+    EXPECT_EQ(d.UseSkinName(), "PIG");
+    RunFrames(5);
+    EXPECT_FALSE(world_.Data().Exists("PlayerData.json"));
+
+    world_.BroadcastPause(true);
+    EXPECT_EQ(SaveFileText(),
+              R"({"Name":null,"Level":1,"GoldNumber":1000,"SkinList":["PIG"],"UseSkinName":"PIG"})");
+}
+
+TEST_F(GameMgrTest, SavesOnPauseFocusLossAndQuitOnly) {
+    Mgr()->InitData();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"resume", [&] { world_.BroadcastPause(false); }, false},
+        {"focus gained", [&] { world_.BroadcastFocus(true); }, false},
+        {"pause", [&] { world_.BroadcastPause(true); }, true},
+        {"focus lost", [&] { world_.BroadcastFocus(false); }, true},
+        {"quit", [&] { world_.BroadcastQuit(); }, true},
+    };
+    int gold = 1000;
+    for (const auto& c : cases) {
+        std::filesystem::remove(dataDir_ / "PlayerData.json");
+        Mgr()->AddGold(1);
+        ++gold;
+        c.act();
+        if (c.saves) {
+            EXPECT_NE(SaveFileText().find("\"GoldNumber\":" + std::to_string(gold)), std::string::npos)
+                << c.what;
+        } else {
+            EXPECT_FALSE(world_.Data().Exists("PlayerData.json")) << c.what;
+        }
+    }
+}
+
+TEST_F(GameMgrTest, LoadsASavedRecordAndLogsItsText) {
+    const std::string saved =
+        R"({"Name":null,"Level":7,"GoldNumber":1500,"SkinList":["PIG","fish"],"UseSkinName":"fish"})";
+    WriteSaveFile(saved);
+    Mgr()->InitData();
+    EXPECT_EQ(Mgr()->GetPlayerData().Level(), 7);
+    EXPECT_EQ(Mgr()->GetPlayerData().UseSkinName(), "fish");
+    EXPECT_TRUE(log_.Contains(LogKind::Log, saved));
+    world_.BroadcastPause(true);
+    EXPECT_EQ(SaveFileText(), saved);
+}
+
+TEST_F(GameMgrTest, ACorruptSaveIsKeptAsideAndReported) {
+    WriteSaveFile(R"({"Level":7,"GoldNum)");
+    Mgr()->InitData();
+    EXPECT_EQ(Mgr()->GetPlayerData().Level(), 1);
+    EXPECT_EQ(Mgr()->GetPlayerData().GoldNumber(), 1000);
+    EXPECT_TRUE(log_.Contains(LogKind::Error, "kept as PlayerData.json.corrupt-"));
+    int asides = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir_)) {
+        if (entry.path().filename().string().starts_with("PlayerData.json.corrupt-")) {
+            ++asides;
+            std::ifstream in(entry.path());
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(text, R"({"Level":7,"GoldNum)");
+        }
+    }
+    EXPECT_EQ(asides, 1);
+    EXPECT_FALSE(world_.Data().Exists("PlayerData.json"));  // a new record waits for a pause to be saved
+}
+
+TEST_F(GameMgrTest, GoldLevelsAreTheMultiplesOfTen) {
+    Mgr()->InitData();
+    for (auto [level, gold] :
+         {std::pair{10, true}, {20, true}, {5, false}, {15, false}, {1, false}, {100, true}}) {
+        Mgr()->GetPlayerData().SetLevel(level);
+        EXPECT_EQ(Mgr()->IsGoldLevel(), gold) << level;
+    }
+}
+
+TEST_F(GameMgrTest, GoldChangesAlwaysAnnounceTheRecord) {
+    Mgr()->InitData();
+    Counter gold;
+    Listen(EventID::GoldChange, gold);
+    Mgr()->AddGold(0);
+    EXPECT_EQ(gold.count, 1);
+    EXPECT_EQ(gold.last.Boxed<PlayerData>(0), &Mgr()->GetPlayerData());
+    Mgr()->AddGold(-1500);  // no bound: callers check what they can afford
+    EXPECT_EQ(Mgr()->GetPlayerData().GoldNumber(), -500);
+    Mgr()->ChangeGold(42);
+    EXPECT_EQ(Mgr()->GetPlayerData().GoldNumber(), 42);
+    EXPECT_EQ(gold.count, 3);
+}
+
+TEST_F(GameMgrTest, ChangeLevelSetsTheLevelThenLoads) {
+    Mgr()->InitData();
+    Counter load;
+    Listen(EventID::LoadScene, load);
+    Mgr()->ChangeLevel(8, true);
+    EXPECT_EQ(Mgr()->GetPlayerData().Level(), 8);
+    ASSERT_EQ(load.count, 1);
+    EXPECT_EQ(load.last.Bool(0), true);
+}
+
+TEST_F(GameMgrTest, AddingAnOwnedSkinChangesNothing) {
+    Mgr()->InitData();
+    Counter skins;
+    Listen(EventID::SkinChange, skins);
+    Mgr()->SkinsAdd("PIG", true);
+    EXPECT_TRUE(log_.Contains(LogKind::Error, "已拥有"));
+    EXPECT_EQ(skins.count, 0);
+    EXPECT_EQ(Mgr()->GetPlayerData().SkinList().size(), 1u);
+
+    Mgr()->SkinsAdd("fish", false);
+    EXPECT_EQ(skins.count, 1);
+    EXPECT_EQ(Mgr()->GetPlayerData().SkinList(), (std::vector<std::string>{"PIG", "fish"}));
+}
+
+TEST_F(GameMgrTest, ChangeCurSkinRecordsTheSkinAndAnnouncesIt) {
+    Mgr()->InitData();
+    Counter current;
+    Listen(EventID::CurSkinChange, current);
+    Mgr()->ChangeCurSkin("fish");
+    EXPECT_EQ(Mgr()->GetPlayerData().UseSkinName(), "fish");
+    EXPECT_EQ(current.count, 1);
+}
+
+TEST_F(GameMgrTest, CataloguesComeFromTheResources) {
+    GameMgr* mgr = Mgr();
+    const auto& skins = mgr->GetSkinConfig().SkinList;
+    EXPECT_EQ(skins.size(), 18u);
+    for (const char* id : {"PIG", "WG", "Rabbit", "fish", "ZSJ", "ZXC", "GJC"}) {
+        EXPECT_TRUE(std::any_of(skins.begin(), skins.end(), [&](const SkinInfo& s) { return s.Id == id; }))
+            << id;
+    }
+    for (const char* tier : {"1", "2", "3"}) {
+        ASSERT_TRUE(mgr->GetSceneConfig().configDic.count(tier)) << tier;
+        EXPECT_FALSE(mgr->GetSceneConfig().configDic.at(tier).empty()) << tier;
+    }
+    EXPECT_GE(mgr->NameAConfig().size(), 30u);
+    EXPECT_GE(mgr->NameBConfig().size(), 30u);
+}
+
+TEST_F(GameMgrTest, RandomNamesJoinOneHalfOfEachList) {
+    GameMgr* mgr = Mgr();
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = mgr->GetRandomName();
+        const bool joined =
+            std::any_of(mgr->NameAConfig().begin(), mgr->NameAConfig().end(), [&](const std::string& a) {
+                return name.starts_with(a) && std::find(mgr->NameBConfig().begin(), mgr->NameBConfig().end(),
+                                                        name.substr(a.size())) != mgr->NameBConfig().end();
+            });
+        EXPECT_TRUE(joined) << name;
+    }
+}
+
+// Runners and crowns from small stand-in templates: the registry and the crown's moves are
+// what is under test here, not the runner itself.
+class RunnerRegistryTest : public GameMgrTest {
+  protected:
+    void SetUp() override {
+        world_.Resources().AddTemplate("PlayerView",
+                                       {{"name", "PlayerView"}, {"children", {{{"name", "Body"}}}}});
+        world_.Resources().AddTemplate("Crown", {{"name", "Crown"}});
+        root_ = world_.CreateObject("GameRoot");
+        Mgr()->InitData();
+    }
+    engine::SceneObject* root_ = nullptr;
+};
+
+TEST_F(RunnerRegistryTest, CreatingARunnerTwiceLeavesOne) {
+    engine::SceneObject* first = Mgr()->CreatePlayer("Player1");
+    engine::SceneObject* second = Mgr()->CreatePlayer("Player1");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Mgr()->GetPlayer("Player1"), second);
+    RunFrames(1);
+    int named = 0;
+    for (size_t i = 0; i < root_->ChildCount(); ++i)
+        named += root_->Child(i)->Name() == "Player1";
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(second->Parent(), root_);
+}
+
+TEST_F(RunnerRegistryTest, AddingATakenIdKeepsTheFirst) {
+    engine::SceneObject* a = world_.CreateObject("A");
+    engine::SceneObject* b = world_.CreateObject("B");
+    Mgr()->Add("Player2", a);
+    Mgr()->Add("Player2", b);
+    EXPECT_EQ(Mgr()->GetPlayer("Player2"), a);
+    EXPECT_TRUE(log_.Contains(LogKind::Error, "存在:B"));
+    EXPECT_EQ(Mgr()->GetPlayer("nobody"), nullptr);
+}
+
+TEST_F(RunnerRegistryTest, TheCrownFollowsTheLeader) {
+    engine::SceneObject* p1 = Mgr()->CreatePlayer("Player1");
+    engine::SceneObject* p2 = Mgr()->CreatePlayer("Player2");
+    Mgr()->SetFirstPlayer(p1);
+    Mgr()->SetFirstPlayer(p1);  // same leader: nothing happens
+    RunFrames(1);
+    EXPECT_EQ(p1->ChildCount(), 2u);  // Body and one Crown
+    ASSERT_TRUE(p1->FindChild("Crown"));
+    EXPECT_EQ(p1->FindChild("Crown")->GetTransform().LocalPosition(), engine::Vec3(0, 1.5f, 0));
+
+    Mgr()->SetFirstPlayer(p2);
+    RunFrames(1);
+    EXPECT_EQ(p1->FindChild("Crown"), nullptr);
+    ASSERT_TRUE(p2->FindChild("Crown"));
+    EXPECT_EQ(Mgr()->FirstPlayer(), p2);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,61 @@
+#include "game/core/player_data.h"
+
+#include <gtest/gtest.h>
+
+namespace game {
+namespace {
+
+TEST(PlayerData, WritesTheCompactFormInMemberOrder) {
+    PlayerData d;
+    d.SetLevel(7);
+    d.SetGoldNumber(1500);
+    d.SkinList() = {"PIG", "fish"};
+    d.SetUseSkinName("fish");
+    EXPECT_EQ(d.ToJson(),
+              R"({"Name":null,"Level":7,"GoldNumber":1500,"SkinList":["PIG","fish"],"UseSkinName":"fish"})");
+}
+
+TEST(PlayerData, MissingMembersKeepTheConstructorValues) {
+    struct Case {
+        const char* text;
+        int level, gold;
+        size_t skins;
+        bool hasCurrent;
+    };
+    const Case cases[] = {
+        {R"({"Name":null,"Level":4,"SkinList":["PIG"],"UseSkinName":"PIG"})", 4, 0, 1, true},
+        {R"({"Level":3,"GoldNumber":20,"UseSkinName":"PIG"})", 3, 20, 0, true},
+        {R"({})", 1, 0, 0, false},
+        {R"({"GoldNumber":5,"Extra":[1,2]})", 1, 5, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto d = PlayerData::FromJson(c.text);
+        ASSERT_TRUE(d.has_value()) << c.text;
+        EXPECT_EQ(d->Level(), c.level) << c.text;
+        EXPECT_EQ(d->GoldNumber(), c.gold) << c.text;
+        EXPECT_EQ(d->SkinList().size(), c.skins) << c.text;
+        EXPECT_EQ(d->UseSkinName().has_value(), c.hasCurrent) << c.text;
+    }
+}
+
+TEST(PlayerData, TextThatIsNotARecordIsRejected) {
+    for (const char* text : {"", "not json", "[1,2]", "42", R"({"Level":"seven"})", R"({"GoldNumber":1.5})",
+                             R"({"SkinList":"PIG"})", R"({"SkinList":[1]})", R"({"Level":99999999999})",
+                             R"({"Level":1,"GoldNumber":10)"}) {
+        EXPECT_FALSE(PlayerData::FromJson(text).has_value()) << text;
+    }
+}
+
+TEST(PlayerData, RoundTripsThroughItsJson) {
+    PlayerData d;
+    d.SetLevel(12);
+    d.SetGoldNumber(-5);
+    d.SkinList() = {"PIG", "兔子"};
+    d.SetUseSkinName("兔子");
+    auto back = PlayerData::FromJson(d.ToJson());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToJson(), d.ToJson());
+}
+
+}  // namespace
+}  // namespace game
