@@ -5,6 +5,7 @@
 #include "game/core/game_main.h"
 #include "game/core/game_mgr.h"
 #include "game/core/node_pool.h"
+#include "game/presentation/audio_registration.h"
 
 namespace game {
 
@@ -13,6 +14,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<GameMain>("GameMain");
     registry.Register<GameMgr>("GameMgr");
     registry.Register<NodePool>("NodePool");
+    RegisterAudioComponents(registry);
 }
 
 namespace {

@@ -1,0 +1,167 @@
+#include "engine/audio/audio_clip.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "engine/audio/audio_internal.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CachedClip {
+    fs::file_time_type modified;
+    uintmax_t size = 0;
+    std::shared_ptr<const AudioClip> clip;
+};
+
+// Keyed by path: clips are looked up by name at every play, and a file is decoded only once
+// unless it changes on disk (tests and tools rewrite their files).
+std::map<std::string, CachedClip>& Cache() {
+    // Never destroyed: a clip released at exit would reach into the mixer as it shuts down.
+    static auto* cache = new std::map<std::string, CachedClip>;
+    return *cache;
+}
+
+float PeakOf(const std::vector<int16_t>& samples) {
+    int peak = 0;
+    for (int16_t s : samples)
+        peak = std::max(peak, std::abs(int(s)));
+    return std::min(1.0f, float(peak) / 32767.0f);
+}
+
+// SDL decodes every WAV flavour (8 to 32 bit, float, ADPCM); keeping all clips as 16-bit
+// samples makes the mixer conversion and the silent back end's arithmetic one case each.
+std::unique_ptr<AudioClip::Impl> Decode(const fs::path& path, std::string name, std::string& error) {
+    SDL_AudioSpec wav;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.string().c_str(), &wav, &buffer, &length)) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_AudioCVT cvt;
+    const int built =
+        SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels, wav.freq);
+    if (built < 0) {
+        error = SDL_GetError();
+        SDL_FreeWAV(buffer);
+        return nullptr;
+    }
+    std::vector<uint8_t> work(size_t(length) * size_t(std::max(1, cvt.len_mult)));
+    std::memcpy(work.data(), buffer, length);
+    SDL_FreeWAV(buffer);
+    size_t bytes = length;
+    if (built == 1) {
+        cvt.buf = work.data();
+        cvt.len = int(length);
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        bytes = size_t(cvt.len_cvt);
+    }
+    auto impl = std::make_unique<AudioClip::Impl>();
+    impl->name = std::move(name);
+    impl->frequency = wav.freq;
+    impl->channels = std::max<int>(1, wav.channels);
+    impl->samples.resize(bytes / sizeof(int16_t));
+    std::memcpy(impl->samples.data(), work.data(), impl->samples.size() * sizeof(int16_t));
+    impl->frames = impl->samples.size() / size_t(impl->channels);
+    impl->samples.resize(impl->frames * size_t(impl->channels));
+    impl->peak = PeakOf(impl->samples);
+    return impl;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+AudioClip::~AudioClip() {
+    audio_detail::ReleaseClip(*impl_);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view name) {
+    World* world = World::CurrentOrNull();
+    if (!world) {
+        Log::Error("audio clip " + std::string(name) + ": no world to load it from");
+        return nullptr;
+    }
+    return Load(world->Resources(), name);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Load(const Resources& resources, std::string_view name) {
+    auto path = resources.Find(name, ".wav");
+    if (!path) {
+        Log::Error("audio clip not found: " + std::string(name));
+        return nullptr;
+    }
+    return LoadFile(*path, std::string(name));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadFile(const fs::path& path, std::string name) {
+    std::error_code ec;
+    const auto modified = fs::last_write_time(path, ec);
+    const uintmax_t size = ec ? 0 : fs::file_size(path, ec);
+    if (ec) {
+        Log::Error("audio clip " + name + ": cannot read " + path.string());
+        return nullptr;
+    }
+    const std::string key = path.string();
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end() && it->second.modified == modified &&
+                                   it->second.size == size && it->second.clip->Name() == name)
+        return it->second.clip;
+    std::string error;
+    auto impl = Decode(path, name, error);
+    if (!impl) {
+        Log::Error("audio clip " + name + ": cannot decode " + path.string() + ": " + error);
+        return nullptr;
+    }
+    std::shared_ptr<const AudioClip> clip(new AudioClip(std::move(impl)));
+    cache[key] = CachedClip{modified, size, clip};
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, std::vector<int16_t> samples,
+                                                        int frequency, int channels) {
+    auto impl = std::make_unique<Impl>();
+    impl->name = std::move(name);
+    impl->frequency = std::max(1, frequency);
+    impl->channels = std::clamp(channels, 1, 8);
+    impl->frames = samples.size() / size_t(impl->channels);
+    samples.resize(impl->frames * size_t(impl->channels));
+    impl->samples = std::move(samples);
+    impl->peak = PeakOf(impl->samples);
+    return std::shared_ptr<const AudioClip>(new AudioClip(std::move(impl)));
+}
+
+const std::string& AudioClip::Name() const {
+    return impl_->name;
+}
+double AudioClip::Length() const {
+    return double(impl_->frames) / double(impl_->frequency);
+}
+int AudioClip::Frequency() const {
+    return impl_->frequency;
+}
+int AudioClip::Channels() const {
+    return impl_->channels;
+}
+size_t AudioClip::Frames() const {
+    return impl_->frames;
+}
+float AudioClip::Peak() const {
+    return impl_->peak;
+}
+
+}  // namespace engine

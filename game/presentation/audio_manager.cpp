@@ -1,0 +1,109 @@
+#include "game/presentation/audio_manager.h"
+
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/flow/sequences.h"
+#include "engine/flow/singleton.h"
+#include "engine/flow/timers.h"
+#include "game/core/node_pool.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kAudioPrefab = "AudioPrefab";
+}
+
+AudioManager* AudioManager::Instance() {
+    return engine::Singleton<AudioManager>();
+}
+
+void AudioManager::Awake() {
+    audioPrefab = GetWorld().Resources().LoadTemplate(kAudioPrefab);
+}
+
+void AudioManager::PlaySound(std::string_view clipName) {
+    PlaySound(engine::AudioClip::Load(GetWorld().Resources(), clipName));
+}
+
+void AudioManager::PlaySound(std::string_view clipName, float volume) {
+    PlaySound(engine::AudioClip::Load(GetWorld().Resources(), clipName), volume);
+}
+
+void AudioManager::PlaySoundByTime(std::string_view clipName, float time) {
+    PlaySoundByTime(engine::AudioClip::Load(GetWorld().Resources(), clipName), time);
+}
+
+void AudioManager::PlaySound(std::shared_ptr<const engine::AudioClip> audioClip) {
+    PlayOnce(audioClip, Volume, Release::StoppedOrGone);
+}
+
+void AudioManager::PlaySound(std::shared_ptr<const engine::AudioClip> audioClip, float volume) {
+    PlayOnce(audioClip, volume, Release::Stopped);
+}
+
+void AudioManager::PlaySoundByTime(std::shared_ptr<const engine::AudioClip> audioClip, float time) {
+    engine::SceneObject* object = nullptr;
+    if (!Start(audioClip, Volume, true, object)) return;
+    engine::Ref<engine::SceneObject> held(object);
+    // Real time: the finish's boost sound lasts its 3 s even while the drawing pad slows the game.
+    GetWorld().Timers().After(
+        time,
+        [held] {
+            if (engine::SceneObject* o = held.Get()) NodePool::Instance()->Recycle(o);
+        },
+        engine::Clock::Real, Owner());
+}
+
+engine::AudioSource* AudioManager::Start(const std::shared_ptr<const engine::AudioClip>& clip, float volume,
+                                         bool loop, engine::SceneObject*& object) {
+    // The name forms already logged which clip is missing.
+    if (!clip) return nullptr;
+    if (!audioPrefab) {
+        engine::Log::Error(std::string("AudioManager: no audio object template \"") + kAudioPrefab +
+                           "\"; cannot play " + clip->Name());
+        return nullptr;
+    }
+    object = NodePool::Instance()->Allocate(*audioPrefab);
+    if (!object) return nullptr;
+    auto* source = object->GetComponent<engine::AudioSource>();
+    if (!source) {
+        engine::Log::Error(std::string("AudioManager: \"") + kAudioPrefab +
+                           "\" has no AudioSource; adding one");
+        source = object->AddComponent<engine::AudioSource>();
+    }
+    source->SetLoop(loop);
+    source->SetVolume(volume);
+    source->SetClip(clip);
+    source->Play();
+    return source;
+}
+
+void AudioManager::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip, float volume,
+                            Release release) {
+    engine::SceneObject* object = nullptr;
+    engine::AudioSource* source = Start(clip, volume, false, object);
+    if (!source) return;
+    engine::Ref<engine::SceneObject> held(object);
+    engine::Ref<engine::AudioSource> playing(source);
+    // An object destroyed meanwhile (a scene load takes new ones with it) has nothing left to
+    // recycle. A source removed from a living object ends the wait only for the form without a
+    // volume, which therefore hands a sourceless object back to the pool.
+    GetWorld()
+        .Sequences()
+        .Start(Owner())
+        .WaitUntil([held, playing, release] {
+            if (!held) return true;
+            engine::AudioSource* s = playing.Get();
+            if (!s) return release == Release::StoppedOrGone;
+            return !s->IsPlaying();
+        })
+        .Then([held] {
+            if (engine::SceneObject* o = held.Get()) NodePool::Instance()->Recycle(o);
+        });
+}
+
+}  // namespace game

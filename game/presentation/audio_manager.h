@@ -1,0 +1,48 @@
+#pragma once
+// Short sound effects by name, each on its own pooled audio object, so sounds never queue or
+// cut each other off. The object goes back to the pool when its sound is over.
+#include <memory>
+#include <string_view>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/component.h"
+#include "engine/core/resources.h"
+
+namespace engine {
+class AudioSource;
+class SceneObject;
+}  // namespace engine
+
+namespace game {
+
+class AudioManager : public engine::Component {
+  public:
+    static AudioManager* Instance();
+
+    // Volume of the sounds played without one of their own; the home screen's music switch
+    // sets it to 0 or 1.
+    float Volume = 1;
+
+    // The name forms look the clip up by resource name at every call.
+    void PlaySound(std::string_view clipName);
+    void PlaySound(std::string_view clipName, float volume);
+    // Loops the clip and cuts it off after `time` real seconds, whatever the time scale.
+    void PlaySoundByTime(std::string_view clipName, float time);
+    void PlaySound(std::shared_ptr<const engine::AudioClip> audioClip);
+    void PlaySound(std::shared_ptr<const engine::AudioClip> audioClip, float volume);
+    void PlaySoundByTime(std::shared_ptr<const engine::AudioClip> audioClip, float time);
+
+  protected:
+    void Awake() override;
+
+  private:
+    enum class Release { StoppedOrGone, Stopped };
+
+    engine::AudioSource* Start(const std::shared_ptr<const engine::AudioClip>& clip, float volume, bool loop,
+                               engine::SceneObject*& object);
+    void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip, float volume, Release release);
+
+    std::shared_ptr<const engine::Template> audioPrefab;
+};
+
+}  // namespace game
