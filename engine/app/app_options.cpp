@@ -1,15 +1,18 @@
 #include "engine/app/app_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace engine {
 namespace {
 
+// strtod also reads "nan" and "inf": a NaN limit never stops the loop and a NaN frame time
+// poisons every clock, so only finite numbers count.
 bool ParseDouble(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
+    return !text.empty() && end && *end == '\0' && std::isfinite(out);
 }
 
 template <class T>

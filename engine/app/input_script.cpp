@@ -1,5 +1,6 @@
 #include "engine/app/input_script.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -8,10 +9,11 @@
 namespace engine {
 namespace {
 
+// strtod also reads "nan" and "inf", which would make a line due at once or never.
 bool ToDouble(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
+    return !text.empty() && end && *end == '\0' && std::isfinite(out);
 }
 
 std::string Where(const ScriptLine& line) {
@@ -79,36 +81,40 @@ InputScript::InputScript(ParsedScript script, ScriptHost host)
 }
 
 void InputScript::OnEvent(int eventNumber, double now) {
+    // A send may come before the first frame (while the start scene loads): it still counts.
+    Arm();
     if (waitingFor_ && *waitingFor_ == eventNumber && !due_) {
         due_ = now + script_.lines[next_].time;
         waitingFor_.reset();
     }
 }
 
-void InputScript::Update(double now) {
-    while (next_ < script_.lines.size()) {
+void InputScript::Arm() {
+    while (next_ < script_.lines.size() && !due_ && !waitingFor_) {
         const ScriptLine& line = script_.lines[next_];
-        if (!due_) {
-            if (line.anchorEvent.empty()) {
-                due_ = line.time;
-            } else if (!waitingFor_) {
-                auto id = host_.eventNumber ? host_.eventNumber(line.anchorEvent) : std::nullopt;
-                if (!id) {
-                    Log::Warning(Where(line) + ": unknown event " + line.anchorEvent + "; line skipped");
-                    ++next_;
-                    continue;
-                }
-                waitingFor_ = *id;
-                break;
-            } else {
-                break;  // still waiting for the anchor event
-            }
+        if (line.anchorEvent.empty()) {
+            due_ = line.time;
+            return;
         }
-        if (now + 1e-9 < *due_) break;
+        auto id = host_.eventNumber ? host_.eventNumber(line.anchorEvent) : std::nullopt;
+        if (!id) {
+            Log::Warning(Where(line) + ": unknown event " + line.anchorEvent + "; line skipped");
+            ++next_;
+            continue;
+        }
+        waitingFor_ = *id;
+    }
+}
+
+void InputScript::Update(double now) {
+    Arm();
+    while (due_ && now + 1e-9 >= *due_) {
+        const ScriptLine& line = script_.lines[next_];
         previousMoment_ = *due_;
         due_.reset();
         ++next_;
         Execute(line, now);
+        Arm();
     }
     AdvanceStrokes(now);
 }
@@ -152,7 +158,9 @@ std::optional<std::vector<Vec2>> InputScript::ResolvePoints(const ScriptLine& li
 void InputScript::Execute(const ScriptLine& line, double now) {
     const auto& w = line.words;
     const std::string& verb = w[0];
-    if (verb == "pointer" && w.size() == 4) {
+    // Screen pixels, or "@path fx fy" inside a UI element.
+    const bool onElement = w.size() == 5 && w[2].starts_with('@');
+    if (verb == "pointer" && (w.size() == 4 || onElement)) {
         auto pts = ResolvePoints(line, 2);
         if (!pts || pts->size() != 1) return;
         const Vec2 p = pts->front();

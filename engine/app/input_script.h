@@ -56,6 +56,8 @@ class InputScript {
         std::vector<Vec2> points;
         bool down = false;
     };
+    // Works out when the next line is due, or which send it waits for.
+    void Arm();
     void Execute(const ScriptLine& line, double now);
     std::optional<std::vector<Vec2>> ResolvePoints(const ScriptLine& line, size_t first);
     void AdvanceStrokes(double now);

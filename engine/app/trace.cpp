@@ -44,9 +44,10 @@ void Trace::OnEvent(int32_t id, const EventArgs& args) {
 void Trace::Write(nlohmann::ordered_json line) {
     if (!out_) return;
     // Replace invalid UTF-8 rather than throw from inside a log listener.
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // One stdio call per line: stdio locks per call, so lines logged from other threads never
+    // interleave.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::fputs(text.c_str(), out_);
-    std::fputc('\n', out_);
     if (out_ == stdout) std::fflush(out_);
 }
 

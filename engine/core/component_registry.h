@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -25,8 +26,9 @@ class ComponentRegistry {
     class Entry {
       public:
         explicit Entry(std::map<std::string, Setter, std::less<>>& fields) : fields_(fields) {}
-        template <class V>
-        Entry& Field(std::string name, V T::*member) {
+        // The member may belong to a base class of T (shared tunables of a family of components).
+        template <class V, class B>
+        requires std::is_base_of_v<B, T> Entry& Field(std::string name, V B::*member) {
             fields_[std::move(name)] = [member](Component& c, const nlohmann::json& value) {
                 return ReadField(value, static_cast<T&>(c).*member);
             };

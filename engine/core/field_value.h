@@ -1,6 +1,8 @@
 #pragma once
 // Conversions from template JSON to tunable fields. Each returns false, leaving the field as
 // it was, when the JSON does not hold a value of the field's type.
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -22,6 +24,14 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) bool ReadField(con
     if (!j.is_number()) return false;
     if constexpr (std::is_integral_v<T>) {
         if (!j.is_number_integer()) return false;
+        // A number the field cannot hold (-1 for an unsigned, 3e9 for an int) would wrap silently.
+        using Limits = std::numeric_limits<T>;
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() > uint64_t(Limits::max())) return false;
+        } else {
+            const int64_t v = j.get<int64_t>();
+            if (v < int64_t(Limits::min()) || (v > 0 && uint64_t(v) > uint64_t(Limits::max()))) return false;
+        }
     }
     out = j.get<T>();
     return true;

@@ -26,11 +26,15 @@ SceneObject* Instantiator::Build(const nlohmann::json& node, SceneObject* parent
     if (auto base = node.find("template"); base != node.end() && base->is_string()) {
         // An embedded template: build it, then let this node override and extend it.
         auto tmpl = world_.Resources().LoadTemplate(base->get<std::string>());
-        if (!tmpl || !tmpl->data.is_object()) return nullptr;
+        if (!tmpl) return nullptr;
+        if (!tmpl->data.is_object()) {
+            Log::Error("template " + tmpl->name + " is a scene, not one object tree, and cannot be embedded");
+            return nullptr;
+        }
         object = Build(tmpl->data, parent, depth + 1);
         if (!object) return nullptr;
     } else {
-        object = world_.CreateObject(node.value("name", std::string("GameObject")), parent);
+        object = world_.CreateObject("GameObject", parent);  // ApplyObjectFields names it
     }
     ApplyObjectFields(*object, node);
     if (auto list = node.find("components"); list != node.end()) AddComponents(*object, *list);
@@ -73,7 +77,11 @@ void Instantiator::ApplyObjectFields(SceneObject& object, const nlohmann::json& 
 void Instantiator::AddComponents(SceneObject& object, const nlohmann::json& list) {
     if (!list.is_array()) return;
     for (const auto& entry : list) {
-        const std::string type = entry.is_object() ? entry.value("type", std::string()) : std::string();
+        // Read with type checks: json::value throws on a "type" that is not text.
+        const auto typeField = entry.is_object() ? entry.find("type") : entry.end();
+        const std::string type = typeField != entry.end() && typeField->is_string()
+                                     ? typeField->get<std::string>()
+                                     : std::string();
         auto component = world_.Registry().Create(type);
         if (!component) {
             Log::Error("unknown component type \"" + type + "\" on " + object.Name());

@@ -90,10 +90,24 @@ SceneObject* World::Instantiate(std::string_view templateName, SceneObject* pare
     return Instantiate(*tmpl, parent);
 }
 
+namespace {
+
+// Hooks wait while a tree is built; an exception from a component's constructor must not leave
+// them waiting for good.
+struct SuspendLifecycle {
+    int& depth;
+    explicit SuspendLifecycle(int& d) : depth(d) { ++depth; }
+    ~SuspendLifecycle() { --depth; }
+};
+
+}  // namespace
+
 SceneObject* World::Instantiate(const Template& tmpl, SceneObject* parent) {
-    ++lifecycleSuspended_;
-    SceneObject* root = Instantiator(*this).Build(tmpl.data, parent);
-    --lifecycleSuspended_;
+    SceneObject* root = nullptr;
+    {
+        SuspendLifecycle suspended(lifecycleSuspended_);
+        root = Instantiator(*this).Build(tmpl.data, parent);
+    }
     if (!root) return nullptr;
     root->SetName(root->Name() + "(Clone)");
     if (lifecycleSuspended_ == 0) WakeTree(root);
@@ -292,6 +306,7 @@ void World::NotifyDestroyTree(SceneObject* object) {
     for (auto& c : object->components_) {
         if (c->awoken_) Invoke(c.get(), &Component::OnDestroy);
         c->awoken_ = false;
+        DropHandlers(c.get());
     }
     for (size_t i = 0; i < object->children_.size(); ++i)
         NotifyDestroyTree(object->children_[i].get());
@@ -321,11 +336,21 @@ void World::DestroyNow(Component* c) {
         Invoke(c, &Component::OnDisable);
     }
     if (c->awoken_) Invoke(c, &Component::OnDestroy);
+    DropHandlers(c);
     components_[c->worldIndex_] = nullptr;
     componentsDirty_ = true;
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
+}
+
+void World::DropHandlers(Component* c) {
+    // The bus keeps plain pointers to its handlers' objects; one left registered by a component
+    // would be called after the component is freed, and would hide a newcomer at the same
+    // address from registering.
+    const void* whole = dynamic_cast<const void*>(c);
+    bus_->UnregisterOwner(whole);
+    if (whole != static_cast<const void*>(c)) bus_->UnregisterOwner(c);
 }
 
 void World::FlushDestroyed() {
@@ -379,10 +404,11 @@ void World::SwapScene(const std::string& name, const Template& tmpl) {
     const nlohmann::json& roots =
         tmpl.data.is_array() ? tmpl.data : tmpl.data.value("objects", nlohmann::json::array());
     std::vector<SceneObject*> built;
-    ++lifecycleSuspended_;
-    for (const auto& node : roots)
-        if (SceneObject* root = Instantiator(*this).Build(node, nullptr)) built.push_back(root);
-    --lifecycleSuspended_;
+    {
+        SuspendLifecycle suspended(lifecycleSuspended_);
+        for (const auto& node : roots)
+            if (SceneObject* root = Instantiator(*this).Build(node, nullptr)) built.push_back(root);
+    }
     for (SceneObject* root : built)
         if (root->activeInHierarchy_) WakeTree(root);
 }

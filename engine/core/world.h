@@ -135,6 +135,7 @@ class World {
     void DestroyNow(Component* component);
     void DisableTree(SceneObject* object);
     void NotifyDestroyTree(SceneObject* object);
+    void DropHandlers(Component* component);
     void UnregisterTree(SceneObject* object);
     void CompactComponents();
     void ProcessSceneLoads();

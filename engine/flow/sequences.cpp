@@ -16,8 +16,10 @@ struct Sequence::State {
     };
     std::vector<Step> steps;
     size_t current = 0;
-    double stepStart = 0;
-    bool stepStarted = false;
+    // Both clocks at the moment the current step became current: the first step counts from
+    // the start of the sequence, even one started between frames or late in one.
+    double readyScaled = 0;
+    double readyReal = 0;
     Ref<Trackable> owner;
     bool hasOwner = false;
     bool stopped = false;
@@ -50,6 +52,8 @@ Sequence Sequences::Start(Ref<Trackable> owner) {
     auto state = std::make_shared<Sequence::State>();
     state->hasOwner = bool(owner);
     state->owner = owner;
+    state->readyScaled = Now(time_, Clock::Scaled);
+    state->readyReal = Now(time_, Clock::Real);
     sequences_.push_back(state);
     return Sequence(state);
 }
@@ -61,19 +65,16 @@ bool Sequences::Advance(Sequence::State& s) {
         if (s.hasOwner && !s.owner) return false;
         auto& step = s.steps[s.current];
         if (step.kind == Kind::Wait) {
-            const double now = Now(time_, step.clock);
-            if (!s.stepStarted) {
-                s.stepStarted = true;
-                s.stepStart = now;
-            }
-            if (now + 1e-9 < s.stepStart + step.seconds) return true;
+            const double since = step.clock == Clock::Scaled ? s.readyScaled : s.readyReal;
+            if (Now(time_, step.clock) + 1e-9 < since + step.seconds) return true;
         } else if (step.kind == Kind::Until) {
             if (!step.condition()) return true;  // tested again next frame
         } else {
             step.action();
         }
         ++s.current;
-        s.stepStarted = false;
+        s.readyScaled = Now(time_, Clock::Scaled);
+        s.readyReal = Now(time_, Clock::Real);
     }
     return false;
 }
@@ -86,6 +87,8 @@ void Sequences::Tick() {
             running = Advance(*s);
         } catch (const std::exception& e) {
             Log::Exception(std::string("action sequence: ") + e.what());
+        } catch (...) {
+            Log::Exception("action sequence: unknown exception");
         }
         if (!running) s->stopped = true;
     }

@@ -59,6 +59,8 @@ void Timers::Tick() {
             t->callback();
         } catch (const std::exception& e) {
             Log::Exception(std::string("timer: ") + e.what());
+        } catch (...) {
+            Log::Exception("timer: unknown exception");
         }
         if (t->interval > 0 && !t->cancelled) {
             t->due += t->interval;

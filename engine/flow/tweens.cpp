@@ -19,11 +19,16 @@ void Tweens::Tick() {
         const double start = t->clock == Clock::Scaled ? t->createdScaled : t->createdReal;
         const double elapsed = now - start - t->delay;
         if (elapsed < 0) continue;
+        // The last update may kill its own tween; a killed tween never completes.
+        auto finish = [&t] {
+            t->Apply(1);
+            if (t->killed) return;
+            t->killed = true;
+            if (t->onComplete) t->onComplete();
+        };
         try {
             if (t->duration <= 0) {
-                t->Apply(1);
-                t->killed = true;
-                if (t->onComplete) t->onComplete();
+                finish();
             } else if (t->pingPong) {
                 const double phase = elapsed / t->duration;
                 const double cycle = std::floor(phase);
@@ -31,15 +36,16 @@ void Tweens::Tick() {
                 if (long(cycle) % 2 == 1) frac = 1 - frac;
                 t->Apply(ApplyEase(t->ease, frac));
             } else if (elapsed + 1e-9 >= t->duration) {
-                t->Apply(1);
-                t->killed = true;
-                if (t->onComplete) t->onComplete();
+                finish();
             } else {
                 t->Apply(ApplyEase(t->ease, float(elapsed / t->duration)));
             }
         } catch (const std::exception& e) {
             t->killed = true;
             Log::Exception(std::string("tween: ") + e.what());
+        } catch (...) {
+            t->killed = true;
+            Log::Exception("tween: unknown exception");
         }
     }
     std::erase_if(tweens_, [](const auto& t) { return t->killed; });

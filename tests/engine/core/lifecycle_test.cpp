@@ -1,0 +1,361 @@
+// Component lifecycle and the order of a frame.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/flow/sequences.h"
+#include "engine/flow/timers.h"
+#include "engine/flow/tweens.h"
+#include "tests/engine/support/world_fixture.h"
+
+namespace engine {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::Probe;
+using testing::TakeJournal;
+
+class LifecycleTest : public testing::WorldTest {
+  protected:
+    Probe* AddProbe(const std::string& label, SceneObject* parent = nullptr) {
+        return world.CreateObject(label, parent)->AddComponent<Probe>(label);
+    }
+};
+
+TEST_F(LifecycleTest, AddingWakesAndEnablesAtOnceAndStartsBeforeTheFirstUpdate) {
+    Probe* p = AddProbe("p");
+    EXPECT_THAT(TakeJournal(), ElementsAre("p.Awake", "p.OnEnable"));
+    EXPECT_TRUE(p->IsActiveAndEnabled());
+    EXPECT_EQ(p->TypeName(), "Probe");
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("p.Start", "p.Update", "p.LateUpdate"));
+    Step(2);
+    EXPECT_EQ(p->starts, 1);
+    EXPECT_EQ(p->updates, 3);
+}
+
+TEST_F(LifecycleTest, AComponentOnAnInactiveObjectWakesWhenItsHierarchyBecomesActive) {
+    SceneObject* root = world.CreateObject("Root");
+    root->SetActive(false);
+    Probe* child = AddProbe("child", root);
+    Probe* hidden = AddProbe("hidden", root);
+    hidden->Owner()->SetActive(false);
+    Step();
+    EXPECT_THAT(TakeJournal(), IsEmpty());
+    EXPECT_FALSE(child->Owner()->ActiveInHierarchy());
+    EXPECT_TRUE(child->Owner()->ActiveSelf());
+
+    root->SetActive(true);
+    EXPECT_THAT(TakeJournal(), ElementsAre("child.Awake", "child.OnEnable"));
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("child.Start", "child.Update", "child.LateUpdate"));
+    EXPECT_FALSE(hidden->IsActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, AnObjectCreatedDuringUpdateStartsInTheNextFrame) {
+    Probe* spawner = AddProbe("spawner");
+    Probe* spawned = nullptr;
+    spawner->onUpdate = [&](Probe& self) {
+        if (self.updates == 1) spawned = AddProbe("spawned");
+    };
+    TakeJournal();
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("spawner.Start", "spawner.Update", "spawned.Awake",
+                                           "spawned.OnEnable", "spawner.LateUpdate"));
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("spawned.Start", "spawner.Update", "spawned.Update",
+                                           "spawner.LateUpdate", "spawned.LateUpdate"));
+    EXPECT_EQ(spawned->startFrame, 2);
+}
+
+TEST_F(LifecycleTest, DeactivatingAnAncestorDisablesTheSubtreeAndReactivatingEnablesIt) {
+    SceneObject* root = world.CreateObject("Root");
+    Probe* mid = AddProbe("mid", root);
+    Probe* leaf = AddProbe("leaf", mid->Owner());
+    Probe* off = AddProbe("off", mid->Owner());
+    off->Owner()->SetActive(false);
+    Step();
+    TakeJournal();
+
+    root->SetActive(false);
+    EXPECT_THAT(TakeJournal(), ElementsAre("mid.OnDisable", "leaf.OnDisable"));
+    root->SetActive(false);  // no change, no hooks
+    Step();
+    EXPECT_THAT(TakeJournal(), IsEmpty());
+    EXPECT_FALSE(leaf->IsActiveAndEnabled());
+    EXPECT_TRUE(leaf->Enabled());
+
+    root->SetActive(true);
+    EXPECT_THAT(TakeJournal(), ElementsAre("mid.OnEnable", "leaf.OnEnable"));
+    EXPECT_FALSE(off->Owner()->ActiveInHierarchy());
+    Step();
+    EXPECT_EQ(leaf->starts, 1);  // Start never runs twice
+    EXPECT_EQ(leaf->updates, 2);
+}
+
+TEST_F(LifecycleTest, SetEnabledDisablesAndEnablesOneComponent) {
+    Probe* p = AddProbe("p");
+    Probe* sibling = p->Owner()->AddComponent<Probe>("sibling");
+    Step();
+    TakeJournal();
+    p->SetEnabled(false);
+    p->SetEnabled(false);
+    EXPECT_THAT(TakeJournal(), ElementsAre("p.OnDisable"));
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("sibling.Update", "sibling.LateUpdate"));
+    p->SetEnabled(true);
+    EXPECT_THAT(TakeJournal(), ElementsAre("p.OnEnable"));
+
+    // Toggled while its object is inactive: no hooks until the object comes back.
+    p->Owner()->SetActive(false);
+    TakeJournal();
+    p->SetEnabled(false);
+    p->SetEnabled(true);
+    EXPECT_THAT(TakeJournal(), IsEmpty());
+    p->Owner()->SetActive(true);
+    EXPECT_THAT(TakeJournal(), ElementsAre("p.OnEnable", "sibling.OnEnable"));
+    EXPECT_EQ(sibling->starts, 1);
+}
+
+TEST_F(LifecycleTest, AComponentDisabledBeforeItsFirstFrameStartsWhenFirstEnabled) {
+    Probe* p = AddProbe("p");
+    p->SetEnabled(false);
+    Step(3);
+    EXPECT_EQ(p->starts, 0);
+    p->SetEnabled(true);
+    Step();
+    EXPECT_EQ(p->starts, 1);
+    EXPECT_EQ(p->startFrame, 4);
+    EXPECT_EQ(p->updates, 1);
+}
+
+TEST_F(LifecycleTest, DestructionWaitsForTheEndOfTheFrameThenDisablesAndDestroys) {
+    Probe* killer = AddProbe("killer");
+    Probe* doomed = AddProbe("doomed");
+    Probe* kid = AddProbe("kid", doomed->Owner());
+    Ref<SceneObject> doomedRef(doomed->Owner());
+    Ref<Probe> kidRef(kid);
+    killer->onUpdate = [&](Probe& self) {
+        if (self.updates != 2) return;
+        world.Destroy(doomed->Owner());
+        world.Destroy(doomed->Owner());  // twice is once
+        // Still there for the rest of the frame, but no longer found by name.
+        EXPECT_TRUE(doomedRef);
+        EXPECT_TRUE(doomed->Owner()->IsDestroyPending());
+        EXPECT_EQ(world.Find("/doomed"), nullptr);
+        EXPECT_NE(world.Find("/killer"), nullptr);
+    };
+    Step();
+    TakeJournal();
+    Step();
+    EXPECT_THAT(TakeJournal(),
+                ElementsAre("killer.Update", "doomed.Update", "kid.Update", "killer.LateUpdate",
+                            "doomed.LateUpdate", "kid.LateUpdate", "doomed.OnDisable", "kid.OnDisable",
+                            "doomed.OnDestroy", "kid.OnDestroy"));
+    EXPECT_FALSE(doomedRef);
+    EXPECT_TRUE(kidRef.Expired());
+    EXPECT_EQ(world.ActiveScene().RootCount(), 1u);
+    world.Destroy(static_cast<SceneObject*>(nullptr));
+    world.Destroy(static_cast<Component*>(nullptr));
+    Step();
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
+    Probe* p = AddProbe("p");
+    auto* marker = p->Owner()->AddComponent<testing::Marker>();
+    Step();
+    TakeJournal();
+    world.Destroy(p);
+    EXPECT_EQ(p->Owner()->GetComponent<Probe>(), nullptr);  // hidden at once
+    EXPECT_EQ(p->Owner()->GetComponent<testing::Marker>(), marker);
+    Ref<Probe> ref(p);
+    SceneObject* owner = p->Owner();
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("p.Update", "p.LateUpdate", "p.OnDisable", "p.OnDestroy"));
+    EXPECT_FALSE(ref);
+    ASSERT_EQ(owner->Components().size(), 1u);
+    EXPECT_EQ(owner->Components()[0].get(), marker);
+}
+
+TEST_F(LifecycleTest, DestructionStartedByOnDestroyHappensInTheSameFrame) {
+    Probe* first = AddProbe("first");
+    Probe* second = AddProbe("second");
+    // Components that never woke get no OnDestroy; the rest of the tree is still torn down.
+    SceneObject* asleep = world.CreateObject("asleep");
+    asleep->SetActive(false);
+    asleep->AddComponent<Probe>("asleep");
+    first->onDestroy = [&](Probe&) {
+        world.Destroy(second->Owner());
+        world.Destroy(asleep);
+    };
+    Ref<SceneObject> secondRef(second->Owner()), asleepRef(asleep);
+    Step();
+    TakeJournal();
+    world.Destroy(first->Owner());
+    Step();
+    EXPECT_THAT(TakeJournal(),
+                ElementsAre("first.Update", "second.Update", "first.LateUpdate", "second.LateUpdate",
+                            "first.OnDisable", "first.OnDestroy", "second.OnDisable", "second.OnDestroy"));
+    EXPECT_FALSE(secondRef);
+    EXPECT_FALSE(asleepRef);
+}
+
+struct FixedCase {
+    double dt;
+    float timeScale;
+    int frames;
+    int expectedSteps;
+};
+
+TEST_F(LifecycleTest, FixedUpdateRunsInScaledStepsOfTwoHundredthsAtMostEightAFrame) {
+    const FixedCase cases[] = {
+        {0.1, 1.f, 1, 5},   {0.1, 0.4f, 1, 2}, {0.1, 0.4f, 10, 20}, {1.0 / 60, 1.f, 60, 50},
+        {0.05, 0.4f, 5, 5}, {0.2, 1.f, 1, 8},  {0.2, 1.f, 3, 24},   {1.0, 1.f, 2, 16},
+        {0.1, 0.f, 10, 0},  {0.01, 1.f, 1, 0}, {0.01, 1.f, 2, 1},   {0.1, 2.f, 1, 8},
+    };
+    for (const auto& c : cases) {
+        World w;
+        struct Counter : PhysicsStepper {
+            int steps = 0;
+            float dt = 0;
+            void Step(float d) override {
+                ++steps;
+                dt = d;
+            }
+        } physics;
+        w.SetPhysics(&physics);
+        Probe* p = w.CreateObject("p")->AddComponent<Probe>("p");
+        w.Tick(0);  // Start, without any time passing
+        w.Time().SetTimeScale(c.timeScale);
+        for (int i = 0; i < c.frames; ++i)
+            w.Tick(c.dt);
+        EXPECT_EQ(p->fixedUpdates, c.expectedSteps) << "dt " << c.dt << " scale " << c.timeScale;
+        EXPECT_EQ(physics.steps, c.expectedSteps) << "dt " << c.dt << " scale " << c.timeScale;
+        if (c.expectedSteps > 0) {
+            EXPECT_FLOAT_EQ(p->fixedDeltaSeen, 0.02f);
+            EXPECT_FLOAT_EQ(physics.dt, 0.02f);
+        }
+        w.SetPhysics(nullptr);
+    }
+    testing::Journal().clear();
+}
+
+TEST_F(LifecycleTest, OneFrameRunsItsPartsInOrder) {
+    struct Stepper : PhysicsStepper {
+        void Step(float) override { testing::Note("physics"); }
+    } physics;
+    world.SetPhysics(&physics);
+    world.SetRenderHook([] { testing::Note("render"); });
+    Probe* p = AddProbe("p");
+    Probe* d = AddProbe("d");
+    p->onUpdate = [&](Probe& self) {
+        if (self.updates == 2) world.Destroy(d->Owner());
+    };
+    p->onFixedUpdate = [](Probe&) { testing::Note("p.FixedUpdate"); };
+    d->onFixedUpdate = [](Probe&) { testing::Note("d.FixedUpdate"); };
+    world.Timers().After(0.05, [] { testing::Note("timer"); });
+    world.Sequences().Start().Wait(0.05).Then([] { testing::Note("sequence"); });
+    world.Tweens().Float(0.f, 1.f, 1.0).OnUpdate([](const float&) { testing::Note("tween"); });
+    TakeJournal();
+
+    Step(1, 0.04);
+    EXPECT_THAT(TakeJournal(), ElementsAre("physics", "physics", "p.Start", "d.Start", "p.Update", "d.Update",
+                                           "tween", "p.LateUpdate", "d.LateUpdate", "render"));
+    Step(1, 0.04);
+    EXPECT_THAT(TakeJournal(),
+                ElementsAre("p.FixedUpdate", "d.FixedUpdate", "physics", "p.FixedUpdate", "d.FixedUpdate",
+                            "physics", "p.Update", "d.Update", "timer", "sequence", "tween", "p.LateUpdate",
+                            "d.LateUpdate", "render", "d.OnDisable", "d.OnDestroy"));
+    world.SetPhysics(nullptr);
+}
+
+class Thrower : public Component {
+  public:
+    int updates = 0;
+
+  protected:
+    void Awake() override { throw std::runtime_error("bad awake"); }
+    void OnEnable() override { testing::Note("thrower.OnEnable"); }
+    void Update() override {
+        ++updates;
+        throw std::runtime_error("bad update");
+    }
+    void LateUpdate() override { throw 42; }
+};
+
+TEST_F(LifecycleTest, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
+    world.Registry().Register<Thrower>("Thrower");
+    SceneObject* o = world.CreateObject("o");
+    auto* thrower = o->AddComponent<Thrower>();
+    EXPECT_THAT(TakeJournal(), ElementsAre("thrower.OnEnable"));
+    EXPECT_TRUE(log.Contains(LogKind::Exception, "bad awake"));
+    Probe* after = AddProbe("after");
+    Step(2);
+    EXPECT_EQ(thrower->updates, 2);
+    EXPECT_EQ(after->updates, 2);
+    EXPECT_EQ(after->lateUpdates, 2);
+    EXPECT_EQ(log.Count(LogKind::Exception, "Thrower: bad update"), 2);
+    EXPECT_EQ(log.Count(LogKind::Exception, "unknown exception"), 2);
+}
+
+TEST_F(LifecycleTest, AppEventsReachLiveComponentsOnly) {
+    Probe* live = AddProbe("live");
+    Probe* disabled = AddProbe("disabled");
+    disabled->SetEnabled(false);
+    world.BroadcastPause(true);
+    world.BroadcastPause(false);
+    world.BroadcastFocus(false);
+    world.BroadcastQuit();
+    EXPECT_EQ(live->pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(live->focuses, (std::vector<bool>{false}));
+    EXPECT_TRUE(live->quit);
+    EXPECT_TRUE(disabled->pauses.empty());
+    EXPECT_FALSE(disabled->quit);
+}
+
+TEST_F(LifecycleTest, TearingDownTheWorldDisablesAndDestroysEverything) {
+    auto inner = std::make_unique<World>();
+    testing::RegisterTestComponents(inner->Registry());
+    inner->CreateObject("a")->AddComponent<Probe>("a");
+    SceneObject* kept = inner->CreateObject("kept");
+    kept->AddComponent<Probe>("kept");
+    inner->DontDestroyOnLoad(kept);
+    TakeJournal();
+    inner.reset();
+    EXPECT_THAT(TakeJournal(), ElementsAre("a.OnDisable", "a.OnDestroy", "kept.OnDisable", "kept.OnDestroy"));
+    EXPECT_EQ(&World::Current(), &world);
+}
+
+TEST(Refs, ExpireWithTheirTargetAndAreNotRevivedByAReusedSlot) {
+    World world;
+    SceneObject* a = world.CreateObject("a");
+    auto* probe = a->AddComponent<testing::Probe>();
+    Ref<SceneObject> ra(a);
+    Ref<testing::Probe> rp(probe);
+    Ref<Component> rc = rp;
+    EXPECT_EQ(ra.Get(), a);
+    EXPECT_EQ(rc.Get(), probe);
+    EXPECT_TRUE(ra == a);
+    EXPECT_TRUE(Ref<SceneObject>(a) == ra);
+    EXPECT_FALSE(Ref<SceneObject>());
+    EXPECT_TRUE(Ref<SceneObject>(nullptr).Expired());
+
+    world.Destroy(a);
+    world.Tick(0.1);
+    EXPECT_TRUE(ra.Expired());
+    EXPECT_EQ(rp.Get(), nullptr);
+    EXPECT_EQ(rc.operator->(), nullptr);
+    // New objects take freed slots; a stale reference must still see its own target gone.
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* b = world.CreateObject("b");
+        b->AddComponent<testing::Probe>();
+        EXPECT_FALSE(ra);
+        EXPECT_FALSE(rp);
+        EXPECT_FALSE(ra == b);
+    }
+    testing::Journal().clear();
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,74 @@
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tests/engine/support/world_fixture.h"
+
+namespace engine {
+namespace {
+
+TEST(Log, EveryKindReachesEveryListenerUnderItsName) {
+    testing::LogRecorder first, second;
+    Log::Info("a");
+    Log::Warning("b");
+    Log::Error("c");
+    Log::Assert(true, "not logged");
+    Log::Assert(false, "d");
+    Log::Exception("e");
+    Log::Write(LogKind::Error, "f");
+    ASSERT_EQ(first.messages.size(), 6u);
+    EXPECT_EQ(second.messages.size(), 6u);
+    const std::vector<std::pair<LogKind, std::string_view>> expected = {
+        {LogKind::Log, "log"},          {LogKind::Warning, "warning"},     {LogKind::Error, "error"},
+        {LogKind::Assert, "assertion"}, {LogKind::Exception, "exception"}, {LogKind::Error, "error"}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(first.messages[i].kind, expected[i].first);
+        EXPECT_EQ(LogKindName(first.messages[i].kind), expected[i].second);
+        EXPECT_EQ(first.messages[i].text, std::string(1, char('a' + i)));
+    }
+}
+
+TEST(Log, AListenerThatAsksForStackTracesGetsThem) {
+    std::string trace;
+    const int id = Log::Subscribe([&](const LogMessage& m) { trace = m.stackTrace; }, true);
+    Log::Error("where am I");
+    Log::Unsubscribe(id);
+    EXPECT_FALSE(trace.empty());
+}
+
+TEST(Log, AListenerMayLogAndUnsubscribeFromInside) {
+    testing::LogRecorder recorder;
+    int id = 0, calls = 0;
+    id = Log::Subscribe([&](const LogMessage& m) {
+        ++calls;
+        if (m.text == "outer") Log::Warning("inner");
+        Log::Unsubscribe(id);
+    });
+    Log::Error("outer");
+    Log::Error("after");
+    EXPECT_EQ(calls, 2);  // the inner message came before it left
+    EXPECT_EQ(recorder.Count(LogKind::Warning, "inner"), 1);
+    EXPECT_EQ(recorder.Count(LogKind::Error), 2);
+}
+
+TEST(Log, ThreadsMayLogAtOnce) {
+    std::atomic<int> heard{0};
+    const int id = Log::Subscribe([&](const LogMessage&) { ++heard; });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 200; ++i)
+                Log::Info("worker");
+        });
+    for (auto& t : threads)
+        t.join();
+    Log::Unsubscribe(id);
+    EXPECT_EQ(heard.load(), 800);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,163 @@
+#include "engine/core/transform.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/support/world_fixture.h"
+
+namespace engine {
+namespace {
+
+::testing::AssertionResult Near(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
+    if (glm::distance(a, b) <= tol) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
+}
+::testing::AssertionResult SameRotation(const Quat& a, const Quat& b) {
+    return ::testing::AssertionResult(std::abs(glm::dot(a, b)) > 1 - 1e-5f)
+           << "rotations differ by dot " << glm::dot(a, b);
+}
+
+class TransformTest : public testing::WorldTest {
+  protected:
+    // A parent moved, turned a quarter about +Y and scaled by two.
+    SceneObject* MakeParent() {
+        SceneObject* p = world.CreateObject("Parent");
+        p->GetTransform().SetLocalPosition({10, 0, 0});
+        p->GetTransform().SetLocalEulerAngles({0, 90, 0});
+        p->GetTransform().SetLocalScale(Vec3(2));
+        return p;
+    }
+};
+
+TEST_F(TransformTest, ParentingKeepsTheWorldPoseByDefault) {
+    SceneObject* parent = MakeParent();
+    SceneObject* child = world.CreateObject("Child");
+    Transform& t = child->GetTransform();
+    t.SetPosition({1, 2, 3});
+    t.SetEulerAngles({0, 45, 0});
+    const Quat worldRot = t.Rotation();
+
+    child->SetParent(parent);
+    EXPECT_EQ(child->Parent(), parent);
+    EXPECT_EQ(world.ActiveScene().RootCount(), 1u);
+    EXPECT_TRUE(Near(t.Position(), {1, 2, 3}));
+    EXPECT_TRUE(SameRotation(t.Rotation(), worldRot));
+    EXPECT_TRUE(Near(t.LossyScale(), Vec3(1)));
+    // (1,2,3) - (10,0,0) = (-9,2,3), turned back a quarter about Y and halved.
+    EXPECT_TRUE(Near(t.LocalPosition(), {-1.5f, 1, -4.5f}));
+    EXPECT_TRUE(Near(t.LocalEulerAngles(), {0, 315, 0}, 1e-3f));
+    EXPECT_TRUE(Near(t.LocalScale(), Vec3(0.5f)));
+
+    child->SetParent(nullptr);
+    EXPECT_EQ(child->Parent(), nullptr);
+    EXPECT_EQ(child->GetScene(), &world.ActiveScene());
+    EXPECT_EQ(world.ActiveScene().RootCount(), 2u);
+    EXPECT_TRUE(Near(t.Position(), {1, 2, 3}));
+    EXPECT_TRUE(Near(t.LocalPosition(), {1, 2, 3}));
+    EXPECT_TRUE(SameRotation(t.LocalRotation(), worldRot));
+    EXPECT_TRUE(Near(t.LocalScale(), Vec3(1)));
+}
+
+TEST_F(TransformTest, ParentingWithoutKeepingTheWorldPoseKeepsTheLocalValues) {
+    SceneObject* parent = MakeParent();
+    SceneObject* child = world.CreateObject("Child");
+    Transform& t = child->GetTransform();
+    t.SetLocalPosition({0, 0, 1});
+    t.SetLocalScale(Vec3(3));
+    child->SetParent(parent, false);
+    EXPECT_TRUE(Near(t.LocalPosition(), {0, 0, 1}));
+    EXPECT_TRUE(Near(t.Position(), {12, 0, 0}));  // the parent's forward is +X, two units a unit
+    EXPECT_TRUE(Near(t.LossyScale(), Vec3(6)));
+    EXPECT_TRUE(Near(t.Forward(), {1, 0, 0}));
+}
+
+TEST_F(TransformTest, ParentingThatWouldMakeACycleIsRefused) {
+    SceneObject* a = world.CreateObject("A");
+    SceneObject* b = world.CreateObject("B", a);
+    SceneObject* c = world.CreateObject("C", b);
+    a->SetParent(c);
+    a->SetParent(a);
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(c->Parent(), b);
+    EXPECT_EQ(a->Path(), "/A");
+    EXPECT_EQ(c->Path(), "/A/B/C");
+}
+
+TEST_F(TransformTest, WorldAndLocalRoundTripUnderRotatedScaledParents) {
+    SceneObject* grand = world.CreateObject("Grand");
+    grand->GetTransform().SetLocalPosition({-3, 1, 2});
+    grand->GetTransform().SetLocalEulerAngles({20, 30, 40});
+    grand->GetTransform().SetLocalScale({1, 2, 3});
+    SceneObject* parent = world.CreateObject("Parent", grand);
+    parent->GetTransform().SetLocalPosition({1, 1, 1});
+    parent->GetTransform().SetLocalEulerAngles({0, -70, 10});
+    parent->GetTransform().SetLocalScale(Vec3(0.5f));
+    SceneObject* child = world.CreateObject("Child", parent);
+    Transform& t = child->GetTransform();
+
+    for (const Vec3& p : {Vec3(0), Vec3(5, -2, 7), Vec3(-100, 40, 0.5f)}) {
+        t.SetPosition(p);
+        EXPECT_TRUE(Near(t.Position(), p, 1e-3f));
+        EXPECT_TRUE(Near(parent->GetTransform().TransformPoint(t.LocalPosition()), p, 1e-3f));
+        EXPECT_TRUE(Near(t.InverseTransformPoint(t.TransformPoint(p)), p, 1e-3f));
+    }
+    for (const Vec3& e : {Vec3(0), Vec3(10, 80, -30), Vec3(170, 5, 60)}) {
+        const Quat q = EulerToQuat(e);
+        t.SetRotation(q);
+        EXPECT_TRUE(SameRotation(t.Rotation(), q));
+        const Vec3 d(0.3f, -0.4f, 0.5f);
+        EXPECT_TRUE(Near(t.InverseTransformDirection(t.TransformDirection(d)), d));
+        EXPECT_TRUE(Near(t.TransformDirection({0, 0, 1}), t.Forward()));
+    }
+    // World values follow an ancestor that moves later.
+    t.SetPosition({1, 2, 3});
+    grand->GetTransform().Translate({0, 10, 0}, Space::World);
+    EXPECT_TRUE(Near(t.Position(), {1, 12, 3}, 1e-3f));
+    EXPECT_TRUE(Near(Vec3(t.LocalToWorld()[3]), t.Position(), 1e-3f));
+}
+
+TEST_F(TransformTest, TranslateRotateAndLookAtInSelfAndWorldSpace) {
+    SceneObject* o = world.CreateObject("O");
+    Transform& t = o->GetTransform();
+    t.SetEulerAngles({0, 90, 0});
+    t.Translate({0, 0, 2});  // along its own forward, +X
+    EXPECT_TRUE(Near(t.Position(), {2, 0, 0}));
+    t.Translate({0, 0, 2}, Space::World);
+    EXPECT_TRUE(Near(t.Position(), {2, 0, 2}));
+    EXPECT_TRUE(Near(t.Right(), {0, 0, -1}));
+    EXPECT_TRUE(Near(t.Up(), {0, 1, 0}));
+
+    t.Rotate({90, 0, 0});  // pitch about its own right axis
+    EXPECT_TRUE(Near(t.Forward(), {0, -1, 0}));
+    t.SetEulerAngles({0, 90, 0});
+    t.Rotate({90, 0, 0}, Space::World);  // pitch about the world +X, which is its forward
+    EXPECT_TRUE(Near(t.Forward(), {1, 0, 0}));
+    EXPECT_TRUE(Near(t.Up(), {0, 0, 1}));
+    t.Rotate({0, 1, 0}, 90, Space::World);
+    EXPECT_TRUE(Near(t.Forward(), {0, 0, -1}));
+
+    t.LookAt({2, 5, 2});
+    EXPECT_TRUE(Near(t.Forward(), {0, 1, 0}));
+    t.LookAt({12, 0, 2});
+    EXPECT_TRUE(Near(t.Forward(), {1, 0, 0}));
+    EXPECT_TRUE(Near(t.Up(), {0, 1, 0}));
+}
+
+TEST_F(TransformTest, EveryLocalChangeBumpsTheVersion) {
+    Transform& t = world.CreateObject("O")->GetTransform();
+    uint64_t v = t.Version();
+    t.SetLocalPosition({1, 0, 0});
+    EXPECT_GT(t.Version(), v);
+    v = t.Version();
+    t.SetRotation(EulerToQuat({0, 10, 0}));
+    EXPECT_GT(t.Version(), v);
+    v = t.Version();
+    t.SetLocalScale(Vec3(2));
+    EXPECT_GT(t.Version(), v);
+    v = t.Version();
+    (void)t.Position();
+    EXPECT_EQ(t.Version(), v);
+}
+
+}  // namespace
+}  // namespace engine
