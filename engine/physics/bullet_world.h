@@ -1,0 +1,205 @@
+#pragma once
+// The physics layer's own bookkeeping over Bullet. Included by engine/physics sources only, so
+// that nothing outside the engine ever sees a Bullet header.
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/core/layers.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision_listener.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+class SceneObject;
+class World;
+}  // namespace engine
+
+namespace engine::physics_internal {
+
+// What the user pointer of each Bullet object we own points at.
+enum class Kind : uint8_t { Static, Trigger, Body };
+
+struct Record {
+    explicit Record(Kind k) : kind(k) {}
+    Kind kind;
+};
+
+struct BodyState;
+
+// Signature of an object's chain of ancestors: `pose` changes with any local change along it,
+// `links` when the chain itself changes (reparenting), `scale` with the scale of the body.
+struct ChainHash {
+    uint64_t pose = 0;
+    uint64_t links = 0;
+    uint64_t scale = 0;
+    bool operator==(const ChainHash&) const = default;
+};
+
+struct ColliderState : Record {
+    ColliderState() : Record(Kind::Static) {}
+    Collider* collider = nullptr;
+    uint64_t serial = 0;
+    // The compound it is part of, or for a trigger the body it follows; null when static.
+    BodyState* body = nullptr;
+    bool trigger = false;
+    ShapeParams params;
+    Vec3 scale{1.f};  // the world scale the shape was built for
+    std::unique_ptr<btCollisionShape> shape;
+    btTransform offset;  // shape pose in the collider object's unscaled frame
+    // Static and trigger colliders have an object of their own; members of a compound do not.
+    std::unique_ptr<btCollisionObject> object;
+    int layer = 0;
+    ChainHash chain;
+    int memberIndex = -1;
+    // The step in which it last moved within its body; see BulletWorld::MovedWithinBody.
+    uint64_t movedInStep = 0;
+};
+
+struct BodyState : Record {
+    BodyState() : Record(Kind::Body) {}
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> members;
+    std::vector<ColliderState*> triggers;
+    bool compoundDirty = true;
+    bool kinematic = false;
+    float mass = 1;
+    int constraints = 0;
+    int layer = 0;
+    ChainHash chain;
+    // Pending until the next step.
+    Vec3 force{0.f}, acceleration{0.f}, impulse{0.f}, velocityChange{0.f};
+    // Shapes replaced since the compound was last rebuilt, which it may still point at.
+    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;  // collider serials, lower first
+
+struct ActivePair {
+    PairKey key;
+    Ref<Collider> a, b;
+    // Which sides have heard the enter, and so are owed the exit.
+    bool announcedA = false, announcedB = false;
+};
+
+class BulletWorld {
+  public:
+    explicit BulletWorld(World& world);
+    ~BulletWorld();
+    BulletWorld(const BulletWorld&) = delete;
+    BulletWorld& operator=(const BulletWorld&) = delete;
+
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void Register(Rigidbody& rb);
+    void Unregister(Rigidbody& rb);
+    // Registers every live collider and body of the world not registered yet.
+    void RegisterExisting();
+
+    void Sync();
+    void Step(float dt);
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
+                 uint32_t layerMask, TriggerQuery triggers);
+
+    Vec3 gravity{0.f, -9.81f, 0.f};
+    void SetLayerCollision(int a, int b, bool collide);
+    bool LayersCollide(int a, int b) const;
+    bool ShouldPair(const Record& a, const Record& b) const;
+
+    World& GetWorld() const { return world_; }
+    // Whether the manifold's points lie on a compound member that game code moved within its
+    // body for the step now being solved (legs turned about their hub).
+    bool MovedWithinBody(const btPersistentManifold& manifold) const;
+
+    // Rigidbody's window into its state.
+    static Vec3 Velocity(const BodyState& s);
+    static void SetVelocity(BodyState& s, const Vec3& v);
+    static Vec3 AngularVelocity(const BodyState& s);
+    static void SetAngularVelocity(BodyState& s, const Vec3& v);
+
+  private:
+    enum class EventType { TriggerExit, CollisionExit, CollisionEnter, TriggerEnter, TriggerStay };
+    struct Found {
+        bool trigger;
+        PairKey key;
+        ColliderState* a;
+        ColliderState* b;
+        Vec3 point, normal;  // normal points from b towards a
+        float separation;
+    };
+    struct Event {
+        EventType type;
+        PairKey key;
+        Ref<Collider> a, b;
+        bool announcedA = false, announcedB = false;
+        size_t firstPoint = 0, pointCount = 0;
+    };
+    struct Point {
+        Vec3 point, normal;  // normal points from b towards a
+        float separation;
+    };
+
+    ColliderState* NewCollider(Collider& collider);
+    void Attach(ColliderState& cs);
+    void Detach(ColliderState& cs);
+    void Reattach(ColliderState& cs);
+    BodyState* ResolveOwner(const Collider& collider) const;
+    void BuildShape(ColliderState& cs, const ShapeParams& params, const Vec3& scale);
+    void AddOwnObject(ColliderState& cs);
+    void RemoveOwnObject(ColliderState& cs);
+    btTransform WorldPose(const ColliderState& cs) const;
+    btTransform MemberPose(const ColliderState& cs) const;
+    void RebuildCompound(BodyState& bs);
+    void UpdateMassProps(BodyState& bs);
+    void ConfigureBody(BodyState& bs);
+    void AddBody(BodyState& bs);
+    void RemoveBody(BodyState& bs);
+    void SyncBody(BodyState& bs);
+    void SyncCollider(ColliderState& cs);
+    void ReaddAll();
+    void Integrate(BodyState& bs, float dt);
+    void WriteBack(BodyState& bs, const btVector3& positionBefore);
+    void Gather();
+    void Diff(std::vector<ActivePair>& active, bool trigger, EventType enter, std::optional<EventType> stay,
+              EventType exit);
+    static ActivePair* FindPair(std::vector<ActivePair>& active, const PairKey& key);
+    void Dispatch();
+    void EndPairs(const ColliderState& cs);
+    void DeliverSide(EventType type, Collider& self, Collider& other, const Event& ev, bool flip);
+    void Deliver(EventType type, Collider& self, Collider& other, std::span<const ContactPoint> contacts);
+    static ChainHash HashChain(const SceneObject* object, const SceneObject* body);
+
+    World& world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<std::unique_ptr<ColliderState>> colliders_;
+    std::vector<std::unique_ptr<BodyState>> bodies_;
+    uint64_t nextSerial_ = 1;
+    uint64_t step_ = 1;  // the step the next Sync prepares
+    std::array<uint32_t, Layers::kCount> layerMasks_;
+    bool layersChanged_ = false;
+
+    std::vector<Found> found_;
+    std::vector<ActivePair> triggers_, contacts_, nextPairs_;
+    std::vector<Event> events_;
+    std::vector<Point> points_;
+    std::vector<ContactPoint> sideContacts_;
+    std::vector<btVector3> positionsBefore_;
+};
+
+}  // namespace engine::physics_internal

@@ -1,0 +1,74 @@
+#pragma once
+// Collision shapes on scene objects. A collider belongs to the nearest rigid body on its object
+// or above it and moves with that body as one compound (colliding on the body's layer); without
+// one it is static and follows its transform. Sizes are in the object's local units, scaled by
+// its world scale. A trigger pushes nothing and reports overlaps; it needs a rigid body on one
+// side, as do contacts, which also need one side to be dynamic.
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Rigidbody;
+
+namespace physics_internal {
+class BulletWorld;
+struct ColliderState;
+}  // namespace physics_internal
+
+enum class ShapeKind { Box, Sphere, Capsule };
+
+// What a collider asks of the physics world: one primitive, in the collider object's frame.
+struct ShapeParams {
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 center{0.f};
+    Vec3 size{1.f};     // box: edge lengths
+    float radius = 0;   // sphere and capsule
+    float height = 0;   // capsule, end to end
+    int direction = 1;  // capsule axis: 0 = X, 1 = Y, 2 = Z
+    bool operator==(const ShapeParams&) const = default;
+};
+
+class Collider : public Component {
+  public:
+    ~Collider() override;
+
+    // Tunables; the physics world picks up changes at its next step or ray cast.
+    Vec3 center{0.f};
+    bool isTrigger = false;
+
+    // The rigid body this collider moves with, or nullptr when it is static.
+    Rigidbody* AttachedRigidbody() const;
+    virtual ShapeParams Shape() const = 0;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    friend class physics_internal::BulletWorld;
+    physics_internal::ColliderState* state_ = nullptr;
+};
+
+class BoxCollider : public Collider {
+  public:
+    Vec3 size{1.f};
+    ShapeParams Shape() const override;
+};
+
+class SphereCollider : public Collider {
+  public:
+    float radius = 0.5f;
+    ShapeParams Shape() const override;
+};
+
+// Height runs end to end, caps included; a capsule no longer than its diameter is a sphere.
+class CapsuleCollider : public Collider {
+  public:
+    float radius = 0.5f;
+    float height = 2.f;
+    int direction = 1;
+    ShapeParams Shape() const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "engine/physics/physics.h"
+
+#include <typeinfo>
+
+#include "engine/core/component_registry.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/physics/bullet_world.h"
+
+namespace engine {
+
+// Holds a world's physics on an object of the persistent scene, so that the physics goes when
+// the world tears its objects down, after the scene objects that were loaded later.
+class PhysicsHost final : public Component {
+  public:
+    explicit PhysicsHost(World& world) : world_(world), physics(new Physics(world)) {}
+    ~PhysicsHost() override { TearDown(); }
+
+  protected:
+    void OnDestroy() override { TearDown(); }
+
+  private:
+    friend class Physics;
+    void TearDown() {
+        if (!physics) return;
+        world_.SetPhysics(nullptr);
+        physics.reset();
+    }
+    World& world_;
+    std::unique_ptr<Physics> physics;
+};
+
+Physics::Physics(World& world) : impl_(std::make_unique<physics_internal::BulletWorld>(world)) {}
+Physics::~Physics() = default;
+
+Physics& Physics::Of(World& world) {
+    if (Physics* existing = Find(world)) return *existing;
+    SceneObject* holder = world.CreateObject("Physics");
+    world.DontDestroyOnLoad(holder);
+    auto host = std::make_unique<PhysicsHost>(world);
+    PhysicsHost* raw = host.get();
+    Physics& physics = *raw->physics;
+    world.SetSingleton(typeid(PhysicsHost), raw);
+    world.SetPhysics(&physics);
+    holder->AddComponent(std::move(host));
+    // Colliders woken before the physics existed, or left behind by an earlier one.
+    physics.impl_->RegisterExisting();
+    return physics;
+}
+
+Physics* Physics::Find(World& world) {
+    auto* host = static_cast<PhysicsHost*>(world.FindSingleton(typeid(PhysicsHost)));
+    return host ? host->physics.get() : nullptr;
+}
+
+Vec3 Physics::Gravity() const {
+    return impl_->gravity;
+}
+void Physics::SetGravity(const Vec3& gravity) {
+    impl_->gravity = gravity;
+}
+
+void Physics::SetLayerCollision(int layerA, int layerB, bool collide) {
+    impl_->SetLayerCollision(layerA, layerB, collide);
+}
+
+bool Physics::SetLayerCollision(std::string_view layerA, std::string_view layerB, bool collide) {
+    const Layers& layers = impl_->GetWorld().Layers();
+    const int a = layers.IndexOf(layerA), b = layers.IndexOf(layerB);
+    if (a < 0 || b < 0) {
+        Log::Error("Physics: unknown layer \"" + std::string(a < 0 ? layerA : layerB) + "\"");
+        return false;
+    }
+    impl_->SetLayerCollision(a, b, collide);
+    return true;
+}
+
+bool Physics::LayersCollide(int layerA, int layerB) const {
+    return impl_->LayersCollide(layerA, layerB);
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
+                      uint32_t layerMask, TriggerQuery triggers) {
+    return impl_->Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+void Physics::SyncTransforms() {
+    impl_->Sync();
+}
+
+void Physics::Step(float dt) {
+    impl_->Step(dt);
+}
+
+Rigidbody* RaycastHit::Body() const {
+    return collider ? collider->AttachedRigidbody() : nullptr;
+}
+
+namespace {
+// Fields declared on Collider, as seen from each concrete collider type.
+template <class T, class V>
+V T::*Inherited(V Collider::*member) {
+    return static_cast<V T::*>(member);
+}
+template <class T>
+ComponentRegistry::Entry<T> RegisterCollider(ComponentRegistry& registry, std::string name) {
+    auto entry = registry.Register<T>(std::move(name));
+    entry.Field("center", Inherited<T>(&Collider::center))
+        .Field("isTrigger", Inherited<T>(&Collider::isTrigger));
+    return entry;
+}
+}  // namespace
+
+void RegisterPhysicsComponents(ComponentRegistry& registry) {
+    registry.Register<Rigidbody>("Rigidbody")
+        .Field("mass", &Rigidbody::mass)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("constraints", &Rigidbody::constraints);
+    RegisterCollider<BoxCollider>(registry, "BoxCollider").Field("size", &BoxCollider::size);
+    RegisterCollider<SphereCollider>(registry, "SphereCollider").Field("radius", &SphereCollider::radius);
+    RegisterCollider<CapsuleCollider>(registry, "CapsuleCollider")
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+}
+
+}  // namespace engine

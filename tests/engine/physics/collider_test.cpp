@@ -1,0 +1,219 @@
+// Collider shapes and where they are: sizes, axes and scale; compounds of descendants; static
+// colliders that follow their transform; bodies added and removed at run time; templates.
+#include "engine/physics/collider.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/resources.h"
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::PhysicsTest;
+
+class ColliderTest : public PhysicsTest {
+  protected:
+    // Height of the first surface a ray straight down at (x, z) meets, or NaN.
+    float TopAt(float x, float z = 0) {
+        RaycastHit hit;
+        return physics.Raycast(Vec3(x, 100, z), Vec3(0, -1, 0), &hit) ? hit.point.y : std::nanf("");
+    }
+};
+
+struct ShapeCase {
+    const char* name;
+    std::function<Collider*(SceneObject*)> make;  // on an object at the origin
+    Vec3 scale;
+    float x;         // where the ray comes down
+    float expected;  // the height it hits, NaN for a miss
+};
+
+class ShapeTest : public ColliderTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapeTest, RaysMeetTheShapeWhereItsSizeSays) {
+    const ShapeCase& c = GetParam();
+    SceneObject* o = Object("Shape");
+    o->GetTransform().SetLocalScale(c.scale);
+    c.make(o);
+    const float top = TopAt(c.x);
+    if (std::isnan(c.expected)) {
+        EXPECT_TRUE(std::isnan(top)) << top;
+    } else {
+        EXPECT_NEAR(top, c.expected, 1e-4f);
+    }
+}
+
+Collider* Capsule(SceneObject* o, float radius, float height, int direction, Vec3 center = Vec3(0.f)) {
+    auto* c = o->AddComponent<CapsuleCollider>();
+    c->radius = radius;
+    c->height = height;
+    c->direction = direction;
+    c->center = center;
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapeTest,
+    ::testing::Values(
+        ShapeCase{"BoxWithCentre",
+                  [](SceneObject* o) {
+                      auto* b = o->AddComponent<BoxCollider>();
+                      b->size = Vec3(2, 1, 2);
+                      b->center = Vec3(0, 3, 0);
+                      return b;
+                  },
+                  Vec3(1), 0.9f, 3.5f},
+        ShapeCase{"BoxScaled", [](SceneObject* o) { return o->AddComponent<BoxCollider>(); }, Vec3(4, 2, 1),
+                  1.9f, 1.f},
+        ShapeCase{"BoxCentreScales",
+                  [](SceneObject* o) {
+                      auto* b = o->AddComponent<BoxCollider>();
+                      b->center = Vec3(0, 1, 0);
+                      return b;
+                  },
+                  Vec3(1, 3, 1), 0, 4.5f},
+        ShapeCase{"SphereTakesTheLargestScale",
+                  [](SceneObject* o) { return o->AddComponent<SphereCollider>(); }, Vec3(1, 3, 1), 0, 1.5f},
+        ShapeCase{"CapsuleUpright", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); }, Vec3(1), 0, 1.5f},
+        ShapeCase{"CapsuleUprightEdge", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); }, Vec3(1), 0.3f,
+                  1.4f},
+        ShapeCase{"CapsuleAlongX", [](SceneObject* o) { return Capsule(o, 0.25f, 3, 0); }, Vec3(1), 1.2f,
+                  0.25f},
+        ShapeCase{"CapsuleAlongXCapEnd", [](SceneObject* o) { return Capsule(o, 0.25f, 3, 0); }, Vec3(1),
+                  1.45f, 0.15f},
+        ShapeCase{"CapsuleAlongXPastItsEnd", [](SceneObject* o) { return Capsule(o, 0.25f, 3, 0); }, Vec3(1),
+                  1.55f, std::nanf("")},
+        ShapeCase{"CapsuleAlongZSeenEndOn", [](SceneObject* o) { return Capsule(o, 0.5f, 4, 2); }, Vec3(1), 0,
+                  0.5f},
+        ShapeCase{"ShortCapsuleIsASphere", [](SceneObject* o) { return Capsule(o, 0.5f, 0.4f, 0); }, Vec3(1),
+                  0.45f, std::sqrt(0.25f - 0.45f * 0.45f)},
+        ShapeCase{"CapsuleScaledAlongItsAxis", [](SceneObject* o) { return Capsule(o, 0.5f, 2, 1); },
+                  Vec3(1, 2, 1), 0, 2.f},
+        ShapeCase{"CapsuleRadiusTakesTheWiderCrossScale",
+                  [](SceneObject* o) { return Capsule(o, 0.5f, 2, 0); }, Vec3(1, 1, 3), 0, 1.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ColliderTest, ADescendantMovedOrTurnedMovesItsColliderWithinTheBody) {
+    Rigidbody* body = Object("Body", Vec3(0, 5, 0))->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    SceneObject* hub = Object("Hub", Vec3(0.f), body->Owner());
+    SceneObject* arm = Object("Arm", Vec3(1, 0, 0), hub);
+    Capsule(arm, 0.1f, 2, 0);  // from x 0 to 2 under the hub
+    Steps(1);
+    EXPECT_NEAR(TopAt(1.9f), 5.1f, 1e-3f);
+    EXPECT_TRUE(std::isnan(TopAt(-1.5f)));
+    hub->GetTransform().SetLocalEulerAngles(Vec3(0, 0, 180));  // half a turn about the axle
+    Steps(1);
+    EXPECT_TRUE(std::isnan(TopAt(1.5f)));
+    EXPECT_NEAR(TopAt(-1.9f), 5.1f, 1e-3f);
+    hub->GetTransform().SetLocalEulerAngles(Vec3(0, 0, 90));  // straight up
+    Steps(1);
+    EXPECT_NEAR(TopAt(0), 7.f, 1e-3f);
+    arm->GetTransform().SetLocalPosition(Vec3(2, 0, 0));
+    Steps(1);
+    EXPECT_NEAR(TopAt(0), 8.f, 1e-3f);
+    // Scaled along the arm, it sits twice as far out and is twice as long: from 2 to 6 up.
+    hub->GetTransform().SetLocalScale(Vec3(2, 1, 1));
+    Steps(1);
+    EXPECT_NEAR(TopAt(0), 11.f, 1e-3f);
+    EXPECT_EQ(arm->GetComponent<Collider>()->AttachedRigidbody(), body);
+}
+
+TEST_F(ColliderTest, StaticCollidersFollowTheirTransformAndBlockWhereTheyAre) {
+    SceneObject* platform = Object("Platform", Vec3(0, 0, 0));
+    Box("Slab", Vec3(0.f), Vec3(4, 0.5f, 4), platform);
+    Rigidbody* ball = Ball("Ball", Vec3(10, 3, 0));
+    Steps(60);
+    EXPECT_LT(ball->GetTransform().Position().y, 0.f);  // nothing under it yet
+    ball->GetTransform().SetPosition(Vec3(10, 3, 0));
+    ball->SetVelocity(Vec3(0.f));
+    platform->GetTransform().SetPosition(Vec3(10, 0, 0));
+    Steps(80);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.75f, 0.02f);
+}
+
+TEST_F(ColliderTest, ABodyAddedAtRunTimeTakesTheCollidersBelowItAndLeavesThemStaticWhenRemoved) {
+    Floor();
+    SceneObject* block = Object("Block", Vec3(0, 4, 0));
+    BoxCollider* box = block->AddComponent<BoxCollider>();
+    SceneObject* child = Object("Knob", Vec3(0, 1, 0), block);
+    SphereCollider* knob = child->AddComponent<SphereCollider>();
+    Steps(20);
+    EXPECT_EQ(block->GetTransform().Position().y, 4.f);
+    EXPECT_EQ(box->AttachedRigidbody(), nullptr);
+
+    Rigidbody* body = block->AddComponent<Rigidbody>();
+    EXPECT_EQ(box->AttachedRigidbody(), body);
+    EXPECT_EQ(knob->AttachedRigidbody(), body);
+    Steps(100);
+    EXPECT_NEAR(block->GetTransform().Position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(TopAt(0), 2.f, 0.02f);  // the knob came down with it
+
+    // A body on the child takes the knob away from the block's compound.
+    Rigidbody* own = child->AddComponent<Rigidbody>();
+    own->isKinematic = true;
+    EXPECT_EQ(knob->AttachedRigidbody(), own);
+    EXPECT_EQ(box->AttachedRigidbody(), body);
+
+    world.Destroy(body);
+    Steps(1);
+    EXPECT_EQ(box->AttachedRigidbody(), nullptr);
+    block->GetTransform().SetPosition(Vec3(0, 6, 0));  // static now: stays up in the air
+    Steps(30);
+    EXPECT_EQ(block->GetTransform().Position().y, 6.f);
+    EXPECT_NEAR(TopAt(0), 7.5f, 1e-3f);  // the knob, on its own kinematic body, followed
+}
+
+TEST_F(ColliderTest, CollidersReparentedIntoABodyJoinIt) {
+    Rigidbody* body = Object("Body", Vec3(0, 10, 0))->AddComponent<Rigidbody>();
+    body->useGravity = false;
+    body->SetVelocity(Vec3(0, 0, 1));
+    BoxCollider* loose = Box("Loose", Vec3(3, 10, 0), Vec3(1, 1, 1));
+    loose->Owner()->SetParent(body->Owner());
+    Steps(50);
+    EXPECT_EQ(loose->AttachedRigidbody(), body);
+    EXPECT_NEAR(TopAt(3, 1), 10.5f, 1e-3f);
+    loose->Owner()->SetParent(nullptr);
+    Steps(1);
+    EXPECT_EQ(loose->AttachedRigidbody(), nullptr);
+}
+
+TEST_F(ColliderTest, TemplatesSetBodyAndColliderFields) {
+    RegisterPhysicsComponents(world.Registry());
+    world.Resources().AddTemplate("Crate", nlohmann::json::parse(R"({
+        "name": "Crate", "transform": {"position": [0, 3, 0]},
+        "components": [{"type": "Rigidbody", "mass": 4, "drag": 0.5, "angularDrag": 1,
+                        "useGravity": false, "isKinematic": false, "constraints": 56}],
+        "children": [
+            {"name": "Lid", "components": [{"type": "BoxCollider", "center": [0, 1, 0], "size": [2, 0.5, 2]}]},
+            {"name": "Ball", "components": [{"type": "SphereCollider", "radius": 0.25, "isTrigger": true}]},
+            {"name": "Leg", "components": [{"type": "CapsuleCollider", "radius": 0.1, "height": 3,
+                                            "direction": 0, "enabled": false}]}]})"));
+    SceneObject* crate = world.Instantiate("Crate");
+    ASSERT_NE(crate, nullptr);
+    auto* body = crate->GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->mass, 4.f);
+    EXPECT_EQ(body->drag, 0.5f);
+    EXPECT_EQ(body->angularDrag, 1.f);
+    EXPECT_FALSE(body->useGravity);
+    EXPECT_EQ(body->constraints, kFreezeRotation);
+    auto* lid = crate->FindChild("Lid")->GetComponent<BoxCollider>();
+    EXPECT_EQ(lid->center, Vec3(0, 1, 0));
+    EXPECT_EQ(lid->size, Vec3(2, 0.5f, 2));
+    EXPECT_TRUE(crate->FindChild("Ball")->GetComponent<SphereCollider>()->isTrigger);
+    auto* leg = crate->FindChild("Leg")->GetComponent<CapsuleCollider>();
+    EXPECT_EQ(leg->height, 3.f);
+    EXPECT_EQ(leg->direction, 0);
+    EXPECT_FALSE(leg->Enabled());
+    Steps(10);
+    EXPECT_NEAR(TopAt(0), 4.25f, 1e-3f);
+    EXPECT_TRUE(std::isnan(TopAt(1.4f)));                // the disabled leg would reach out to x 1.5
+    EXPECT_EQ(crate->GetTransform().Position().y, 3.f);  // no gravity for this one
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// A world with a physics, stepped one physics step per frame, and helpers to build bodies and
+// colliders and to record what the collision callbacks heard.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision_listener.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine::testing {
+
+// Writes every callback as "<label> <Hook> <other collider's object>" into a shared list.
+class CallbackLog : public Component, public CollisionListener {
+  public:
+    std::string label = "log";
+    std::vector<std::string>* out = nullptr;
+    // What each contact begin carried, copied out of the callback.
+    struct Heard {
+        Collider* self;
+        Collider* other;
+        Rigidbody* otherBody;
+        SceneObject* otherObject;
+        std::vector<ContactPoint> points;
+    };
+    std::vector<Heard> enters;
+    std::function<void(const std::string& hook, Collider& other)> react;
+
+    void OnCollisionEnter(const Collision& c) override {
+        enters.push_back(
+            {c.thisCollider, c.collider, c.rigidbody, c.object, {c.contacts.begin(), c.contacts.end()}});
+        Write("CollisionEnter", *c.collider);
+    }
+    void OnCollisionExit(const Collision& c) override { Write("CollisionExit", *c.collider); }
+    void OnTriggerEnter(Collider& other) override { Write("TriggerEnter", other); }
+    void OnTriggerStay(Collider& other) override { Write("TriggerStay", other); }
+    void OnTriggerExit(Collider& other) override { Write("TriggerExit", other); }
+
+  private:
+    void Write(const std::string& hook, Collider& other) {
+        if (out) out->push_back(label + " " + hook + " " + other.Owner()->Name());
+        if (react) react(hook, other);
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+  protected:
+    static constexpr float kStep = 0.02f;
+
+    PhysicsTest() : physics(Physics::Of(world)) {}
+
+    // Frames of exactly one physics step each.
+    void Steps(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            world.Tick(kStep);
+    }
+
+    SceneObject* Object(const std::string& name, const Vec3& position = Vec3(0.f),
+                        SceneObject* parent = nullptr) {
+        SceneObject* o = world.CreateObject(name, parent);
+        o->GetTransform().SetLocalPosition(position);
+        return o;
+    }
+    BoxCollider* Box(const std::string& name, const Vec3& position, const Vec3& size,
+                     SceneObject* parent = nullptr) {
+        auto* box = Object(name, position, parent)->AddComponent<BoxCollider>();
+        box->size = size;
+        return box;
+    }
+    // A floor whose top face is at y = 0, centred on x = 0.
+    BoxCollider* Floor(float width = 40.f) { return Box("Floor", Vec3(0, -0.5f, 0), Vec3(width, 1, 10)); }
+    Rigidbody* Ball(const std::string& name, const Vec3& position, float radius = 0.5f) {
+        SceneObject* o = Object(name, position);
+        o->AddComponent<SphereCollider>()->radius = radius;
+        return o->AddComponent<Rigidbody>();
+    }
+    CallbackLog* Listen(SceneObject* object, const std::string& label) {
+        auto* log = object->AddComponent<CallbackLog>();
+        log->label = label;
+        log->out = &calls;
+        return log;
+    }
+    std::vector<std::string> TakeCalls() {
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+
+    // Before the world, which reports the contacts it ends while it is torn down.
+    std::vector<std::string> calls;
+    World world;
+    Physics& physics;
+};
+
+}  // namespace engine::testing
