@@ -1,10 +1,13 @@
 // legrace: command line -> App; nothing else.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/app/sdl_platform.h"
 #include "engine/core/resources.h"
+#include "engine/render/render_system.h"
 #include "game/core/bootstrap.h"
 
 int main(int argc, char** argv) {
@@ -19,20 +22,40 @@ int main(int argc, char** argv) {
         std::fputs(engine::CommandLineHelp(), stdout);
         return 0;
     }
+    std::unique_ptr<engine::SdlPlatform> window;
     if (!options.headless) {
-        // There is no window back end in this build yet: say so instead of running invisibly.
-        std::fprintf(
-            stderr,
-            "legrace: this build has no window yet, so the game runs in its headless mode "
-            "(--headless) with a trace on stdout for 10 s; pass --headless and --seconds to choose.\n");
-        options.headless = true;
-        if (!options.seconds && !options.frames) options.seconds = 10;
-        if (options.traceFile.empty()) options.traceFile = "-";
+        std::string error;
+        window = engine::SdlPlatform::Create(options, &error);
+        if (!window && !options.screenshotFile.empty()) {
+            // A screenshot needs drawing, not a screen: draw off screen instead.
+            std::fprintf(stderr, "legrace: no display (%s); drawing the screenshot off screen\n",
+                         error.c_str());
+            window = engine::SdlPlatform::Create(options, &error, "offscreen");
+        }
+        if (!window) {
+            std::fprintf(
+                stderr,
+                "legrace: cannot open a window: %s\n"
+                "Without a display, run with --headless (no window, no drawing), under xvfb-run, or "
+                "with SDL_VIDEODRIVER=offscreen (drawing without a window, e.g. for --screenshot).\n",
+                error.c_str());
+            return 1;
+        }
     }
+    // A screenshot run ends on the frame it captures unless told to run longer.
+    if (!options.screenshotFile.empty() && !options.seconds && !options.frames)
+        options.seconds = options.screenshotAt;
     const bool customAssets = !options.assetsDir.empty();
-    engine::App app(options);
+    const int width = window ? window->Width() : 0, height = window ? window->Height() : 0;
+    engine::App app(options, std::move(window));
+    // Cameras set up while the first scene loads already see the window's shape.
+    if (width > 0 && height > 0) app.GetWorld().Input().SetScreenSize(width, height);
     if (!customAssets) app.GetWorld().Resources().AddRoot(LEGRACE_ASSETS_DIR);
     app.GetWorld().Resources().AddRoot(LEGRACE_GENERATED_DIR);
+    std::unique_ptr<engine::RenderSystem> renderer = engine::InstallRenderSystem(app);
     game::InstallGame(app);
-    return app.Run(game::kStartScene);
+    const int code = app.Run(game::kStartScene);
+    // Draw nothing more once the loop is over; the world is torn down with the app.
+    renderer.reset();
+    return code;
 }

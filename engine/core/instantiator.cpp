@@ -1,5 +1,7 @@
 #include "engine/core/instantiator.h"
 
+#include <utility>
+
 #include "engine/core/component_registry.h"
 #include "engine/core/field_value.h"
 #include "engine/core/layers.h"
@@ -31,11 +33,14 @@ SceneObject* Instantiator::Build(const nlohmann::json& node, SceneObject* parent
             Log::Error("template " + tmpl->name + " is a scene, not one object tree, and cannot be embedded");
             return nullptr;
         }
+        auto outer = std::exchange(source_, tmpl);
         object = Build(tmpl->data, parent, depth + 1);
+        source_ = std::move(outer);
         if (!object) return nullptr;
     } else {
         object = world_.CreateObject("GameObject", parent);  // ApplyObjectFields names it
     }
+    if (source_) object->SetSource(source_, &node);
     ApplyObjectFields(*object, node);
     if (auto list = node.find("components"); list != node.end()) AddComponents(*object, *list);
     if (auto children = node.find("children"); children != node.end() && children->is_array()) {

@@ -64,7 +64,7 @@ std::optional<std::string> Resources::LoadText(std::string_view name) const {
 }
 
 void Resources::AddTemplate(std::string name, nlohmann::json data) {
-    auto t = std::make_shared<Template>(Template{name, std::move(data)});
+    auto t = std::make_shared<Template>(name, std::move(data));
     templates_[std::move(name)] = std::move(t);
 }
 
@@ -80,7 +80,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view name) {
         Log::Error("template is not valid JSON: " + std::string(name));
         return nullptr;
     }
-    auto t = std::make_shared<Template>(Template{std::string(name), std::move(data)});
+    auto t = std::make_shared<Template>(std::string(name), std::move(data));
     templates_.emplace(std::string(name), t);
     return t;
 }

@@ -14,7 +14,8 @@
 namespace engine {
 
 // A scene object tree as written in a template or scene file.
-struct Template {
+struct Template : std::enable_shared_from_this<Template> {
+    Template(std::string n, nlohmann::json d) : name(std::move(n)), data(std::move(d)) {}
     std::string name;
     nlohmann::json data;  // an object node, or an array of root nodes for a scene
 };

@@ -7,6 +7,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -15,6 +17,7 @@ namespace engine {
 
 class Scene;
 class World;
+struct Template;
 
 class SceneObject : public Trackable {
   public:
@@ -55,6 +58,14 @@ class SceneObject : public Trackable {
     std::string Path() const;
     Scene* GetScene() const;
     bool IsDestroyPending() const { return destroyPending_; }
+
+    // The template node this object was built from, if any: what a clone is built from.
+    const nlohmann::json* SourceNode() const { return sourceNode_; }
+    const std::shared_ptr<const Template>& SourceTemplate() const { return sourceTemplate_; }
+    void SetSource(std::shared_ptr<const Template> tmpl, const nlohmann::json* node) {
+        sourceTemplate_ = std::move(tmpl);
+        sourceNode_ = node;
+    }
 
     // Components.
     Component* AddComponent(std::unique_ptr<Component> component);
@@ -117,6 +128,8 @@ class SceneObject : public Trackable {
     Scene* scene_ = nullptr;  // set on root objects only
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<const Template> sourceTemplate_;
+    const nlohmann::json* sourceNode_ = nullptr;
 };
 
 // A loaded scene: its name and its root objects, in order.

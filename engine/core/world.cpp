@@ -103,15 +103,45 @@ struct SuspendLifecycle {
 }  // namespace
 
 SceneObject* World::Instantiate(const Template& tmpl, SceneObject* parent) {
+    SceneObject* root = InstantiateNode(tmpl.weak_from_this().lock(), tmpl.data, parent);
+    if (root) root->SetName(root->Name() + "(Clone)");
+    return root;
+}
+
+SceneObject* World::InstantiateNode(const std::shared_ptr<const Template>& tmpl, const nlohmann::json& node,
+                                    SceneObject* parent) {
     SceneObject* root = nullptr;
     {
         SuspendLifecycle suspended(lifecycleSuspended_);
-        root = Instantiator(*this).Build(tmpl.data, parent);
+        root = Instantiator(*this, tmpl).Build(node, parent);
     }
-    if (!root) return nullptr;
-    root->SetName(root->Name() + "(Clone)");
-    if (lifecycleSuspended_ == 0) WakeTree(root);
+    if (root && lifecycleSuspended_ == 0) WakeTree(root);
     return root;
+}
+
+SceneObject* World::Clone(const SceneObject& original, SceneObject* parent) {
+    SceneObject* copy = nullptr;
+    {
+        SuspendLifecycle suspended(lifecycleSuspended_);
+        if (original.SourceNode()) {
+            copy = Instantiator(*this, original.SourceTemplate()).Build(*original.SourceNode(), nullptr);
+        } else {
+            Log::Warning("cloning " + original.Name() + ", which was not built from a template: an empty copy");
+        }
+        if (!copy) copy = CreateObject(original.Name());
+        copy->SetName(original.Name());
+        copy->SetTag(original.Tag());
+        copy->SetLayer(original.Layer());
+        copy->SetActive(original.ActiveSelf());
+        Transform& t = copy->GetTransform();
+        t.SetPosition(original.GetTransform().Position());
+        t.SetRotation(original.GetTransform().Rotation());
+        t.SetLocalScale(original.GetTransform().LossyScale());
+        if (parent) copy->SetParent(parent, true);
+    }
+    copy->RefreshActiveInHierarchy();
+    if (lifecycleSuspended_ == 0 && copy->ActiveInHierarchy()) WakeTree(copy);
+    return copy;
 }
 
 void World::Destroy(SceneObject* object) {
@@ -407,7 +437,7 @@ void World::SwapScene(const std::string& name, const Template& tmpl) {
     {
         SuspendLifecycle suspended(lifecycleSuspended_);
         for (const auto& node : roots)
-            if (SceneObject* root = Instantiator(*this).Build(node, nullptr)) built.push_back(root);
+            if (SceneObject* root = Instantiator(*this, tmpl.weak_from_this().lock()).Build(node, nullptr)) built.push_back(root);
     }
     for (SceneObject* root : built)
         if (root->activeInHierarchy_) WakeTree(root);

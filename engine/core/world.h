@@ -70,6 +70,13 @@ class World {
     // Instantiates a template by resource name; nullptr (and an error in the log) when missing.
     SceneObject* Instantiate(std::string_view templateName, SceneObject* parent = nullptr);
     SceneObject* Instantiate(const Template& tmpl, SceneObject* parent = nullptr);
+    // Builds one node of a template (a child of its root, say) as a new object.
+    SceneObject* InstantiateNode(const std::shared_ptr<const Template>& tmpl, const nlohmann::json& node,
+                                 SceneObject* parent = nullptr);
+    // A new copy of a live object, rebuilt from the template node it came from, at its world
+    // pose, with its name, activation, tag and layer; children and components come from the
+    // node, not from changes made since. An object not built from a template copies as empty.
+    SceneObject* Clone(const SceneObject& original, SceneObject* parent = nullptr);
     // Takes effect at the end of the frame.
     void Destroy(SceneObject* object);
     void Destroy(Component* component);

@@ -1,25 +1,35 @@
 #include "game/core/bootstrap.h"
 
+#include "engine/app/engine_components.h"
 #include "engine/core/world.h"
 #include "game/core/event_id.h"
 #include "game/core/game_main.h"
 #include "game/core/game_mgr.h"
 #include "game/core/node_pool.h"
 #include "game/presentation/audio_registration.h"
+#include "game/presentation/presentation_registration.h"
+#include "game/runner/runner_registration.h"
+#include "game/screens/screen_components.h"
+#include "game/screens/ui_locator.h"
 
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
+    engine::RegisterEngineComponents(registry);
     registry.Register<Init>("Init");
     registry.Register<GameMain>("GameMain");
     registry.Register<GameMgr>("GameMgr");
     registry.Register<NodePool>("NodePool");
     RegisterAudioComponents(registry);
+    RegisterRunnerComponents(registry);
+    RegisterPresentationComponents(registry);
+    RegisterScreenComponents(registry);
 }
 
 namespace {
 
 void DumpState(engine::World& world, nlohmann::json& state) {
+    DumpScreenState(state);
     GameMgr* mgr = world.FindSingleton(typeid(GameMgr)) ? GameMgr::Instance() : nullptr;
     if (!mgr || !mgr->HasPlayerData()) return;
     PlayerData& data = mgr->GetPlayerData();
@@ -47,6 +57,7 @@ void InstallGame(engine::App& app) {
     app.SetEventNames([](int32_t id) { return EventName(id); },
                       [](const std::string& name) { return EventNumber(name); });
     app.SetStateDump([&world](nlohmann::json& state) { DumpState(world, state); });
+    InstallUiLocator(app);
 }
 
 }  // namespace game

@@ -4,6 +4,9 @@
 #include "engine/flow/timers.h"
 #include "game/core/cmd_mgr.h"
 #include "game/core/events.h"
+#include "game/presentation/bg_ctrl.h"
+#include "game/screens/ui_loading.h"
+#include "game/screens/ui_manager.h"
 
 namespace game {
 namespace {
@@ -22,6 +25,14 @@ void GameMain::Start() {
     GetWorld().DontDestroyOnLoad(Owner());
     g_self = this;
     CmdMgr::Init();
+    UIManager::Instance()->SetResolution(1080, 1920);
+    // The loading screen shows the picture that matches the background of the level.
+    UILoading::SetBackgroundIndexSource([] {
+        engine::SceneObject* root = GameMain::Root();
+        engine::SceneObject* bg = root ? root->FindChild("Bg") : nullptr;
+        BgCtrl* ctrl = bg ? bg->GetComponent<BgCtrl>() : nullptr;
+        return ctrl ? ctrl->GetIndex() : 0;
+    });
     Send(EventID::InitGame);
 }
 

@@ -1,0 +1,287 @@
+#include "engine/render/fonts.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "engine/core/log.h"
+#include "engine/render/picture.h"
+
+namespace engine {
+namespace {
+
+// 金 (gold): if a face has it, it has the game's Chinese.
+constexpr char32_t kProbeGlyph = 0x91D1;
+constexpr long kTextCacheFrames = 240;
+
+const char* const kKnownCjkPaths[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/system/fonts/NotoSansCJK-Regular.ttc",
+};
+
+bool EnsureTtf() {
+    static const bool ok = TTF_WasInit() > 0 || TTF_Init() == 0;
+    if (!ok) Log::Error(std::string("SDL_ttf cannot start: ") + TTF_GetError());
+    return ok;
+}
+
+bool FaceHasGlyph(const FontFile& file, char32_t codepoint) {
+    if (!EnsureTtf()) return false;
+    TTF_Font* font = TTF_OpenFontIndex(file.path.string().c_str(), 16, file.face);
+    if (!font) return false;
+    const bool has = TTF_GlyphIsProvided32(font, Uint32(codepoint)) != 0;
+    TTF_CloseFont(font);
+    return has;
+}
+
+std::optional<FontFile> AskFontconfig() {
+#if defined(__ANDROID__)
+    return std::nullopt;
+#else
+    // fc-match always answers with some face; the glyph check below decides whether it serves.
+    FILE* pipe = popen("fc-match --format='%{file}\\n%{index}' ':lang=zh-cn' 2>/dev/null", "r");
+    if (!pipe) return std::nullopt;
+    char buffer[4096];
+    std::string out;
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    pclose(pipe);
+    const size_t newline = out.find('\n');
+    if (out.empty() || newline == 0) return std::nullopt;
+    FontFile file{out.substr(0, newline), 0};
+    if (newline != std::string::npos) file.face = std::atoi(out.c_str() + newline + 1);
+    return file;
+#endif
+}
+
+uint8_t Blend(uint8_t over, uint8_t under, float overAlpha, float underAlpha, float outAlpha) {
+    if (outAlpha <= 0) return 0;
+    return uint8_t(
+        std::clamp((over * overAlpha + under * underAlpha * (1 - overAlpha)) / outAlpha + 0.5f, 0.f, 255.f));
+}
+
+}  // namespace
+
+struct Fonts::Impl {
+    std::map<std::string, FontFile, std::less<>> families;
+    std::optional<FontFile> cjk;
+    bool cjkSearched = false;
+    std::set<std::string, std::less<>> warnedFamilies;
+    // (path, face, pixel size, outline) -> open font.
+    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> open;
+    struct CachedText {
+        std::shared_ptr<const Picture> picture;
+        long lastUsed;
+    };
+    std::map<std::string, CachedText, std::less<>> texts;
+    long frame = 0;
+
+    ~Impl() {
+        if (TTF_WasInit() > 0)
+            for (auto& [key, font] : open)
+                TTF_CloseFont(font);
+    }
+
+    TTF_Font* Open(const FontFile& file, int pixels, int outline) {
+        auto key = std::make_tuple(file.path.string(), file.face, pixels, outline);
+        if (auto it = open.find(key); it != open.end()) return it->second;
+        if (!EnsureTtf()) return nullptr;
+        TTF_Font* font = TTF_OpenFontIndex(file.path.string().c_str(), pixels, file.face);
+        if (!font) {
+            Log::Error("cannot open the font " + file.path.string() + ": " + TTF_GetError());
+            return nullptr;
+        }
+        if (outline > 0) TTF_SetFontOutline(font, outline);
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        open.emplace(key, font);
+        return font;
+    }
+};
+
+Fonts& Fonts::Instance() {
+    static Fonts fonts;
+    return fonts;
+}
+
+Fonts::Fonts() : impl_(std::make_unique<Impl>()) {}
+Fonts::~Fonts() = default;
+
+std::optional<FontFile> Fonts::FindCjkFont() {
+    if (const char* setting = std::getenv("LEGRACE_CJK_FONT"); setting && *setting) {
+        FontFile file{setting, 0};
+        if (FaceHasGlyph(file, kProbeGlyph)) return file;
+        Log::Warning(std::string("LEGRACE_CJK_FONT=") + setting + " is not a font with Chinese glyphs");
+    }
+    if (auto file = AskFontconfig(); file && FaceHasGlyph(*file, kProbeGlyph)) return file;
+    for (const char* path : kKnownCjkPaths) {
+        FontFile file{path, 0};
+        std::error_code ec;
+        if (std::filesystem::exists(file.path, ec) && FaceHasGlyph(file, kProbeGlyph)) return file;
+    }
+    return std::nullopt;
+}
+
+void Fonts::RegisterFamily(std::string family, FontFile file) {
+    impl_->families[std::move(family)] = std::move(file);
+}
+
+void Fonts::SetCjkFont(FontFile file) {
+    impl_->cjk = std::move(file);
+    impl_->cjkSearched = true;
+}
+
+std::optional<FontFile> Fonts::CjkFont() {
+    if (!impl_->cjkSearched) {
+        impl_->cjkSearched = true;
+        impl_->cjk = FindCjkFont();
+        if (impl_->cjk) {
+            Log::Info("CJK font: " + impl_->cjk->path.string());
+        } else {
+            Log::Error(
+                "no CJK font found, so no text will be drawn: install fonts-wqy-microhei "
+                "(scripts/install-deps.sh) or set LEGRACE_CJK_FONT to a .ttf/.ttc file with Chinese glyphs");
+        }
+    }
+    return impl_->cjk;
+}
+
+std::optional<FontFile> Fonts::Resolve(std::string_view family) {
+    if (auto it = impl_->families.find(family); it != impl_->families.end()) return it->second;
+    // The game's own families are the CJK face under their design names.
+    static const std::set<std::string, std::less<>> kCjkFamilies = {"PangMenZhengDao", "黑体", "default", ""};
+    if (!kCjkFamilies.count(family) && impl_->warnedFamilies.insert(std::string(family)).second)
+        Log::Warning("unknown font family \"" + std::string(family) + "\"; drawing it with the CJK font");
+    return CjkFont();
+}
+
+Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
+    auto file = Resolve(style.family);
+    if (!file) return {0, 0};
+    const int pixels = std::max(1, int(std::lround(style.size)));
+    const int outline = std::max(0, int(std::lround(style.outline)));
+    TTF_Font* font = impl_->Open(*file, pixels, 0);
+    if (!font) return {0, 0};
+    int widest = 0, lines = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t end = utf8.find('\n', start);
+        const std::string line(utf8.substr(start, end == std::string_view::npos ? end : end - start));
+        int w = 0, h = 0;
+        if (!line.empty()) TTF_SizeUTF8(font, line.c_str(), &w, &h);
+        widest = std::max(widest, w);
+        ++lines;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const int height = TTF_FontHeight(font) + (lines - 1) * TTF_FontLineSkip(font);
+    return {float(widest + 2 * outline), float(height + 2 * outline)};
+}
+
+float Fonts::LineHeight(const TextStyle& style) {
+    auto file = Resolve(style.family);
+    if (!file) return 0;
+    TTF_Font* font = impl_->Open(*file, std::max(1, int(std::lround(style.size))), 0);
+    return font ? float(TTF_FontLineSkip(font)) : 0.f;
+}
+
+namespace {
+
+// Draws one colour of text as RGBA rows; nullptr when SDL_ttf draws nothing.
+SDL_Surface* RenderRgba(TTF_Font* font, const std::string& text, Color color) {
+    const SDL_Color c{Uint8(std::clamp(color.r, 0.f, 1.f) * 255), Uint8(std::clamp(color.g, 0.f, 1.f) * 255),
+                      Uint8(std::clamp(color.b, 0.f, 1.f) * 255), 255};
+    SDL_Surface* drawn = text.find('\n') == std::string::npos
+                             ? TTF_RenderUTF8_Blended(font, text.c_str(), c)
+                             : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, 0);
+    if (!drawn) return nullptr;
+    // SDL_ttf draws ARGB8888; GLES uploads want bytes in R, G, B, A order.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(drawn);
+    return rgba;
+}
+
+}  // namespace
+
+std::shared_ptr<const Picture> Fonts::Rasterize(std::string_view utf8, const TextStyle& style) {
+    if (utf8.empty()) return nullptr;
+    std::string key = style.family + '\x1f' + std::to_string(style.size) + '\x1f' +
+                      std::to_string(style.color.PackRgba8()) + '\x1f' + std::to_string(style.outline) +
+                      '\x1f' + std::to_string(style.outlineColor.PackRgba8()) + '\x1f';
+    key.append(utf8);
+    if (auto it = impl_->texts.find(key); it != impl_->texts.end()) {
+        it->second.lastUsed = impl_->frame;
+        return it->second.picture;
+    }
+    auto file = Resolve(style.family);
+    if (!file) return nullptr;
+    const int pixels = std::max(1, int(std::lround(style.size)));
+    const int outline = std::max(0, int(std::lround(style.outline)));
+    TTF_Font* fillFont = impl_->Open(*file, pixels, 0);
+    if (!fillFont) return nullptr;
+    const std::string text(utf8);
+    SDL_Surface* fill = RenderRgba(fillFont, text, style.color);
+    if (!fill) return nullptr;
+
+    const int width = fill->w + 2 * outline, height = fill->h + 2 * outline;
+    std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 0);
+    SDL_Surface* rim = nullptr;
+    if (outline > 0) {
+        if (TTF_Font* rimFont = impl_->Open(*file, pixels, outline))
+            rim = RenderRgba(rimFont, text, style.outlineColor);
+    }
+    auto copy = [&](SDL_Surface* s, int ox, int oy, float alphaScale) {
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h && y + oy < height; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+            for (int x = 0; x < s->w && x + ox < width; ++x) {
+                const uint8_t* src = row + size_t(x) * 4;
+                uint8_t* dst = &out[(size_t(y + oy) * size_t(width) + size_t(x + ox)) * 4];
+                const float sa = src[3] / 255.f * alphaScale, da = dst[3] / 255.f;
+                const float oa = sa + da * (1 - sa);
+                for (int ch = 0; ch < 3; ++ch)
+                    dst[ch] = Blend(src[ch], dst[ch], sa, da, oa);
+                dst[3] = uint8_t(std::clamp(oa * 255.f + 0.5f, 0.f, 255.f));
+            }
+        }
+        SDL_UnlockSurface(s);
+    };
+    if (rim) {
+        copy(rim, 0, 0, style.outlineColor.a);
+        SDL_FreeSurface(rim);
+    }
+    copy(fill, outline, outline, style.color.a);
+    SDL_FreeSurface(fill);
+
+    auto picture = std::make_shared<const Picture>(width, height, std::move(out));
+    impl_->texts[std::move(key)] = {picture, impl_->frame};
+    return picture;
+}
+
+bool Fonts::ProvidesGlyph(std::string_view family, char32_t codepoint) {
+    auto file = Resolve(family);
+    if (!file) return false;
+    TTF_Font* font = impl_->Open(*file, 16, 0);
+    return font && TTF_GlyphIsProvided32(font, Uint32(codepoint)) != 0;
+}
+
+void Fonts::EndFrame() {
+    ++impl_->frame;
+    std::erase_if(impl_->texts,
+                  [&](const auto& entry) { return impl_->frame - entry.second.lastUsed > kTextCacheFrames; });
+}
+
+size_t Fonts::CachedTextCount() const {
+    return impl_->texts.size();
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// Text through font families registered by name. The game's families ("PangMenZhengDao",
+// "黑体") map to one CJK face that holds Latin and Chinese glyphs alike, found through the
+// LEGRACE_CJK_FONT setting, fontconfig, or the usual Debian font paths, in that order.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/math.h"
+#include "engine/render/color.h"
+
+namespace engine {
+
+class Picture;
+
+struct TextStyle {
+    std::string family = "PangMenZhengDao";
+    float size = 32;  // the em size in pixels (the point size at 72 dpi)
+    Color color{1, 1, 1, 1};
+    float outline = 0;  // pixels around each glyph; 0 for none
+    Color outlineColor = Color::FromHex(0x2A2433);
+};
+
+struct FontFile {
+    std::filesystem::path path;
+    int face = 0;
+};
+
+class Fonts {
+  public:
+    static Fonts& Instance();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    void RegisterFamily(std::string family, FontFile file);
+    // Where the CJK face is, overriding the search; takes effect for families resolved later.
+    void SetCjkFont(FontFile file);
+    // The face a family draws with. An unknown family falls back to the CJK face with a
+    // warning; nothing when no CJK face exists either.
+    std::optional<FontFile> Resolve(std::string_view family);
+    std::optional<FontFile> CjkFont();
+
+    // Size of the text's picture in pixels; lines break at '\n'.
+    Vec2 Measure(std::string_view utf8, const TextStyle& style);
+    // The distance from one line's top to the next line's top, in pixels.
+    float LineHeight(const TextStyle& style);
+    // The text drawn in its colours over transparency, cached: the same text and style give the
+    // same picture until it has gone unused for a while. nullptr for empty text or no font.
+    std::shared_ptr<const Picture> Rasterize(std::string_view utf8, const TextStyle& style);
+    bool ProvidesGlyph(std::string_view family, char32_t codepoint);
+    // Ages the text cache; the renderer calls it once per frame.
+    void EndFrame();
+    size_t CachedTextCount() const;
+
+    // The search itself, for diagnostics and tests: the setting, fontconfig, then known paths.
+    static std::optional<FontFile> FindCjkFont();
+
+  private:
+    Fonts();
+    ~Fonts();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

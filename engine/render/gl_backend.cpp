@@ -1,0 +1,728 @@
+// The OpenGL back end: draws each frame into its own target (multisampled when it can), which
+// screenshots read back and which is then copied to the window. The GLSL is written once for
+// OpenGL 3.3 core and OpenGL ES 3.0; only the version line differs.
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/batch2d.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/mesh.h"
+#include "engine/render/picture.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_frame.h"
+
+namespace engine {
+namespace {
+
+const char* const kDesktopVersion = "#version 330 core\n";
+const char* const kEsVersion = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    // Mesh coordinates count v from the bottom of the picture; pictures are stored top row first.
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Lambert light over a sky-to-ground ambient, then distance fog: soft and flat, as the look asks.
+const char* const kMeshFragment = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform int uLit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out vec4 outColor;
+void main() {
+    vec4 base = uColor * texture(uTexture, vUv);
+    vec3 rgb = base.rgb;
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float diffuse = max(dot(n, uToLight), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        rgb = base.rgb * (ambient + uLightColor * diffuse);
+    }
+    if (uFog.z > 0.5) {
+        float d = distance(vWorld, uCameraPosition);
+        float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        rgb = mix(rgb, uFogColor, f);
+    }
+    outColor = vec4(rgb, base.a);
+}
+)";
+
+const char* const kColorVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kColorFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+    outColor = vColor * texture(uTexture, vUv);
+}
+)";
+
+const char* const kOverlayVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalfSize;
+layout(location = 5) in vec4 aRadii;
+layout(location = 6) in vec2 aEdge;
+layout(location = 7) in vec4 aLineColor;
+layout(location = 8) in float aFlags;
+uniform vec2 uTargetSize;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec2 vHalfSize;
+flat out vec4 vRadii;
+flat out vec2 vEdge;
+flat out vec4 vLineColor;
+flat out int vFlags;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vHalfSize = aHalfSize;
+    vRadii = aRadii;
+    vEdge = aEdge;
+    vLineColor = aLineColor;
+    vFlags = int(aFlags + 0.5);
+    gl_Position = vec4(aPosition.x / uTargetSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uTargetSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are a signed distance to the edge (a rounded box with its own radius per corner, or an
+// ellipse), faded over the edge's softness; an outline takes the band just inside the edge.
+const char* const kOverlayFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec2 vHalfSize;
+flat in vec4 vRadii;
+flat in vec2 vEdge;
+flat in vec4 vLineColor;
+flat in int vFlags;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+    float d;
+    if ((vFlags & 1) != 0) {
+        vec2 n = vLocal / max(vHalfSize, vec2(0.001));
+        d = (length(n) - 1.0) * min(vHalfSize.x, vHalfSize.y);
+    } else {
+        // Local y grows downwards: the top corners are at negative y.
+        float r = vLocal.x < 0.0 ? (vLocal.y < 0.0 ? vRadii.x : vRadii.w) : (vLocal.y < 0.0 ? vRadii.y : vRadii.z);
+        vec2 q = abs(vLocal) - vHalfSize + vec2(r);
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    }
+    float coverage = clamp(0.5 - d / vEdge.x, 0.0, 1.0);
+    vec4 c = vColor * texture(uTexture, vUv);
+    if (vEdge.y > 0.0) c = mix(vLineColor, c, clamp(0.5 - (d + vEdge.y), 0.0, 1.0));
+    if ((vFlags & 2) != 0) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+    outColor = vec4(c.rgb, c.a * coverage);
+}
+)";
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint model, normalMatrix, viewProjection, color, texture, lit, toLight, lightColor, ambientSky,
+        ambientGround, cameraPosition, fog, fogColor;
+};
+struct ColorProgram {
+    GLuint id = 0;
+    GLint viewProjection, texture;
+};
+struct OverlayProgram {
+    GLuint id = 0;
+    GLint targetSize, texture;
+};
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+struct GpuTexture {
+    std::weak_ptr<const Picture> source;
+    GLuint id = 0;
+};
+
+// Samples of the multisampled target; LEGRACE_MSAA=1 turns it off.
+int WantedSamples() {
+    if (const char* s = SDL_getenv("LEGRACE_MSAA")) return SDL_atoi(s) > 1 ? SDL_atoi(s) : 1;
+    return 4;
+}
+
+class GlBackend final : public RenderBackend {
+  public:
+    ~GlBackend() override;
+    bool Init();
+
+    bool Draws() const override { return true; }
+    void BeginFrame() override;
+    int TargetWidth() const override { return width_; }
+    int TargetHeight() const override { return height_; }
+    void DrawView(const ViewFrame& view) override;
+    void DrawOverlay(const Batch2D& batch) override;
+    void EndFrame() override;
+    void Finish() override { g_.Finish(); }
+    std::shared_ptr<Picture> ReadPixels() override;
+    std::string Describe() const override { return description_; }
+
+  private:
+    GLuint Compile(const char* vertex, const char* fragment, const char* what);
+    bool CreateTarget(int width, int height);
+    void DestroyTarget();
+    const GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
+    GLuint Texture(const std::shared_ptr<const Picture>& picture);
+    void SweepUploads();
+    void SetViewUniforms(const ViewFrame& view);
+    void DrawMesh(const DrawItem& item);
+    void DrawVertices(const std::vector<ColorVertex>& vertices, GLuint texture);
+
+    gl::Api g_;
+    bool loaded_ = false;
+    std::string description_;
+    MeshProgram mesh_;
+    ColorProgram color_;
+    OverlayProgram overlay_;
+    GLuint white_ = 0;
+    GLuint colorVao_ = 0, colorVbo_ = 0;
+    GLuint overlayVao_ = 0, overlayVbo_ = 0;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    std::unordered_map<uint64_t, GpuTexture> textures_;
+    int width_ = 0, height_ = 0;
+    int samples_ = 1;
+    GLuint drawFbo_ = 0, resolveFbo_ = 0;
+    GLuint msColor_ = 0, msDepth_ = 0, color_Rb_ = 0, depthRb_ = 0;
+    long frame_ = 0;
+};
+
+GlBackend::~GlBackend() {
+    if (!loaded_) return;
+    DestroyTarget();
+    for (auto& [id, m] : meshes_) {
+        g_.DeleteVertexArrays(1, &m.vao);
+        g_.DeleteBuffers(1, &m.vbo);
+        g_.DeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [id, t] : textures_)
+        g_.DeleteTextures(1, &t.id);
+    g_.DeleteTextures(1, &white_);
+    g_.DeleteVertexArrays(1, &colorVao_);
+    g_.DeleteBuffers(1, &colorVbo_);
+    g_.DeleteVertexArrays(1, &overlayVao_);
+    g_.DeleteBuffers(1, &overlayVbo_);
+    for (GLuint p : {mesh_.id, color_.id, overlay_.id})
+        if (p) g_.DeleteProgram(p);
+}
+
+GLuint GlBackend::Compile(const char* vertex, const char* fragment, const char* what) {
+    const char* version = g_.es ? kEsVersion : kDesktopVersion;
+    GLuint shaders[2] = {g_.CreateShader(GL_VERTEX_SHADER), g_.CreateShader(GL_FRAGMENT_SHADER)};
+    const char* bodies[2] = {vertex, fragment};
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        const char* parts[2] = {version, bodies[i]};
+        g_.ShaderSource(shaders[i], 2, parts, nullptr);
+        g_.CompileShader(shaders[i]);
+        GLint status = 0;
+        g_.GetShaderiv(shaders[i], GL_COMPILE_STATUS, &status);
+        if (!status) {
+            char log[2048] = {};
+            g_.GetShaderInfoLog(shaders[i], sizeof log, nullptr, log);
+            Log::Error(std::string("the ") + what + (i == 0 ? " vertex" : " fragment") +
+                       " shader does not compile: " + log);
+            ok = false;
+        }
+    }
+    GLuint program = 0;
+    if (ok) {
+        program = g_.CreateProgram();
+        g_.AttachShader(program, shaders[0]);
+        g_.AttachShader(program, shaders[1]);
+        g_.LinkProgram(program);
+        GLint status = 0;
+        g_.GetProgramiv(program, GL_LINK_STATUS, &status);
+        if (!status) {
+            char log[2048] = {};
+            g_.GetProgramInfoLog(program, sizeof log, nullptr, log);
+            Log::Error(std::string("the ") + what + " shaders do not link: " + log);
+            g_.DeleteProgram(program);
+            program = 0;
+        }
+    }
+    g_.DeleteShader(shaders[0]);
+    g_.DeleteShader(shaders[1]);
+    return program;
+}
+
+bool GlBackend::Init() {
+    std::string missing;
+    if (!gl::Load(g_, missing)) {
+        Log::Error("the OpenGL context lacks " + missing + "; nothing will be drawn");
+        return false;
+    }
+    loaded_ = true;
+    auto str = [&](GLenum e) {
+        const char* s = reinterpret_cast<const char*>(g_.GetString(e));
+        return std::string(s ? s : "?");
+    };
+    description_ = str(GL_VERSION) + " on " + str(GL_RENDERER);
+
+    mesh_.id = Compile(kMeshVertex, kMeshFragment, "mesh");
+    color_.id = Compile(kColorVertex, kColorFragment, "colour");
+    overlay_.id = Compile(kOverlayVertex, kOverlayFragment, "overlay");
+    if (!mesh_.id || !color_.id || !overlay_.id) return false;
+    auto u = [&](GLuint p, const char* name) { return g_.GetUniformLocation(p, name); };
+    mesh_.model = u(mesh_.id, "uModel");
+    mesh_.normalMatrix = u(mesh_.id, "uNormalMatrix");
+    mesh_.viewProjection = u(mesh_.id, "uViewProjection");
+    mesh_.color = u(mesh_.id, "uColor");
+    mesh_.texture = u(mesh_.id, "uTexture");
+    mesh_.lit = u(mesh_.id, "uLit");
+    mesh_.toLight = u(mesh_.id, "uToLight");
+    mesh_.lightColor = u(mesh_.id, "uLightColor");
+    mesh_.ambientSky = u(mesh_.id, "uAmbientSky");
+    mesh_.ambientGround = u(mesh_.id, "uAmbientGround");
+    mesh_.cameraPosition = u(mesh_.id, "uCameraPosition");
+    mesh_.fog = u(mesh_.id, "uFog");
+    mesh_.fogColor = u(mesh_.id, "uFogColor");
+    color_.viewProjection = u(color_.id, "uViewProjection");
+    color_.texture = u(color_.id, "uTexture");
+    overlay_.targetSize = u(overlay_.id, "uTargetSize");
+    overlay_.texture = u(overlay_.id, "uTexture");
+    for (GLuint p : {mesh_.id, color_.id, overlay_.id}) {
+        g_.UseProgram(p);
+        g_.Uniform1i(g_.GetUniformLocation(p, "uTexture"), 0);
+    }
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    g_.GenTextures(1, &white_);
+    g_.BindTexture(GL_TEXTURE_2D, white_);
+    g_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    g_.GenVertexArrays(1, &colorVao_);
+    g_.GenBuffers(1, &colorVbo_);
+    g_.BindVertexArray(colorVao_);
+    g_.BindBuffer(GL_ARRAY_BUFFER, colorVbo_);
+    g_.EnableVertexAttribArray(0);
+    g_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                           reinterpret_cast<void*>(offsetof(ColorVertex, position)));
+    g_.EnableVertexAttribArray(1);
+    g_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                           reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+    g_.EnableVertexAttribArray(2);
+    g_.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ColorVertex),
+                           reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+
+    using V = Batch2D::Vertex;
+    static_assert(offsetof(V, lineWidth) == offsetof(V, softness) + sizeof(float),
+                  "edge attribute pairs them");
+    g_.GenVertexArrays(1, &overlayVao_);
+    g_.GenBuffers(1, &overlayVbo_);
+    g_.BindVertexArray(overlayVao_);
+    g_.BindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    const struct {
+        GLint size;
+        GLenum type;
+        GLboolean normalized;
+        size_t offset;
+    } attributes[] = {{2, GL_FLOAT, GL_FALSE, offsetof(V, position)},
+                      {2, GL_FLOAT, GL_FALSE, offsetof(V, uv)},
+                      {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(V, color)},
+                      {2, GL_FLOAT, GL_FALSE, offsetof(V, local)},
+                      {2, GL_FLOAT, GL_FALSE, offsetof(V, halfSize)},
+                      {4, GL_FLOAT, GL_FALSE, offsetof(V, radii)},
+                      {2, GL_FLOAT, GL_FALSE, offsetof(V, softness)},
+                      {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(V, lineColor)},
+                      {1, GL_FLOAT, GL_FALSE, offsetof(V, flags)}};
+    for (GLuint i = 0; i < GLuint(std::size(attributes)); ++i) {
+        g_.EnableVertexAttribArray(i);
+        g_.VertexAttribPointer(i, attributes[i].size, attributes[i].type, attributes[i].normalized, sizeof(V),
+                               reinterpret_cast<void*>(attributes[i].offset));
+    }
+    g_.BindVertexArray(0);
+    samples_ = WantedSamples();
+    return true;
+}
+
+void GlBackend::DestroyTarget() {
+    if (drawFbo_ && drawFbo_ != resolveFbo_) g_.DeleteFramebuffers(1, &drawFbo_);
+    if (resolveFbo_) g_.DeleteFramebuffers(1, &resolveFbo_);
+    for (GLuint* rb : {&msColor_, &msDepth_, &color_Rb_, &depthRb_}) {
+        if (*rb) g_.DeleteRenderbuffers(1, rb);
+        *rb = 0;
+    }
+    drawFbo_ = resolveFbo_ = 0;
+    width_ = height_ = 0;
+}
+
+bool GlBackend::CreateTarget(int width, int height) {
+    DestroyTarget();
+    auto renderbuffer = [&](GLenum format, int samples) {
+        GLuint rb = 0;
+        g_.GenRenderbuffers(1, &rb);
+        g_.BindRenderbuffer(GL_RENDERBUFFER, rb);
+        if (samples > 1)
+            g_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        else
+            g_.RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+        return rb;
+    };
+    g_.GenFramebuffers(1, &resolveFbo_);
+    g_.BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    color_Rb_ = renderbuffer(GL_RGBA8, 1);
+    g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_Rb_);
+    drawFbo_ = resolveFbo_;
+    if (samples_ > 1) {
+        g_.GenFramebuffers(1, &drawFbo_);
+        g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        msColor_ = renderbuffer(GL_RGBA8, samples_);
+        msDepth_ = renderbuffer(GL_DEPTH24_STENCIL8, samples_);
+        g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+        g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+        if (g_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("no multisampled target on this context; drawing without antialiasing");
+            samples_ = 1;
+            return CreateTarget(width, height);
+        }
+    } else {
+        depthRb_ = renderbuffer(GL_DEPTH24_STENCIL8, 1);
+        g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    }
+    if (g_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("cannot create the render target");
+        DestroyTarget();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+void GlBackend::BeginFrame() {
+    int w = 0, h = 0;
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w <= 0 || h <= 0) {
+        w = width_ > 0 ? width_ : 1;
+        h = height_ > 0 ? height_ : 1;
+    }
+    if (w != width_ || h != height_ || !drawFbo_) CreateTarget(w, h);
+    if (++frame_ % 60 == 0) SweepUploads();
+}
+
+void GlBackend::SweepUploads() {
+    // Uploads live as long as the meshes and pictures they came from.
+    std::erase_if(meshes_, [&](auto& entry) {
+        if (!entry.second.source.expired()) return false;
+        g_.DeleteVertexArrays(1, &entry.second.vao);
+        g_.DeleteBuffers(1, &entry.second.vbo);
+        g_.DeleteBuffers(1, &entry.second.ibo);
+        return true;
+    });
+    std::erase_if(textures_, [&](auto& entry) {
+        if (!entry.second.source.expired()) return false;
+        g_.DeleteTextures(1, &entry.second.id);
+        return true;
+    });
+}
+
+const GpuMesh* GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
+    if (auto it = meshes_.find(mesh->Id()); it != meshes_.end()) return &it->second;
+    GpuMesh m;
+    m.source = mesh;
+    m.count = GLsizei(mesh->Indices().size());
+    g_.GenVertexArrays(1, &m.vao);
+    g_.BindVertexArray(m.vao);
+    g_.GenBuffers(1, &m.vbo);
+    g_.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->Vertices().size() * sizeof(MeshVertex)),
+                  mesh->Vertices().data(), GL_STATIC_DRAW);
+    g_.GenBuffers(1, &m.ibo);
+    g_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    g_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->Indices().size() * sizeof(uint32_t)),
+                  mesh->Indices().data(), GL_STATIC_DRAW);
+    g_.EnableVertexAttribArray(0);
+    g_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    g_.EnableVertexAttribArray(1);
+    g_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    g_.EnableVertexAttribArray(2);
+    g_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    g_.BindVertexArray(0);
+    return &meshes_.emplace(mesh->Id(), m).first->second;
+}
+
+GLuint GlBackend::Texture(const std::shared_ptr<const Picture>& picture) {
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return white_;
+    if (auto it = textures_.find(picture->Id()); it != textures_.end()) return it->second.id;
+    GpuTexture t;
+    t.source = picture;
+    g_.GenTextures(1, &t.id);
+    g_.BindTexture(GL_TEXTURE_2D, t.id);
+    g_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows go up top first, so texture coordinate v = 0 is the picture's top.
+    g_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->Width(), picture->Height(), 0, GL_RGBA,
+                  GL_UNSIGNED_BYTE, picture->Rgba().data());
+    g_.GenerateMipmap(GL_TEXTURE_2D);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    textures_.emplace(picture->Id(), t);
+    return t.id;
+}
+
+void GlBackend::SetViewUniforms(const ViewFrame& view) {
+    const Mat4 viewProjection = view.projection * view.view;
+    const Lighting& l = view.lighting;
+    g_.UseProgram(mesh_.id);
+    g_.UniformMatrix4fv(mesh_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    g_.Uniform3f(mesh_.toLight, l.toLight.x, l.toLight.y, l.toLight.z);
+    g_.Uniform3f(mesh_.lightColor, l.lightColor.r * l.intensity, l.lightColor.g * l.intensity,
+                 l.lightColor.b * l.intensity);
+    g_.Uniform3f(mesh_.ambientSky, l.ambientSky.r * l.ambientIntensity, l.ambientSky.g * l.ambientIntensity,
+                 l.ambientSky.b * l.ambientIntensity);
+    g_.Uniform3f(mesh_.ambientGround, l.ambientGround.r * l.ambientIntensity,
+                 l.ambientGround.g * l.ambientIntensity, l.ambientGround.b * l.ambientIntensity);
+    g_.Uniform3f(mesh_.cameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
+    g_.Uniform3f(mesh_.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
+    g_.UseProgram(color_.id);
+    g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+}
+
+void GlBackend::DrawMesh(const DrawItem& item) {
+    const GpuMesh* m = Upload(item.mesh);
+    g_.UseProgram(mesh_.id);
+    g_.UniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+    g_.UniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    g_.Uniform4f(mesh_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+    g_.Uniform1i(mesh_.lit, item.lit ? 1 : 0);
+    g_.ActiveTexture(GL_TEXTURE0);
+    g_.BindTexture(GL_TEXTURE_2D, Texture(item.texture));
+    g_.BindVertexArray(m->vao);
+    g_.DrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
+}
+
+void GlBackend::DrawVertices(const std::vector<ColorVertex>& vertices, GLuint texture) {
+    if (vertices.empty()) return;
+    g_.UseProgram(color_.id);
+    g_.ActiveTexture(GL_TEXTURE0);
+    g_.BindTexture(GL_TEXTURE_2D, texture);
+    g_.BindVertexArray(colorVao_);
+    g_.BindBuffer(GL_ARRAY_BUFFER, colorVbo_);
+    g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ColorVertex)), vertices.data(),
+                  GL_STREAM_DRAW);
+    g_.DrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+}
+
+void GlBackend::DrawView(const ViewFrame& view) {
+    if (!drawFbo_) return;
+    g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    const GLint x = GLint(view.viewport.x), y = GLint(view.viewport.y);
+    const GLsizei w = GLsizei(view.viewport.z), h = GLsizei(view.viewport.w);
+    g_.Viewport(x, y, w, h);
+    g_.Enable(GL_SCISSOR_TEST);
+    g_.Scissor(x, y, w, h);
+    g_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    g_.DepthMask(GL_TRUE);
+    if (view.clear == ClearFlags::Color) {
+        g_.ClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
+        g_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (view.clear == ClearFlags::Depth) {
+        g_.Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    SetViewUniforms(view);
+    // Front faces wind clockwise on screen: the meshes are wound for a left-handed world.
+    g_.FrontFace(GL_CW);
+    g_.CullFace(GL_BACK);
+    g_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    if (!view.backgrounds.empty()) {
+        g_.Disable(GL_DEPTH_TEST);
+        g_.Disable(GL_CULL_FACE);
+        g_.Enable(GL_BLEND);
+        g_.UseProgram(color_.id);
+        const Mat4 identity(1.f);
+        g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
+        for (const Background& bg : view.backgrounds) {
+            const uint32_t c = bg.color.PackRgba8();
+            const glm::vec4 r = bg.uvRect;
+            // Screen bottom is the picture's bottom: v1.
+            const ColorVertex a{{-1, -1, 0}, {r.x, r.w}, c}, b{{1, -1, 0}, {r.z, r.w}, c},
+                d{{1, 1, 0}, {r.z, r.y}, c}, e{{-1, 1, 0}, {r.x, r.y}, c};
+            DrawVertices({a, b, d, a, d, e}, Texture(bg.picture));
+        }
+        const Mat4 viewProjection = view.projection * view.view;
+        g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    }
+
+    g_.Enable(GL_DEPTH_TEST);
+    g_.DepthFunc(GL_LEQUAL);
+    g_.Disable(GL_BLEND);
+    g_.Enable(GL_CULL_FACE);
+    g_.UseProgram(mesh_.id);
+    const Lighting& l = view.lighting;
+    bool fogOn = false;
+    auto setFog = [&](bool on) {
+        if (on == fogOn) return;
+        fogOn = on;
+        g_.Uniform3f(mesh_.fog, l.fogStart, l.fogEnd, on ? 1.f : 0.f);
+    };
+    g_.Uniform3f(mesh_.fog, l.fogStart, l.fogEnd, 0.f);
+    for (const DrawItem& item : view.opaque) {
+        g_.UseProgram(mesh_.id);
+        setFog(l.fog && item.fog);
+        DrawMesh(item);
+    }
+
+    g_.Enable(GL_BLEND);
+    g_.DepthMask(GL_FALSE);
+    for (const DrawItem& item : view.blended) {
+        if (item.mesh) {
+            g_.Enable(GL_CULL_FACE);
+            g_.UseProgram(mesh_.id);
+            setFog(l.fog && item.fog);
+            DrawMesh(item);
+        } else {
+            g_.Disable(GL_CULL_FACE);
+            DrawVertices(item.vertices, Texture(item.texture));
+        }
+    }
+    g_.DepthMask(GL_TRUE);
+    g_.BindVertexArray(0);
+}
+
+void GlBackend::DrawOverlay(const Batch2D& batch) {
+    if (!drawFbo_ || batch.Vertices().empty()) return;
+    g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    g_.Viewport(0, 0, width_, height_);
+    g_.Disable(GL_DEPTH_TEST);
+    g_.Disable(GL_CULL_FACE);
+    g_.Enable(GL_BLEND);
+    g_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    g_.UseProgram(overlay_.id);
+    // The batch counts pixels of its own size; a target of another size scales it.
+    g_.Uniform2f(overlay_.targetSize, float(batch.Width()), float(batch.Height()));
+    g_.BindVertexArray(overlayVao_);
+    g_.BindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(Batch2D::Vertex)),
+                  batch.Vertices().data(), GL_STREAM_DRAW);
+    g_.ActiveTexture(GL_TEXTURE0);
+    const float sx = float(width_) / float(std::max(1, batch.Width()));
+    const float sy = float(height_) / float(std::max(1, batch.Height()));
+    for (const Batch2D::Command& command : batch.Commands()) {
+        if (command.clipped) {
+            const Rect2D& c = command.clip;
+            g_.Enable(GL_SCISSOR_TEST);
+            g_.Scissor(GLint(c.x * sx), GLint(float(height_) - c.Bottom() * sy), GLsizei(c.width * sx),
+                       GLsizei(c.height * sy));
+        } else {
+            g_.Disable(GL_SCISSOR_TEST);
+        }
+        g_.BindTexture(GL_TEXTURE_2D, Texture(command.picture));
+        g_.DrawArrays(GL_TRIANGLES, GLint(command.firstVertex), GLsizei(command.vertexCount));
+    }
+    g_.Disable(GL_SCISSOR_TEST);
+    g_.BindVertexArray(0);
+}
+
+void GlBackend::EndFrame() {
+    if (!drawFbo_) return;
+    g_.Disable(GL_SCISSOR_TEST);
+    if (drawFbo_ != resolveFbo_) {
+        g_.BindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+        g_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        g_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (SDL_GL_GetCurrentWindow()) {
+        g_.BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        g_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        g_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    g_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::shared_ptr<Picture> GlBackend::ReadPixels() {
+    if (!resolveFbo_ || width_ <= 0 || height_ <= 0) return nullptr;
+    std::vector<uint8_t> rows(size_t(width_) * size_t(height_) * 4);
+    g_.BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    g_.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    g_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    g_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL counts rows from the bottom; pictures from the top. A screen has no transparency.
+    std::vector<uint8_t> flipped(rows.size());
+    const size_t stride = size_t(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&flipped[size_t(y) * stride], &rows[size_t(height_ - 1 - y) * stride], stride);
+    for (size_t i = 3; i < flipped.size(); i += 4)
+        flipped[i] = 255;
+    return std::make_shared<Picture>(width_, height_, std::move(flipped));
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGlBackend() {
+    if (!SDL_GL_GetCurrentContext()) {
+        Log::Error("no OpenGL context is current; nothing will be drawn");
+        return nullptr;
+    }
+    auto backend = std::make_unique<GlBackend>();
+    if (!backend->Init()) return nullptr;
+    Log::Info("rendering with OpenGL " + backend->Describe());
+    return backend;
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "engine/render/mesh_renderer.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/picture.h"
+#include "engine/render/render_frame.h"
+#include "engine/render/render_registry.h"
+
+namespace engine {
+
+void Renderer::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Of(GetWorld()).renderers, this);
+}
+void Renderer::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Of(GetWorld()).renderers, this);
+}
+
+void MeshRenderer::SetMesh(std::shared_ptr<const Mesh> m) {
+    resolved_ = std::move(m);
+    resolvedName_ = mesh;
+    fromCode_ = true;
+}
+
+std::shared_ptr<const Mesh> MeshRenderer::GetMesh() const {
+    const bool custom = mesh == "Custom";
+    const bool stale =
+        resolvedName_ != mesh ||
+        (custom && !fromCode_ &&
+         (resolvedVertexCount_ != vertices.size() || resolvedTriangleCount_ != triangles.size()));
+    if (!stale) return resolved_;
+    // Renaming the mesh hands control back to the name.
+    fromCode_ = false;
+    resolvedName_ = mesh;
+    resolvedVertexCount_ = vertices.size();
+    resolvedTriangleCount_ = triangles.size();
+    if (custom) {
+        resolved_ = Mesh::FromTriangles(vertices, triangles);
+    } else {
+        resolved_ = Mesh::Primitive(mesh);
+        if (!resolved_)
+            Log::Error("unknown mesh \"" + mesh + "\" on " + (Owner() ? Owner()->Name() : std::string("?")));
+    }
+    return resolved_;
+}
+
+Bounds MeshRenderer::LocalBounds() const {
+    auto m = GetMesh();
+    return m ? m->LocalBounds() : Bounds{};
+}
+
+Bounds MeshRenderer::WorldBounds() const {
+    Bounds local = LocalBounds();
+    if (local.empty) return Bounds::FromMinMax(GetTransform().Position(), GetTransform().Position());
+    return local.Transformed(GetTransform().LocalToWorld());
+}
+
+void MeshRenderer::Collect(const ViewContext& context, ViewFrame& frame) const {
+    auto m = GetMesh();
+    if (!m || m->Indices().empty()) return;
+    DrawItem item;
+    item.mesh = std::move(m);
+    item.model = GetTransform().LocalToWorld();
+    if (!context.Sees(item.mesh->LocalBounds().Transformed(item.model))) return;
+    item.color = color;
+    if (!texture.empty() && context.resources) item.texture = Pictures::Get(*context.resources, texture);
+    item.lit = lit;
+    item.sortingOrder = sortingOrder;
+    const Vec3 centre = Vec3(item.model[3]);
+    item.distance = context.orthographic ? glm::dot(centre - context.cameraPosition, context.cameraForward)
+                                         : glm::length(centre - context.cameraPosition);
+    (transparent ? frame.blended : frame.opaque).push_back(std::move(item));
+}
+
+}  // namespace engine

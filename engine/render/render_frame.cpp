@@ -1,0 +1,38 @@
+#include "engine/render/render_frame.h"
+
+#include "engine/core/transform.h"
+
+namespace engine {
+
+ViewContext::ViewContext(const Camera& cam, float aspectRatio, Resources* res)
+    : camera(&cam),
+      resources(res),
+      cameraPosition(cam.GetTransform().Position()),
+      cameraForward(cam.GetTransform().Forward()),
+      orthographic(cam.orthographic),
+      aspect(aspectRatio),
+      view(cam.ViewMatrix()),
+      projection(cam.ProjectionMatrix(aspectRatio)) {
+    // The planes of the view volume from the rows of the combined matrix.
+    const Mat4 m = glm::transpose(projection * view);
+    planes[0] = m[3] + m[0];
+    planes[1] = m[3] - m[0];
+    planes[2] = m[3] + m[1];
+    planes[3] = m[3] - m[1];
+    planes[4] = m[3] + m[2];
+    planes[5] = m[3] - m[2];
+}
+
+bool ViewContext::Sees(const Bounds& bounds) const {
+    if (bounds.empty || !camera) return true;
+    const Vec3 c = bounds.Center(), e = bounds.Extents();
+    for (const glm::vec4& plane : planes) {
+        const Vec3 n(plane);
+        // The box corner farthest along the plane's normal decides.
+        const float reach = glm::dot(glm::abs(n), e);
+        if (glm::dot(n, c) + plane.w + reach < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,233 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/app/app.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/animation.h"
+#include "engine/render/batch2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/fonts.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/picture.h"
+#include "engine/render/render_registry.h"
+#include "engine/render/screen_text.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace engine {
+namespace {
+
+std::unordered_map<const World*, RenderSystem*>& Systems() {
+    static std::unordered_map<const World*, RenderSystem*> systems;
+    return systems;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
+    : world_(world), backend_(backend ? std::move(backend) : std::make_unique<NullBackend>()) {
+    Systems()[&world_] = this;
+    world_.SetRenderHook([this] { RenderFrame(); });
+}
+
+RenderSystem::~RenderSystem() {
+    world_.SetRenderHook(nullptr);
+    Systems().erase(&world_);
+}
+
+RenderSystem* RenderSystem::Of(const World& world) {
+    auto it = Systems().find(&world);
+    return it == Systems().end() ? nullptr : it->second;
+}
+
+std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeight) const {
+    RenderRegistry& registry = RenderRegistry::Of(world_);
+    std::vector<Camera*> cameras;
+    for (Camera* c : registry.cameras)
+        if (c->IsActiveAndEnabled()) cameras.push_back(c);
+    // Stable: cameras of equal depth draw in the order they came alive.
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    const Lighting lighting = CurrentLighting(world_);
+    std::vector<ViewFrame> views;
+    views.reserve(cameras.size());
+    for (const Camera* camera : cameras) {
+        ViewFrame view;
+        const glm::vec4 r = camera->rect;
+        view.viewport = {r.x * float(targetWidth), r.y * float(targetHeight), r.z * float(targetWidth),
+                         r.w * float(targetHeight)};
+        if (view.viewport.z < 1 || view.viewport.w < 1) continue;
+        const float aspect = view.viewport.z / view.viewport.w;
+        const ViewContext context(*camera, aspect, &world_.Resources());
+        view.clear = camera->clearFlags;
+        view.clearColor = camera->backgroundColor;
+        view.view = context.view;
+        view.projection = context.projection;
+        view.cameraPosition = context.cameraPosition;
+        view.cameraForward = context.cameraForward;
+        view.orthographic = camera->orthographic;
+        view.lighting = lighting;
+        for (const Renderer* renderer : registry.renderers) {
+            if (!renderer->IsActiveAndEnabled() || !camera->DrawsLayer(renderer->Owner()->Layer())) continue;
+            renderer->Collect(context, view);
+        }
+        // Back to front within each sorting order, so that blending composes correctly.
+        std::stable_sort(view.blended.begin(), view.blended.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+            return a.distance > b.distance;
+        });
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
+void RenderSystem::RenderFrame() {
+    if (!backend_->Draws()) return;
+    backend_->BeginFrame();
+    const int width = backend_->TargetWidth(), height = backend_->TargetHeight();
+    std::vector<ViewFrame> views = GatherViews(width, height);
+    if (views.empty() && !warnedNoCamera_) {
+        warnedNoCamera_ = true;
+        Log::Info("no camera draws this frame; the screen shows only its overlays");
+    }
+    stats_ = {};
+    for (const ViewFrame& view : views) {
+        backend_->DrawView(view);
+        ++stats_.views;
+        stats_.opaqueDraws += int(view.opaque.size());
+        stats_.blendedDraws += int(view.blended.size());
+    }
+
+    Batch2D batch(width, height);
+    for (const ScreenText* text : RenderRegistry::Of(world_).texts)
+        if (text->IsActiveAndEnabled()) text->Draw(batch);
+    // A drawer may remove itself (or another) while it runs: walk a copy.
+    const auto overlays = overlays_;
+    for (const auto& [id, draw] : overlays)
+        world_.Guard("overlay", [&] { draw(batch); });
+    stats_.overlayVertices = int(batch.Vertices().size());
+    if (!batch.Commands().empty()) backend_->DrawOverlay(batch);
+    backend_->EndFrame();
+    Fonts::Instance().EndFrame();
+
+    if (screenshotFile_ && !screenshotTaken_ &&
+        world_.Time().RealtimeSinceStartup() + 1e-6 >= screenshotAt_) {
+        screenshotTaken_ = true;
+        auto picture = backend_->ReadPixels();
+        if (picture && picture->SavePng(*screenshotFile_))
+            Log::Info("screenshot written to " + screenshotFile_->string());
+        else
+            Log::Error("cannot write the screenshot " + screenshotFile_->string());
+    }
+}
+
+int RenderSystem::AddOverlay(std::function<void(Batch2D&)> draw) {
+    const int id = nextOverlay_++;
+    overlays_.emplace_back(id, std::move(draw));
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    std::erase_if(overlays_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void RenderSystem::RequestScreenshot(std::filesystem::path file, double atSeconds) {
+    screenshotFile_ = std::move(file);
+    screenshotAt_ = atSeconds;
+    screenshotTaken_ = false;
+}
+
+std::shared_ptr<Picture> RenderSystem::Capture() {
+    return backend_->ReadPixels();
+}
+
+void RegisterRenderComponents(ComponentRegistry& registry) {
+    registry.Register<Camera>("Camera")
+        .Field("orthographic", &Camera::orthographic)
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("depth", &Camera::depth)
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("clearFlags", &Camera::clearFlags)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("rect", &Camera::rect);
+    registry.Register<Light>("Light").Field("color", &Light::color).Field("intensity", &Light::intensity);
+    registry.Register<Environment>("Environment")
+        .Field("ambientSky", &Environment::ambientSky)
+        .Field("ambientGround", &Environment::ambientGround)
+        .Field("ambientIntensity", &Environment::ambientIntensity)
+        .Field("fog", &Environment::fog)
+        .Field("fogColor", &Environment::fogColor)
+        .Field("fogStart", &Environment::fogStart)
+        .Field("fogEnd", &Environment::fogEnd);
+    registry.Register<MeshRenderer>("MeshRenderer")
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("color", &MeshRenderer::color)
+        .Field("texture", &MeshRenderer::texture)
+        .Field("lit", &MeshRenderer::lit)
+        .Field("transparent", &MeshRenderer::transparent)
+        .Field("vertices", &MeshRenderer::vertices)
+        .Field("triangles", &MeshRenderer::triangles)
+        .Field<int>("sortingOrder", &MeshRenderer::sortingOrder);
+    registry.Register<SpriteRenderer>("SpriteRenderer")
+        .Field("sprite", &SpriteRenderer::sprite)
+        .Field("color", &SpriteRenderer::color)
+        .Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit)
+        .Field("background", &SpriteRenderer::background)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY)
+        .Field<int>("sortingOrder", &SpriteRenderer::sortingOrder);
+    registry.Register<LineRenderer>("LineRenderer")
+        .Field("positions", &LineRenderer::positions)
+        .Field("width", &LineRenderer::width)
+        .Field("color", &LineRenderer::color)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("loop", &LineRenderer::loop)
+        .Field<int>("sortingOrder", &LineRenderer::sortingOrder);
+    registry.Register<ScreenText>("ScreenText")
+        .Field("text", &ScreenText::text)
+        .Field("font", &ScreenText::font)
+        .Field("fontSize", &ScreenText::fontSize)
+        .Field("color", &ScreenText::color)
+        .Field("outline", &ScreenText::outline)
+        .Field("outlineColor", &ScreenText::outlineColor)
+        .Field("anchor", &ScreenText::anchor);
+    registry.Register<Animation>("Animation")
+        .Field("clips", &Animation::clips)
+        .Field("clip", &Animation::clip)
+        .Field("target", &Animation::target)
+        .Field("playAutomatically", &Animation::playAutomatically)
+        .Field("speed", &Animation::speed)
+        .Field("unscaledTime", &Animation::unscaledTime);
+}
+
+std::unique_ptr<RenderSystem> InstallRenderSystem(App& app) {
+    World& world = app.GetWorld();
+    RegisterRenderComponents(world.Registry());
+    std::unique_ptr<RenderBackend> backend;
+    if (!app.GetPlatform().IsHeadless()) backend = CreateGlBackend();
+    if (!backend) backend = std::make_unique<NullBackend>();
+    auto system = std::make_unique<RenderSystem>(world, std::move(backend));
+    const AppOptions& options = app.Options();
+    if (!options.screenshotFile.empty()) {
+        if (system->Backend().Draws()) {
+            system->RequestScreenshot(options.screenshotFile, options.screenshotAt);
+        } else {
+            Log::Error(
+                "--screenshot needs a GL context: run with a window (xvfb-run on a machine without a "
+                "display) or with SDL_VIDEODRIVER=offscreen, not --headless");
+        }
+    }
+    return system;
+}
+
+}  // namespace engine

@@ -1,0 +1,356 @@
+#include "engine/ui/g_component.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/ui/json_read.h"
+#include "engine/ui/ui_package.h"
+
+namespace engine::ui {
+
+GComponent::GComponent() = default;
+
+GComponent::~GComponent() {
+    for (auto& child : children_)
+        child->parent_ = nullptr;
+}
+
+GObject* GComponent::AddChild(GObjectPtr child) {
+    return AddChildAt(std::move(child), NumChildren());
+}
+
+GObject* GComponent::AddChild(GObject* child) {
+    if (!child) return nullptr;
+    GObjectPtr shared = child->weak_from_this().lock();
+    if (!shared) {
+        Log::Error("UI: " + child->Name() + " is not held by a shared pointer and cannot be added");
+        return nullptr;
+    }
+    return AddChild(std::move(shared));
+}
+
+GObject* GComponent::AddChildAt(GObjectPtr child, int index) {
+    if (!child || child.get() == this) return nullptr;
+    if (child->IsAncestorOf(this)) {
+        Log::Error("UI: " + child->Name() + " cannot be added inside itself");
+        return nullptr;
+    }
+    if (child->parent_ == this) {
+        SetChildIndex(child.get(), std::min(index, NumChildren() - 1));
+        return child.get();
+    }
+    if (child->parent_) child->parent_->RemoveChild(child.get());
+    index = std::clamp(index, 0, NumChildren());
+    child->parent_ = this;
+    GObject* raw = child.get();
+    children_.insert(children_.begin() + index, std::move(child));
+    return raw;
+}
+
+void GComponent::RemoveChild(GObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const GObjectPtr& c) { return c.get() == child; });
+    if (it == children_.end()) return;
+    GObjectPtr keep = *it;  // the child may be released below; finish with it first
+    children_.erase(it);
+    keep->parent_ = nullptr;
+}
+
+void GComponent::RemoveChildAt(int index) {
+    if (index >= 0 && index < NumChildren()) RemoveChild(children_[size_t(index)].get());
+}
+
+void GComponent::RemoveChildren() {
+    auto children = std::move(children_);
+    children_.clear();
+    for (auto& c : children)
+        c->parent_ = nullptr;
+}
+
+GObject* GComponent::GetChildAt(int index) const {
+    return index >= 0 && index < NumChildren() ? children_[size_t(index)].get() : nullptr;
+}
+
+GObject* GComponent::GetChild(std::string_view name) const {
+    for (const auto& c : children_)
+        if (c->Name() == name) return c.get();
+    return nullptr;
+}
+
+GObject* GComponent::GetChildByPath(std::string_view path) const {
+    const GComponent* current = this;
+    GObject* found = nullptr;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (!current) return nullptr;
+        found = current->GetChild(part);
+        if (!found) return nullptr;
+        current = dynamic_cast<const GComponent*>(found);
+    }
+    return found;
+}
+
+int GComponent::GetChildIndex(const GObject* child) const {
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return int(i);
+    return -1;
+}
+
+void GComponent::SetChildIndex(GObject* child, int index) {
+    const int from = GetChildIndex(child);
+    if (from < 0) return;
+    index = std::clamp(index, 0, NumChildren() - 1);
+    GObjectPtr keep = children_[size_t(from)];
+    children_.erase(children_.begin() + from);
+    children_.insert(children_.begin() + index, std::move(keep));
+}
+
+GObjectPtr GComponent::SharedChild(const GObject* child) const {
+    for (const auto& c : children_)
+        if (c.get() == child) return c;
+    return nullptr;
+}
+
+Controller* GComponent::AddController(std::string name, std::vector<std::string> pageNames) {
+    controllers_.push_back(std::make_unique<Controller>(*this, std::move(name), std::move(pageNames)));
+    return controllers_.back().get();
+}
+
+Controller* GComponent::GetController(std::string_view name) const {
+    for (const auto& c : controllers_)
+        if (c->Name() == name) return c.get();
+    return nullptr;
+}
+
+Controller* GComponent::GetControllerAt(int index) const {
+    return index >= 0 && index < NumControllers() ? controllers_[size_t(index)].get() : nullptr;
+}
+
+void GComponent::ApplyController(const Controller& controller) {
+    const auto children = children_;
+    for (const auto& child : children)
+        child->ApplyGears(controller);
+}
+
+void GComponent::ApplyAllControllers() {
+    for (const auto& c : controllers_)
+        ApplyController(*c);
+}
+
+Transition* GComponent::AddTransition(std::string name) {
+    transitions_.push_back(std::make_unique<Transition>(*this, std::move(name)));
+    return transitions_.back().get();
+}
+
+Transition* GComponent::GetTransition(std::string_view name) const {
+    for (const auto& t : transitions_)
+        if (t->Name() == name) return t.get();
+    return nullptr;
+}
+
+Affine2 GComponent::ChildToLocal(const GObject& child) const {
+    return Affine2::Translate(-scrollOffset_) * child.LocalToParentMatrix();
+}
+
+GObject* GComponent::HitTest(Vec2 local) {
+    if (!InternalVisible() || !Touchable()) return nullptr;
+    const bool inside = ContainsLocal(local);
+    if (clip_ && !inside) return nullptr;
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        const Affine2 m = ChildToLocal(**it);
+        if (m.IsSingular()) continue;
+        if (GObject* hit = (*it)->HitTest(m.Inverse().Apply(local))) return hit;
+    }
+    return opaque_ && inside ? this : nullptr;
+}
+
+void GComponent::Advance(double dt) {
+    const auto children = children_;
+    for (const auto& child : children)
+        if (child->InternalVisible()) child->Advance(dt);
+}
+
+void GComponent::OnSizeChanged(Vec2 previous) {
+    const Vec2 delta = Size() - previous;
+    for (const auto& child : children_) {
+        Vec2 move(0.f);
+        switch (child->HRelation()) {
+            case HorizontalRelation::Center:
+                move.x = delta.x / 2;
+                break;
+            case HorizontalRelation::Right:
+                move.x = delta.x;
+                break;
+            default:
+                break;
+        }
+        switch (child->VRelation()) {
+            case VerticalRelation::Middle:
+                move.y = delta.y / 2;
+                break;
+            case VerticalRelation::Bottom:
+                move.y = delta.y;
+                break;
+            default:
+                break;
+        }
+        if (move != Vec2(0.f)) {
+            child->SetXY(child->XY() + move);
+            child->ShiftGearPositions(move);
+        }
+        const bool stretchX = child->HRelation() == HorizontalRelation::Stretch;
+        const bool stretchY = child->VRelation() == VerticalRelation::Stretch;
+        if (!stretchX && !stretchY) continue;
+        if (!child->stretchBase_) child->stretchBase_ = GObject::StretchBase{child->Size(), previous};
+        const auto& base = *child->stretchBase_;
+        Vec2 size = child->Size();
+        if (stretchX) size.x = base.own.x + Size().x - base.parent.x;
+        if (stretchY) size.y = base.own.y + Size().y - base.parent.y;
+        child->Resize(size);
+    }
+}
+
+void GComponent::DrawContent(DrawList& list, const DrawState& state) const {
+    if (clip_) list.Add(MakeCommand(state, ClipPushCmd{Rect{0, 0, Width(), Height()}}));
+    DrawChildren(list, state);
+    if (clip_) list.Add(MakeCommand(state, ClipPopCmd{}));
+}
+
+void GComponent::DrawChildren(DrawList& list, const DrawState& state) const {
+    DrawState inner = state;
+    inner.toScreen = state.toScreen * Affine2::Translate(-scrollOffset_);
+    for (const auto& child : children_)
+        child->Draw(list, inner);
+}
+
+void GComponent::Setup(const nlohmann::json& node, BuildContext&) {
+    // An instance may start its controllers on other pages than its layout does.
+    if (const auto* select = json::Member(node, "select"); select && select->is_object()) {
+        for (const auto& [name, page] : select->items()) {
+            Controller* c = GetController(name);
+            if (!c) {
+                Log::Warning("UI layout: " + Name() + " has no controller \"" + name + "\" to select");
+                continue;
+            }
+            if (page.is_number_integer())
+                c->SetSelectedIndex(page.get<int>());
+            else if (page.is_string())
+                c->SetSelectedPage(page.get<std::string>());
+        }
+    }
+}
+
+namespace {
+
+std::optional<TransitionProperty> PropertyOf(std::string_view s) {
+    if (s == "xy") return TransitionProperty::XY;
+    if (s == "scale") return TransitionProperty::Scale;
+    if (s == "alpha") return TransitionProperty::Alpha;
+    if (s == "rotation") return TransitionProperty::Rotation;
+    if (s == "visible") return TransitionProperty::Visible;
+    return std::nullopt;
+}
+
+std::vector<float> KeyValue(const nlohmann::json& v) {
+    std::vector<float> out;
+    if (v.is_number())
+        out.push_back(v.get<float>());
+    else if (v.is_boolean())
+        out.push_back(v.get<bool>() ? 1.f : 0.f);
+    else if (v.is_array())
+        for (const auto& e : v)
+            if (e.is_number()) out.push_back(e.get<float>());
+    return out;
+}
+
+}  // namespace
+
+void GComponent::ConstructFromDefinition(const nlohmann::json& def, BuildContext& context) {
+    Vec2 size;
+    if (json::ReadVec2(def, "size", size)) SetSize(size);
+    json::ReadBool(def, "opaque", opaque_);
+    std::string overflow;
+    if (json::ReadString(def, "overflow", overflow)) clip_ = overflow == "hidden";
+
+    if (const auto* list = json::Member(def, "controllers"); list && list->is_array()) {
+        for (const auto& c : *list) {
+            std::string name;
+            json::ReadString(c, "name", name);
+            std::vector<std::string> pages;
+            if (const auto* p = json::Member(c, "pages")) {
+                if (p->is_number_integer())
+                    for (int i = 0; i < p->get<int>(); ++i)
+                        pages.push_back(std::to_string(i));
+                else if (p->is_array())
+                    for (const auto& n : *p)
+                        pages.push_back(n.is_string() ? n.get<std::string>() : std::to_string(pages.size()));
+            }
+            if (pages.empty()) {
+                Log::Warning("UI layout: controller \"" + name + "\" of " + Name() + " has no pages");
+                continue;
+            }
+            Controller* controller = AddController(name, pages);
+            int selected = 0;
+            json::ReadInt(c, "selected", selected);
+            if (selected != 0) controller->SetSelectedIndex(selected);
+        }
+    }
+
+    BuildContext inner{context.package, this, context.depth + 1};
+    if (const auto* list = json::Member(def, "children"); list && list->is_array()) {
+        for (const auto& node : *list)
+            if (GObjectPtr child = context.package ? context.package->BuildNode(node, inner) : nullptr)
+                AddChild(std::move(child));
+    }
+
+    if (const auto* list = json::Member(def, "transitions"); list && list->is_array()) {
+        for (const auto& t : *list) {
+            std::string name;
+            json::ReadString(t, "name", name);
+            Transition* transition = AddTransition(name);
+            json::ReadBool(t, "autoPlay", transition->autoPlay);
+            json::ReadInt(t, "times", transition->autoPlayTimes);
+            const auto* tracks = json::Member(t, "tracks");
+            if (!tracks || !tracks->is_array()) continue;
+            for (const auto& tr : *tracks) {
+                TransitionTrack track;
+                json::ReadString(tr, "target", track.target);
+                std::string type;
+                json::ReadString(tr, "type", type);
+                auto property = PropertyOf(type);
+                if (!property) {
+                    Log::Warning("UI layout: transition " + name + " of " + Name() + " animates unknown \"" +
+                                 type + "\"");
+                    continue;
+                }
+                track.property = *property;
+                if (!track.target.empty() && !GetChild(track.target))
+                    Log::Warning("UI layout: transition " + name + " of " + Name() + " names no child \"" +
+                                 track.target + "\"");
+                if (const auto* keys = json::Member(tr, "keys"); keys && keys->is_array()) {
+                    for (const auto& k : *keys) {
+                        Keyframe key;
+                        json::ReadDouble(k, "time", key.time);
+                        if (const auto* v = json::Member(k, "value")) key.value = KeyValue(*v);
+                        std::string ease;
+                        if (json::ReadString(k, "ease", ease) && !json::ParseEase(ease, key.ease))
+                            Log::Warning("UI layout: unknown ease \"" + ease + "\"");
+                        track.keys.push_back(std::move(key));
+                    }
+                }
+                transition->AddTrack(std::move(track));
+            }
+        }
+    }
+
+    ConstructExtension(def, context);
+    ApplyAllControllers();
+    for (const auto& t : transitions_)
+        if (t->autoPlay) t->Play({}, t->autoPlayTimes);
+}
+
+void GComponent::ConstructExtension(const nlohmann::json&, BuildContext&) {}
+
+}  // namespace engine::ui

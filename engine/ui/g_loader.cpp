@@ -1,0 +1,37 @@
+#include "engine/ui/g_loader.h"
+
+#include "engine/core/log.h"
+#include "engine/ui/json_read.h"
+#include "engine/ui/ui_package.h"
+
+namespace engine::ui {
+
+void GLoader::Setup(const nlohmann::json& node, BuildContext&) {
+    json::ReadString(node, "url", url_);
+    std::string s;
+    if (json::ReadString(node, "fill", s)) {
+        if (auto f = ParseFill(s))
+            fill = *f;
+        else
+            Log::Warning("UI layout: " + Name() + " has the unknown fill \"" + s + "\"");
+    }
+    if (json::ReadString(node, "align", s))
+        if (auto a = ParseAlign(s)) align = *a;
+    if (json::ReadString(node, "valign", s))
+        if (auto v = ParseVertAlign(s)) valign = *v;
+    json::ReadColor(node, "color", tint);
+}
+
+void GLoader::DrawContent(DrawList& list, const DrawState& state) const {
+    if (url_.empty()) return;
+    std::string package = PackageName();
+    std::string name = url_;
+    if (const size_t slash = url_.find('/'); slash != std::string::npos) {
+        package = url_.substr(0, slash);
+        name = url_.substr(slash + 1);
+    }
+    DrawPicture(list, MakeCommand(state, ClipPopCmd{}), package, name, Rect{0, 0, Width(), Height()}, fill,
+                align, valign, tint);
+}
+
+}  // namespace engine::ui

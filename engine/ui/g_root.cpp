@@ -1,0 +1,136 @@
+#include "engine/ui/g_root.h"
+
+#include <algorithm>
+
+#include "engine/ui/g_button.h"
+#include "engine/ui/ui_stage.h"
+
+namespace engine::ui {
+
+GRoot* GRoot::Inst() {
+    UIStage* stage = UIStage::Instance();
+    return stage ? stage->Root() : nullptr;
+}
+
+GRoot::GRoot() {
+    Relayout();
+}
+
+void GRoot::SetContentScaleFactor(int designWidth, int designHeight, ScreenMatchMode mode) {
+    designWidth_ = designWidth;
+    designHeight_ = designHeight;
+    matchMode_ = mode;
+    Relayout();
+}
+
+void GRoot::SetScreenSize(Vec2 pixels) {
+    if (pixels == screen_) return;
+    screen_ = pixels;
+    Relayout();
+}
+
+void GRoot::Relayout() {
+    float factor = 1;
+    if (designWidth_ > 0 && designHeight_ > 0 && screen_.x > 0 && screen_.y > 0) {
+        float w = float(designWidth_), h = float(designHeight_);
+        // A portrait design on a landscape screen (or the other way round) turns with it.
+        if ((w > h) != (screen_.x > screen_.y)) std::swap(w, h);
+        const float sx = screen_.x / w, sy = screen_.y / h;
+        switch (matchMode_) {
+            case ScreenMatchMode::MatchWidthOrHeight:
+                factor = std::min(sx, sy);
+                break;
+            case ScreenMatchMode::MatchWidth:
+                factor = sx;
+                break;
+            case ScreenMatchMode::MatchHeight:
+                factor = sy;
+                break;
+        }
+        factor = std::min(factor, kMaxContentScale);
+    }
+    SetScale(factor, factor);
+    SetSize(screen_ / factor);
+}
+
+void GRoot::ShowWindow(Window* window) {
+    if (!window) return;
+    window->Init();
+    const bool wasShown = window->Parent() == this && !window->hiding_;
+    if (!AddChild(window)) return;
+    if (wasShown) return;
+    window->hiding_ = false;
+    window->DoShowAnimation();
+}
+
+void GRoot::HideWindow(Window* window) {
+    if (!window || window->Parent() != this || window->hiding_) return;
+    window->hiding_ = true;
+    window->DoHideAnimation();
+}
+
+void GRoot::HideWindowImmediately(Window* window) {
+    if (!window) return;
+    window->hiding_ = false;
+    if (window->Parent() == this) RemoveChild(window);
+}
+
+Window* GRoot::TopModalWindow() const {
+    const auto& children = Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* w = dynamic_cast<Window*>(it->get()); w && w->Modal() && w->InternalVisible()) return w;
+    return nullptr;
+}
+
+std::vector<Window*> GRoot::Windows() const {
+    std::vector<Window*> out;
+    for (const auto& ref : windows_)
+        if (Window* w = ref.Get()) out.push_back(w);
+    return out;
+}
+
+void GRoot::TrackWindow(Window* window) {
+    std::erase_if(windows_, [](const Ref<Window>& r) { return r.Expired(); });
+    windows_.emplace_back(window);
+}
+
+GObject* GRoot::HitTestScreen(Vec2 screen) {
+    const Vec2 local = GlobalToLocal(screen);
+    const auto children = Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const Affine2 m = ChildToLocal(**it);
+        if (m.IsSingular()) continue;
+        if (GObject* hit = (*it)->HitTest(m.Inverse().Apply(local))) return hit;
+        // Nothing below a modal window takes input.
+        if (auto* w = dynamic_cast<Window*>(it->get()); w && w->Modal() && w->InternalVisible()) return this;
+    }
+    return this;
+}
+
+bool GRoot::IsReachable(const GObject* element) {
+    if (!element || element->Root() != this || !element->VisibleInHierarchy()) return false;
+    GObject* hit = HitTestScreen(element->LocalToGlobal(element->Size() * 0.5f));
+    if (hit == element || element->IsAncestorOf(hit)) return true;
+    return dynamic_cast<GButton*>(hit) && hit->IsAncestorOf(element);
+}
+
+void GRoot::DrawContent(DrawList& list, const DrawState& state) const {
+    const Window* modal = TopModalWindow();
+    for (const auto& child : Children()) {
+        if (child.get() == modal) {
+            ShapeCmd dim;
+            dim.rect = Rect{0, 0, Width(), Height()};
+            dim.fill = modalLayerColor;
+            DrawCommand cmd = MakeCommand(state, dim);
+            cmd.element = "ModalLayer";
+            list.Add(std::move(cmd));
+        }
+        child->Draw(list, state);
+    }
+}
+
+void GRoot::BuildDrawList(DrawList& list) const {
+    Draw(list, DrawState{});
+}
+
+}  // namespace engine::ui

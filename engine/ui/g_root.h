@@ -1,0 +1,65 @@
+#pragma once
+// The UI root of a world: the top of everything shown on the screen. Its space is the design
+// space: it is scaled by the content scale factor and sized to the screen divided by it.
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/ui/g_component.h"
+#include "engine/ui/window.h"
+
+namespace engine::ui {
+
+class GRoot : public GComponent {
+  public:
+    static constexpr float kMaxContentScale = 10;
+
+    // The current world's root (made with the world's UI stage on first use).
+    static GRoot* Inst();
+
+    GRoot();
+
+    // Scales the UI with the screen from a design resolution. MatchWidthOrHeight takes the
+    // smaller of the two ratios, after swapping the design's sides when its orientation is not
+    // the screen's; the factor is capped at kMaxContentScale.
+    void SetContentScaleFactor(int designWidth, int designHeight,
+                               ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight);
+    float ContentScaleFactor() const { return Scale().x; }
+    // Screen pixels; the root follows the screen's size.
+    Vec2 ScreenSize() const { return screen_; }
+    void SetScreenSize(Vec2 pixels);
+
+    // Windows.
+    void ShowWindow(Window* window);
+    void HideWindow(Window* window);
+    void HideWindowImmediately(Window* window);
+    // The shown modal window nearest the top, or nullptr.
+    Window* TopModalWindow() const;
+    bool HasModalWindow() const { return TopModalWindow() != nullptr; }
+    // Every live window of this world, shown or not.
+    std::vector<Window*> Windows() const;
+    void TrackWindow(Window* window);
+
+    // The element that a touch at this screen point reaches: the topmost shown, touchable
+    // element there, never one below a shown modal window. The root itself when nothing is.
+    GObject* HitTestScreen(Vec2 screen);
+    // Whether a touch at the middle of the element would reach it (or an element inside it, or
+    // a button it belongs to).
+    bool IsReachable(const GObject* element);
+
+    Color modalLayerColor{0, 0, 0, 110};
+
+    void BuildDrawList(DrawList& list) const;
+
+  protected:
+    void DrawContent(DrawList& list, const DrawState& state) const override;
+
+  private:
+    void Relayout();
+
+    Vec2 screen_{1080.f, 1920.f};
+    int designWidth_ = 0, designHeight_ = 0;
+    ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;
+    std::vector<Ref<Window>> windows_;
+};
+
+}  // namespace engine::ui

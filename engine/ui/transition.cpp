@@ -1,0 +1,126 @@
+#include "engine/ui/transition.h"
+
+#include <algorithm>
+
+#include "engine/ui/g_component.h"
+#include "engine/ui/g_tween.h"
+
+namespace engine::ui {
+
+Transition::Transition(GComponent& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+
+Transition::~Transition() {
+    tween_.Kill();
+}
+
+void Transition::AddTrack(TransitionTrack track) {
+    std::stable_sort(track.keys.begin(), track.keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    tracks_.push_back(std::move(track));
+}
+
+double Transition::Length() const {
+    double length = 0;
+    for (const auto& track : tracks_)
+        if (!track.keys.empty()) length = std::max(length, track.keys.back().time);
+    return length;
+}
+
+void Transition::Play(std::function<void()> onComplete, int times, double delay) {
+    tween_.Kill();
+    onComplete_ = std::move(onComplete);
+    remaining_ = times == kForever ? kForever : std::max(times, 1);
+    playing_ = true;
+    StartRun(delay);
+}
+
+void Transition::StartRun(double delay) {
+    const double length = Length();
+    if (length <= 0) {
+        // Nothing to wait for: one evaluation is the whole run, and a run without end would
+        // spin, so it ends too.
+        Evaluate(0);
+        remaining_ = 1;
+        RunEnded();
+        return;
+    }
+    Evaluate(0);
+    tween_ = TweenTo(0.f, float(length), length)
+                 .SetEase(Ease::Linear)
+                 .SetDelay(delay)
+                 .SetOwner(Ref<Trackable>(&owner_))
+                 .OnUpdate([this](const float& t) { Evaluate(t); })
+                 .OnComplete([this] { RunEnded(); });
+}
+
+void Transition::RunEnded() {
+    if (remaining_ == kForever || --remaining_ > 0) {
+        StartRun(0);
+        return;
+    }
+    playing_ = false;
+    auto done = std::move(onComplete_);
+    onComplete_ = nullptr;
+    if (done) done();
+}
+
+void Transition::Stop(bool setToEnd, bool runCompletion) {
+    if (!playing_) return;
+    tween_.Kill();
+    playing_ = false;
+    if (setToEnd) Evaluate(Length());
+    auto done = std::move(onComplete_);
+    onComplete_ = nullptr;
+    if (runCompletion && done) done();
+}
+
+GObject* Transition::Target(const TransitionTrack& track) const {
+    if (track.target.empty()) return &owner_;
+    return owner_.GetChild(track.target);
+}
+
+void Transition::Evaluate(double t) {
+    for (const auto& track : tracks_) {
+        if (track.keys.empty()) continue;
+        GObject* target = Target(track);
+        if (!target) continue;
+        // The value between the two keys around t, eased by the earlier key.
+        std::vector<float> value;
+        if (t <= track.keys.front().time) {
+            value = track.keys.front().value;
+        } else if (t >= track.keys.back().time) {
+            value = track.keys.back().value;
+        } else {
+            size_t i = 0;
+            while (i + 1 < track.keys.size() && track.keys[i + 1].time <= t)
+                ++i;
+            const Keyframe& a = track.keys[i];
+            const Keyframe& b = track.keys[i + 1];
+            const double span = b.time - a.time;
+            const float p = span > 0 ? ApplyEase(a.ease, float((t - a.time) / span)) : 1.f;
+            value.resize(std::min(a.value.size(), b.value.size()));
+            for (size_t k = 0; k < value.size(); ++k)
+                value[k] = a.value[k] + (b.value[k] - a.value[k]) * p;
+            if (track.property == TransitionProperty::Visible) value = a.value;
+        }
+        switch (track.property) {
+            case TransitionProperty::XY:
+                if (value.size() >= 2) target->SetXY(value[0], value[1]);
+                break;
+            case TransitionProperty::Scale:
+                if (value.size() >= 2) target->SetScale(value[0], value[1]);
+                break;
+            case TransitionProperty::Alpha:
+                if (!value.empty()) target->SetAlpha(value[0]);
+                break;
+            case TransitionProperty::Rotation:
+                if (!value.empty()) target->SetRotation(value[0]);
+                break;
+            case TransitionProperty::Visible:
+                if (!value.empty()) target->SetVisible(value[0] > 0.5f);
+                break;
+        }
+    }
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,411 @@
+#include "engine/ui/ui_package.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+#include "engine/ui/g_button.h"
+#include "engine/ui/g_component.h"
+#include "engine/ui/g_graph.h"
+#include "engine/ui/g_image.h"
+#include "engine/ui/g_label.h"
+#include "engine/ui/g_list.h"
+#include "engine/ui/g_loader.h"
+#include "engine/ui/g_movie_clip.h"
+#include "engine/ui/g_progress_bar.h"
+#include "engine/ui/g_text_field.h"
+#include "engine/ui/json_read.h"
+#include "engine/ui/ui_stage.h"
+
+namespace engine::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxDepth = 24;
+constexpr const char* kManifest = "package";
+
+GObjectPtr MakeObject(std::string_view kind) {
+    if (kind == "component") return std::make_shared<GComponent>();
+    if (kind == "button") return std::make_shared<GButton>();
+    if (kind == "label") return std::make_shared<GLabel>();
+    if (kind == "progressBar") return std::make_shared<GProgressBar>();
+    if (kind == "list") return std::make_shared<GList>();
+    if (kind == "graph") return std::make_shared<GGraph>();
+    if (kind == "image") return std::make_shared<GImage>();
+    if (kind == "text") return std::make_shared<GTextField>();
+    if (kind == "loader") return std::make_shared<GLoader>();
+    if (kind == "movieclip") return std::make_shared<GMovieClip>();
+    return nullptr;
+}
+
+std::optional<nlohmann::json> ReadJsonFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
+    if (data.is_discarded()) return std::nullopt;
+    return data;
+}
+
+// Splits "Pkg/Name" into its package and name; a plain name stays in `package`.
+std::pair<std::string, std::string> SplitName(std::string_view name, const std::string& package) {
+    const size_t slash = name.find('/');
+    if (slash == std::string_view::npos) return {package, std::string(name)};
+    return {std::string(name.substr(0, slash)), std::string(name.substr(slash + 1))};
+}
+
+}  // namespace
+
+std::optional<Vec2> ReadPngSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24];
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(signature, signature + 8, h) || std::string(reinterpret_cast<char*>(h + 12), 4) != "IHDR")
+        return std::nullopt;
+    const auto be = [&](int at) {
+        return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 |
+               uint32_t(h[at + 3]);
+    };
+    return Vec2(float(be(16)), float(be(20)));
+}
+
+UIPackage::UIPackage(std::string name, std::vector<fs::path> folders, nlohmann::json manifest)
+    : name_(std::move(name)), folders_(std::move(folders)), manifest_(std::move(manifest)) {}
+
+UIPackage* UIPackage::GetByName(std::string_view name) {
+    auto& packages = UIStage::Instance()->Packages();
+    auto it = packages.find(name);
+    return it == packages.end() ? nullptr : it->second.get();
+}
+
+UIPackage* UIPackage::AddPackage(std::string_view name) {
+    if (UIPackage* existing = GetByName(name)) return existing;
+    std::vector<fs::path> folders;
+    nlohmann::json manifest = nlohmann::json::object();
+    for (const fs::path& root : World::Current().Resources().Roots()) {
+        std::error_code ec;
+        const fs::path folder = root / "ui" / std::string(name);
+        if (!fs::is_directory(folder, ec)) continue;
+        folders.push_back(folder);
+        const fs::path file = folder / (std::string(kManifest) + ".json");
+        if (!fs::exists(file, ec)) continue;
+        auto data = ReadJsonFile(file);
+        if (!data || !data->is_object()) {
+            Log::Error("UI package " + std::string(name) + ": " + file.string() + " is not a JSON object");
+            continue;
+        }
+        // Later roots add pictures; the first root's wins where both have one.
+        for (const auto& [key, value] : data->items()) {
+            if (!manifest.contains(key))
+                manifest[key] = value;
+            else if (manifest[key].is_object() && value.is_object())
+                for (const auto& [k, v] : value.items())
+                    if (!manifest[key].contains(k)) manifest[key][k] = v;
+        }
+    }
+    if (folders.empty()) {
+        Log::Error("UI package not found: " + std::string(name));
+        return nullptr;
+    }
+    auto package = std::make_unique<UIPackage>(std::string(name), std::move(folders), std::move(manifest));
+    UIPackage* raw = package.get();
+    UIStage::Instance()->Packages()[std::string(name)] = std::move(package);
+    return raw;
+}
+
+UIPackage* UIPackage::AddPackage(std::string name, std::map<std::string, nlohmann::json> components,
+                                 nlohmann::json manifest) {
+    auto package = std::make_unique<UIPackage>(name, std::vector<fs::path>{}, std::move(manifest));
+    for (auto& [component, data] : components)
+        package->SetComponentData(component, std::move(data));
+    UIPackage* raw = package.get();
+    UIStage::Instance()->Packages()[name] = std::move(package);
+    return raw;
+}
+
+GObjectPtr UIPackage::CreateObject(std::string_view package, std::string_view component) {
+    UIPackage* p = GetByName(package);
+    if (!p) {
+        Log::Error("UI package not added: " + std::string(package));
+        return nullptr;
+    }
+    return p->Create(component);
+}
+
+void UIPackage::SetComponentData(std::string name, nlohmann::json data) {
+    components_[std::move(name)] = std::move(data);
+}
+
+const nlohmann::json* UIPackage::ComponentData(std::string_view component) {
+    if (auto it = components_.find(component); it != components_.end())
+        return it->second.is_object() ? &it->second : nullptr;
+    nlohmann::json data;  // stays null when missing, so the search runs once
+    if (component != kManifest) {
+        for (const fs::path& folder : folders_) {
+            const fs::path file = folder / (std::string(component) + ".json");
+            std::error_code ec;
+            if (!fs::exists(file, ec)) continue;
+            auto parsed = ReadJsonFile(file);
+            if (!parsed || !parsed->is_object()) {
+                Log::Error("UI package " + name_ + ": " + file.string() + " is not a JSON object");
+                break;
+            }
+            data = std::move(*parsed);
+            break;
+        }
+    }
+    auto& slot = components_[std::string(component)];
+    slot = std::move(data);
+    return slot.is_object() ? &slot : nullptr;
+}
+
+GObjectPtr UIPackage::Create(std::string_view component) {
+    return BuildComponent(component, 0);
+}
+
+GObjectPtr UIPackage::BuildComponent(std::string_view component, int depth) {
+    const nlohmann::json* def = ComponentData(component);
+    if (!def) {
+        Log::Error("UI component not found: " + name_ + "/" + std::string(component));
+        return nullptr;
+    }
+    std::string kind = "component";
+    json::ReadString(*def, "kind", kind);
+    GObjectPtr object = MakeObject(kind);
+    if (!object) {
+        Log::Error("UI component " + name_ + "/" + std::string(component) + " has the unknown kind \"" +
+                   kind + "\"");
+        return nullptr;
+    }
+    object->name_ = std::string(component);
+    object->resourceName_ = std::string(component);
+    object->packageName_ = name_;
+    BuildContext context{this, nullptr, depth};
+    if (auto* com = object->AsCom()) {
+        BuildContext inner{this, com, depth};
+        com->ConstructFromDefinition(*def, inner);
+    }
+    object->SetupBase(*def, context);
+    object->Setup(*def, context);
+    return object;
+}
+
+GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& context) {
+    if (!node.is_object()) {
+        Log::Warning("UI package " + name_ + ": a child that is not an object was skipped");
+        return nullptr;
+    }
+    if (context.depth > kMaxDepth) {
+        Log::Error("UI package " + name_ + ": components nest too deep (a component that contains itself?)");
+        return nullptr;
+    }
+    std::string src, kind;
+    json::ReadString(node, "src", src);
+    json::ReadString(node, "kind", kind);
+
+    UIPackage* source = this;
+    std::string resource;
+    const nlohmann::json* def = &node;
+    if (!src.empty()) {
+        auto [packageName, componentName] = SplitName(src, name_);
+        source = packageName == name_ ? this : GetByName(packageName);
+        if (!source) source = AddPackage(packageName);
+        def = source ? source->ComponentData(componentName) : nullptr;
+        if (!def) {
+            Log::Error("UI component not found: " + packageName + "/" + componentName + " (used by " + name_ +
+                       ")");
+            return nullptr;
+        }
+        resource = componentName;
+        kind = "component";
+        json::ReadString(*def, "kind", kind);
+    } else if (kind.empty()) {
+        kind = "component";
+    }
+
+    GObjectPtr object = MakeObject(kind);
+    if (!object) {
+        std::string name;
+        json::ReadString(node, "name", name);
+        Log::Warning("UI package " + name_ + ": " + name + " has the unknown kind \"" + kind + "\"");
+        return nullptr;
+    }
+    object->resourceName_ = resource;
+    object->packageName_ = source->name_;
+    if (auto* com = object->AsCom()) {
+        BuildContext inner{source, com, context.depth + 1};
+        com->ConstructFromDefinition(*def, inner);
+        // A component's own layout may give it look settings too; the instance's win.
+        if (def != &node) {
+            object->SetupBase(*def, inner);
+            object->name_.clear();
+        }
+    }
+    object->SetupBase(node, context);
+    object->Setup(node, context);
+    object->SetupGears(node, context);
+    return object;
+}
+
+const Picture* UIPackage::FindPicture(std::string_view name) {
+    if (auto it = pictures_.find(name); it != pictures_.end()) return it->second ? &*it->second : nullptr;
+    std::optional<Picture> found;
+    const std::string file = std::string(name) + ".png";
+    std::error_code ec;
+    for (const fs::path& folder : folders_) {
+        if (!fs::exists(folder / file, ec)) continue;
+        found =
+            Picture{Picture::Kind::File, folder / file, ReadPngSize(folder / file).value_or(Vec2(0.f)), {}};
+        break;
+    }
+    if (!found) {
+        if (auto path = World::Current().Resources().Find(name, ".png"))
+            found = Picture{Picture::Kind::File, *path, ReadPngSize(*path).value_or(Vec2(0.f)), {}};
+    }
+    if (!found) {
+        const auto* pictures = json::Member(manifest_, "pictures");
+        const auto* entry = pictures ? json::Member(*pictures, name) : nullptr;
+        // An entry may stand for a picture of the resources under another name, and draw its
+        // shapes only where that picture is missing (a build without generated pictures).
+        std::string alias;
+        if (entry && json::ReadString(*entry, "picture", alias)) {
+            if (auto path = World::Current().Resources().Find(alias, ".png"))
+                found = Picture{Picture::Kind::File, *path, ReadPngSize(*path).value_or(Vec2(0.f)), {}};
+        }
+        if (!found && entry && entry->is_object()) {
+            Picture p;
+            p.kind = Picture::Kind::Shapes;
+            Vec2 hi(0.f);
+            if (const auto* shapes = json::Member(*entry, "shapes"); shapes && shapes->is_array()) {
+                for (const auto& s : *shapes) {
+                    ShapeCmd cmd;
+                    if (!ReadShape(s, cmd)) {
+                        Log::Warning("UI package " + name_ + ": picture " + std::string(name) +
+                                     " has an unknown shape");
+                        continue;
+                    }
+                    if (const auto* r = json::Member(s, "rect")) json::ToRect(*r, cmd.rect);
+                    hi = glm::max(hi, Vec2(cmd.rect.x + cmd.rect.width, cmd.rect.y + cmd.rect.height));
+                    p.shapes.push_back(cmd);
+                }
+            }
+            p.size = hi;
+            json::ReadVec2(*entry, "size", p.size);
+            found = std::move(p);
+        }
+    }
+    auto& slot = pictures_[std::string(name)];
+    slot = std::move(found);
+    return slot ? &*slot : nullptr;
+}
+
+namespace {
+
+Color Tinted(Color c, Color tint) {
+    return Color{uint8_t(c.r * tint.r / 255), uint8_t(c.g * tint.g / 255), uint8_t(c.b * tint.b / 255),
+                 uint8_t(c.a * tint.a / 255)};
+}
+
+}  // namespace
+
+void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& package, const std::string& name,
+                 Rect box, FillType fill, AlignType align, VertAlignType valign, Color tint) {
+    UIPackage* pkg = package.empty() ? nullptr : UIPackage::GetByName(package);
+    const Picture* picture = pkg ? pkg->FindPicture(name) : nullptr;
+    std::optional<Picture> loose;
+    if (!picture && !pkg) {
+        if (auto path = World::Current().Resources().Find(name, ".png")) {
+            loose = Picture{Picture::Kind::File, *path, ReadPngSize(*path).value_or(Vec2(0.f)), {}};
+            picture = &*loose;
+        }
+    }
+    if (!picture) {
+        static std::set<std::string> reported;
+        if (reported.insert(package + "/" + name).second)
+            Log::Warning("UI picture not found: " + package + "/" + name);
+        return;
+    }
+
+    // Where the picture lands: scaled by the fill mode, then aligned in the box.
+    const Vec2 native =
+        picture->size.x > 0 && picture->size.y > 0 ? picture->size : Vec2(box.width, box.height);
+    Vec2 scale(1.f);
+    const float sx = box.width / native.x, sy = box.height / native.y;
+    switch (fill) {
+        case FillType::None:
+            break;
+        case FillType::Scale:
+            scale = Vec2(std::min(sx, sy));
+            break;
+        case FillType::ScaleMatchHeight:
+            scale = Vec2(sy);
+            break;
+        case FillType::ScaleMatchWidth:
+            scale = Vec2(sx);
+            break;
+        case FillType::ScaleFree:
+            scale = Vec2(sx, sy);
+            break;
+        case FillType::ScaleNoBorder:
+            scale = Vec2(std::max(sx, sy));
+            break;
+    }
+    const Vec2 size = native * scale;
+    Vec2 at(box.x, box.y);
+    if (align == AlignType::Center) at.x += (box.width - size.x) / 2;
+    if (align == AlignType::Right) at.x += box.width - size.x;
+    if (valign == VertAlignType::Middle) at.y += (box.height - size.y) / 2;
+    if (valign == VertAlignType::Bottom) at.y += box.height - size.y;
+    const bool overflows = at.x < box.x - 0.01f || at.y < box.y - 0.01f ||
+                           at.x + size.x > box.x + box.width + 0.01f ||
+                           at.y + size.y > box.y + box.height + 0.01f;
+
+    const auto command = [&](DrawPayload payload) {
+        DrawCommand c = base;
+        c.payload = std::move(payload);
+        list.Add(std::move(c));
+    };
+
+    if (picture->kind == Picture::Kind::File) {
+        ImageCmd img;
+        img.package = loose ? "" : package;
+        img.picture = name;
+        img.file = picture->file.string();
+        img.tint = tint;
+        // Only the part inside the box is drawn: crop the picture instead of clipping.
+        const float x0 = std::max(at.x, box.x), y0 = std::max(at.y, box.y);
+        const float x1 = std::min(at.x + size.x, box.x + box.width),
+                    y1 = std::min(at.y + size.y, box.y + box.height);
+        if (x1 <= x0 || y1 <= y0) return;
+        img.rect = Rect{x0, y0, x1 - x0, y1 - y0};
+        img.uv = Rect{(x0 - at.x) / size.x, (y0 - at.y) / size.y, (x1 - x0) / size.x, (y1 - y0) / size.y};
+        command(img);
+        return;
+    }
+
+    if (overflows) command(ClipPushCmd{box});
+    const float k = std::min(scale.x, scale.y);
+    for (ShapeCmd s : picture->shapes) {
+        s.rect = Rect{at.x + s.rect.x * scale.x, at.y + s.rect.y * scale.y, s.rect.width * scale.x,
+                      s.rect.height * scale.y};
+        for (float& r : s.radius)
+            r *= k;
+        s.lineWidth *= k;
+        s.feather *= k;
+        s.fill = Tinted(s.fill, tint);
+        if (s.fillBottom) s.fillBottom = Tinted(*s.fillBottom, tint);
+        s.lineColor = Tinted(s.lineColor, tint);
+        command(s);
+    }
+    if (overflows) command(ClipPopCmd{});
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,133 @@
+#include "engine/ui/ui_stage.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/flow/singleton.h"
+
+namespace engine::ui {
+
+UIStage::UIStage() : root_(std::make_shared<GRoot>()) {
+    root_->SetName("GRoot");
+}
+
+UIStage::~UIStage() = default;
+
+UIStage* UIStage::Instance() {
+    UIStage* stage = Singleton<UIStage>();
+    stage->SyncScreen();
+    return stage;
+}
+
+void UIStage::SyncScreen() {
+    const Input& input = GetWorld().Input();
+    root_->SetScreenSize(Vec2(float(input.ScreenWidth()), float(input.ScreenHeight())));
+}
+
+void UIStage::Update() {
+    SyncScreen();
+    Input& input = GetWorld().Input();
+    const Vec2 p = input.PointerPosition();
+    const Vec2 screen(p.x, float(input.ScreenHeight()) - p.y);
+    if (input.PointerDown()) {
+        if (touching_) TouchEnd(lastPosition_);
+        TouchBegin(screen);
+    } else if (touching_ && screen != lastPosition_) {
+        TouchMove(screen);
+    }
+    if (input.PointerUp() && touching_) TouchEnd(screen);
+    root_->Advance(GetWorld().Time().UnscaledDeltaTime());
+}
+
+void UIStage::TouchBegin(Vec2 screen) {
+    touching_ = true;
+    clickCancelled_ = false;
+    lastPosition_ = screen;
+    captured_.clear();
+    GObject* target = root_->HitTestScreen(screen);
+    beginTarget_ = target;
+    Dispatch(EventType::TouchBegin, screen, target, false);
+}
+
+void UIStage::TouchMove(Vec2 screen) {
+    if (!touching_) return;
+    lastPosition_ = screen;
+    Dispatch(EventType::TouchMove, screen, root_->HitTestScreen(screen), true);
+}
+
+void UIStage::TouchEnd(Vec2 screen) {
+    if (!touching_) return;
+    lastPosition_ = screen;
+    GObject* target = root_->HitTestScreen(screen);
+    Dispatch(EventType::TouchEnd, screen, target, true);
+    touching_ = false;
+    captured_.clear();
+    // A tap clicks the element it began on when it also ends on it (or inside it).
+    GObject* begin = beginTarget_.Get();
+    beginTarget_ = nullptr;
+    target = root_->HitTestScreen(screen);
+    if (!begin || clickCancelled_ || !begin->OnStage()) return;
+    if (target != begin && !begin->IsAncestorOf(target)) return;
+    EventContext context;
+    context.type = EventType::Click;
+    context.initiator = begin;
+    context.inputEvent.position = screen;
+    begin->BubbleEvent(EventType::Click, context);
+}
+
+void UIStage::Dispatch(EventType type, Vec2 screen, GObject* target, bool withCaptureList) {
+    std::vector<GObject*> chain;
+    std::vector<GObjectPtr> keep;  // listeners may take elements off the tree
+    for (GObject* o = target; o; o = o->Parent()) {
+        chain.push_back(o);
+        if (auto shared = o->weak_from_this().lock()) keep.push_back(std::move(shared));
+    }
+    std::vector<GObject*> called;
+    EventContext context;
+    context.type = type;
+    context.initiator = target;
+    context.inputEvent.position = screen;
+    const auto noteCapture = [this](EventContext& c) {
+        if (!c.captureRequested) return;
+        c.captureRequested = false;
+        const bool known = std::any_of(captured_.begin(), captured_.end(),
+                                       [&](const Ref<GObject>& r) { return r.Get() == c.sender; });
+        if (!known) captured_.emplace_back(c.sender);
+    };
+    const auto call = [&](GObject* o, bool capturePhase) {
+        EventListener* listener = o->Listener(type);
+        context.sender = o;
+        if (!capturePhase) o->OnTouch(type, context);
+        if (listener) listener->Call(context, capturePhase);
+        noteCapture(context);
+        if (!capturePhase) called.push_back(o);
+    };
+    for (auto it = chain.rbegin(); it != chain.rend() && !context.IsPropagationStopped(); ++it)
+        if (EventListener* l = (*it)->Listener(type); l && l->HasCapture()) call(*it, true);
+    for (auto it = chain.begin(); it != chain.end() && !context.IsPropagationStopped(); ++it)
+        call(*it, false);
+    if (!withCaptureList) return;
+
+    // Elements that captured this touch hear it wherever the pointer is.
+    const auto captured = captured_;
+    for (const auto& ref : captured) {
+        GObject* o = ref.Get();
+        if (!o || std::find(called.begin(), called.end(), o) != called.end()) continue;
+        GObjectPtr hold = o->weak_from_this().lock();
+        EventContext direct;
+        direct.type = type;
+        direct.initiator = o;
+        direct.sender = o;
+        direct.inputEvent.position = screen;
+        EventListener* listener = o->Listener(type);
+        if (listener) listener->Call(direct, true);
+        o->OnTouch(type, direct);
+        if (listener) listener->Call(direct, false);
+    }
+}
+
+void BuildScreenDrawList(DrawList& list) {
+    if (GRoot* root = GRoot::Inst()) root->BuildDrawList(list);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,62 @@
+#include "engine/ui/window.h"
+
+#include "engine/ui/g_root.h"
+
+namespace engine::ui {
+
+Window::Window() {
+    if (GRoot* root = GRoot::Inst()) root->TrackWindow(this);
+}
+
+Window::~Window() = default;
+
+void Window::SetContentPane(GComponentPtr content) {
+    if (content_) RemoveChild(content_.get());
+    content_ = nullptr;
+    if (!content) return;
+    SetSize(content->Size());
+    content->SetXY(0, 0);
+    content_ = std::move(content);
+    AddChildAt(content_, 0);
+}
+
+void Window::OnSizeChanged(Vec2 previous) {
+    GComponent::OnSizeChanged(previous);
+    if (content_) content_->SetSize(content_->Size() + Size() - previous);
+}
+
+void Window::Init() {
+    if (inited_) return;
+    inited_ = true;
+    OnInit();
+}
+
+void Window::Show() {
+    GRoot::Inst()->ShowWindow(this);
+}
+
+void Window::Hide() {
+    GRoot::Inst()->HideWindow(this);
+}
+
+void Window::HideImmediately() {
+    GRoot::Inst()->HideWindowImmediately(this);
+}
+
+bool Window::IsShowing() const {
+    return Parent() != nullptr && dynamic_cast<const GRoot*>(Parent()) != nullptr;
+}
+
+void Window::Center() {
+    const GRoot* root = GRoot::Inst();
+    const Vec2 topLeft = (root->Size() - Size()) * 0.5f;
+    SetXY(topLeft + (PivotAsAnchor() ? Pivot() * Size() : Vec2(0.f)));
+}
+
+void Window::MakeFullScreen() {
+    const GRoot* root = GRoot::Inst();
+    SetSize(root->Size());
+    SetXY(PivotAsAnchor() ? Pivot() * Size() : Vec2(0.f));
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,10 @@
+#pragma once
+// The presentation component types a template may name: "CameraFollow" and "BgCtrl". The
+// engine's render components they work with come with engine::RegisterEngineComponents.
+#include "engine/core/component_registry.h"
+
+namespace game {
+
+void RegisterPresentationComponents(engine::ComponentRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,160 @@
+#include "game/runner/player_move.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/flow/tweens.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "game/core/events.h"
+#include "game/core/game_mgr.h"
+#include "game/runner/player_view.h"
+
+namespace game {
+
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+SceneObject* FindDescendant(SceneObject* node, const std::string& name) {
+    for (size_t i = 0; i < node->ChildCount(); ++i) {
+        SceneObject* child = node->Child(i);
+        if (child->Name() == name) return child;
+        if (SceneObject* hit = FindDescendant(child, name)) return hit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void PlayerMove::Awake() {
+    legCenter = FindDescendant(Owner(), "LegCenter");
+    // These handlers must work while the component is disabled: MatchStart is what enables it.
+    Subscribe(EventID::MatchStart, this, &PlayerMove::MatchStart);
+    Subscribe(EventID::MatchEnd, this, &PlayerMove::MatchEnd);
+    Subscribe(EventID::PlayerWin, this, &PlayerMove::PlayerWin);
+    Subscribe(EventID::LoadScene, this, &PlayerMove::LoadScene);
+    Subscribe(EventID::StartSettle, this, &PlayerMove::StartSettle);
+    if (!Enabled()) SetKinematic(true);
+}
+
+void PlayerMove::OnDestroy() {
+    Unsubscribe(EventID::MatchStart, this, &PlayerMove::MatchStart);
+    Unsubscribe(EventID::MatchEnd, this, &PlayerMove::MatchEnd);
+    Unsubscribe(EventID::PlayerWin, this, &PlayerMove::PlayerWin);
+    Unsubscribe(EventID::LoadScene, this, &PlayerMove::LoadScene);
+    Unsubscribe(EventID::StartSettle, this, &PlayerMove::StartSettle);
+}
+
+void PlayerMove::OnEnable() { SetKinematic(false); }
+void PlayerMove::OnDisable() { SetKinematic(true); }
+
+engine::Rigidbody* PlayerMove::Body() const { return Owner()->GetComponent<engine::Rigidbody>(); }
+
+void PlayerMove::SetKinematic(bool kinematic) {
+    if (engine::Rigidbody* body = Body()) body->isKinematic = kinematic;
+}
+
+bool PlayerMove::HasLegs() const {
+    return legCenter && legCenter->ChildCount() > 0 && legCenter->Child(0)->ChildCount() > 0;
+}
+
+float PlayerMove::LegLength() const {
+    if (!legCenter || legCenter->ChildCount() == 0) return 0;
+    auto* capsule = legCenter->Child(0)->GetComponent<engine::CapsuleCollider>();
+    return capsule ? capsule->height : 0;
+}
+
+float PlayerMove::LegSpeed() const {
+    // In this order, in single precision, as the runners have always been tuned.
+    float v = LegLength() * ((RotSpeed + RotSpeed) * 0.017453292f) * 0.42f;
+    return std::min(v, MaxSpeed);
+}
+
+void PlayerMove::Update() {
+    SendArgs(EventID::PlayerPosChange, Owner());
+    if (Rushing || !HasLegs()) return;
+    // Negative about +Z turns the top of the wheel towards +x, the way the race runs.
+    legCenter->GetTransform().Rotate(Vec3(0, 0, 1), -(RotSpeed * RotMultiple * GetWorld().Time().DeltaTime()));
+}
+
+void PlayerMove::FixedUpdate() {
+    if (Rushing || !HasLegs()) return;
+    engine::Rigidbody* body = Body();
+    if (!body) return;
+    const float vx = SpeedMultiple * (RotMultiple * LegSpeed());
+    body->SetVelocity({vx, body->Velocity().y, 0});
+}
+
+void PlayerMove::OnCollisionEnter(const engine::Collision& collision) {
+    if (collision.contacts.empty() || !collision.contacts[0].thisCollider) return;
+    SceneObject* own = collision.contacts[0].thisCollider->Owner();
+    if (own->Name().find("Point") == std::string::npos) return;
+    engine::Log::Info("Enter:Leg");
+    if (std::find(legPoints.begin(), legPoints.end(), engine::Ref<SceneObject>(own)) == legPoints.end())
+        legPoints.emplace_back(own);
+    if (legPoints.size() >= 2 && !IsAcc) RotMultiple = 0.1f;
+}
+
+void PlayerMove::OnCollisionExit(const engine::Collision&) {
+    legPoints.clear();
+    if (!IsAcc) RotMultiple = 1;
+}
+
+void PlayerMove::StartRush(bool isRush) {
+    Rushing = isRush;
+    engine::Physics& physics = engine::Physics::Of(GetWorld());
+    if (isRush) {
+        physics.SetGravity({0, -8, 0});
+        const int k = GetWorld().Random().Range(0, 200);
+        if (engine::Rigidbody* body = Body()) body->AddForce({RushForce + float(k), 0, 0}, engine::ForceMode::Impulse);
+    } else {
+        physics.SetGravity({0, -30, 0});
+    }
+}
+
+void PlayerMove::MatchStart(int32_t, const engine::EventArgs&) {
+    GameMgr* mgr = GameMgr::Instance();
+    if (mgr->HasPlayerData() && mgr->IsGoldLevel() && Owner()->Name() == "Player2") return;
+    SetEnabled(true);
+}
+
+void PlayerMove::MatchEnd(int32_t, const engine::EventArgs& args) {
+    SceneObject* runner = args.Object(0);
+    SceneObject* winner = GameMgr::Instance()->WinPlayer();
+    if (runner != Owner() || !winner || winner == runner) return;
+    engine::Ref<PlayerMove> self = this;
+    GetWorld().Tweens().Float(1.f, 0.f, 0.5).OnUpdate([self](float v) {
+        if (self) self->SpeedMultiple = v;
+    });
+}
+
+void PlayerMove::PlayerWin(int32_t, const engine::EventArgs& args) {
+    if (args.Object(0) == Owner()) StartRush(true);
+}
+
+void PlayerMove::LoadScene(int32_t, const engine::EventArgs&) {
+    engine::Log::Info("Start");
+    StartRush(false);
+    SpeedMultiple = 1;
+}
+
+void PlayerMove::StartSettle(int32_t, const engine::EventArgs&) { SetEnabled(false); }
+
+void AICtrl::OnEnable() {
+    if (auto* view = Owner()->GetComponent<PlayerView>()) view->SetRamdomLeg();
+    currentTime = GetWorld().Random().Range(MinTime, MaxTime);
+}
+
+void AICtrl::Update() {
+    currentTime -= GetWorld().Time().DeltaTime();
+    if (currentTime < 0) {
+        if (auto* view = Owner()->GetComponent<PlayerView>()) view->SetRamdomLeg();
+        currentTime = GetWorld().Random().Range(MinTime, MaxTime);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,73 @@
+#pragma once
+// A runner's motion: the legs spin each frame, the body is driven along +x each physics step at
+// a speed set by the leg length, jammed legs slow it, the winner rushes on and the loser coasts.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+#include "engine/flow/event_args.h"
+#include "engine/physics/collision_listener.h"
+
+namespace engine {
+class Rigidbody;
+}
+
+namespace game {
+
+class PlayerMove : public engine::Component, public engine::CollisionListener {
+public:
+    float RushForce = 2500;
+    float RotSpeed = 250;
+    float MaxSpeed = 12;
+    float RotMultiple = 1;
+    float SpeedMultiple = 1;
+    bool Rushing = false;
+    bool IsAcc = false;
+
+    // The speed the legs give before the multipliers: 0.84 × leg length × spin in radians/s, capped.
+    float LegSpeed() const;
+    // The capsule height of the first leg point: the leg length.
+    float LegLength() const;
+    bool HasLegs() const;
+    engine::Rigidbody* Body() const;
+
+    void StartRush(bool isRush);
+
+    void MatchStart(int32_t id, const engine::EventArgs& args);
+    void MatchEnd(int32_t id, const engine::EventArgs& args);
+    void PlayerWin(int32_t id, const engine::EventArgs& args);
+    void LoadScene(int32_t id, const engine::EventArgs& args);
+    void StartSettle(int32_t id, const engine::EventArgs& args);
+
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionExit(const engine::Collision& collision) override;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+private:
+    void SetKinematic(bool kinematic);
+
+    engine::SceneObject* legCenter = nullptr;
+    std::vector<engine::Ref<engine::SceneObject>> legPoints;
+};
+
+// The computer runner's controller: new ready-made legs now and then.
+class AICtrl : public engine::Component {
+public:
+    float MinTime = 5;
+    float MaxTime = 12;
+    float currentTime = 0;
+
+protected:
+    void OnEnable() override;
+    void Update() override;
+};
+
+}  // namespace game

@@ -1,0 +1,229 @@
+#include "game/runner/player_view.h"
+
+#include <string>
+
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/flow/tweens.h"
+#include "game/core/events.h"
+#include "game/runner/mesh_helper.h"
+#include "game/runner/mesh_offset.h"
+
+namespace game {
+
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+SceneObject* FindDescendant(SceneObject* node, const std::string& name) {
+    for (size_t i = 0; i < node->ChildCount(); ++i) {
+        SceneObject* child = node->Child(i);
+        if (child->Name() == name) return child;
+        if (SceneObject* hit = FindDescendant(child, name)) return hit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void PlayerView::Awake() {
+    Body = FindDescendant(Owner(), "Body");
+    LegCenter = FindDescendant(Owner(), "LegCenter");
+    RightPoint = FindDescendant(Owner(), "RightPoint");
+    LeftPoint = FindDescendant(Owner(), "LeftPoint");
+    if (!Body || !LegCenter || !RightPoint || !LeftPoint) {
+        engine::Log::Error("runner " + Owner()->Name() + " lacks Body, LegCenter, RightPoint or LeftPoint");
+        return;
+    }
+    engine::Transform& right = RightPoint->GetTransform();
+    engine::Transform& left = LeftPoint->GetTransform();
+    right.SetLocalPosition({right.LocalPosition().x, right.LocalPosition().y, 0.5f + LegWidth * 0.5f});
+    left.SetLocalPosition({left.LocalPosition().x, left.LocalPosition().y, -(LegWidth * 0.5f) - 0.5f});
+    legTemplate = GetWorld().Resources().LoadTemplate("Leg");
+}
+
+void PlayerView::OnEnable() {
+    Subscribe(EventID::MatchEnd, this, &PlayerView::MatchEnd);
+    Subscribe(EventID::PlayerWin, this, &PlayerView::PlayerWin);
+    Subscribe(EventID::LoadScene, this, &PlayerView::LoadScene);
+}
+
+void PlayerView::OnDisable() {
+    Unsubscribe(EventID::MatchEnd, this, &PlayerView::MatchEnd);
+    Unsubscribe(EventID::PlayerWin, this, &PlayerView::PlayerWin);
+    Unsubscribe(EventID::LoadScene, this, &PlayerView::LoadScene);
+}
+
+void PlayerView::RemoveChildren(SceneObject* object) {
+    if (!object) return;
+    for (size_t i = 0; i < object->ChildCount(); ++i) object->GetWorld().Destroy(object->Child(i));
+}
+
+Vec3 PlayerView::ToLocalSpace(const Vec3& pos, bool isInverse) {
+    return isInverse ? Vec3(-pos.x, -pos.y, 0) : Vec3(pos.x, pos.y, 0);
+}
+
+void PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& positions, SceneObject* legPoint,
+                            bool isInverse) {
+    const size_t n = positions.size();
+    if (n < 2 || !legPoint) return;
+    RemoveChildren(legPoint);
+    engine::World& world = GetWorld();
+    const int playerLayer = std::max(0, world.Layers().IndexOf("Player"));
+    std::vector<SceneObject*> segments;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const Vec3 a = ToLocalSpace(positions[i] - positions[0], isInverse) * scale;
+        const Vec3 b = ToLocalSpace(positions[i + 1] - positions[0], isInverse) * scale;
+        const float length = glm::distance(a, b);
+        const Vec3 middle = (a + b) * 0.5f;
+        // Turned and scaled by the leg point, as the segment will be once attached.
+        const Vec3 along = Vec3(legPoint->GetTransform().LocalToWorld() * glm::vec4(b - a, 0.f));
+
+        SceneObject* segment = world.Instantiate(leg);
+        if (!segment) return;
+        // Sized before it has a parent: its world size is exactly this, whatever the hub's scale.
+        segment->GetTransform().SetLocalScale({LegWidth, LegWidth, 1.3f * length});
+        segment->SetParent(legPoint, true);
+        segment->GetTransform().SetLocalPosition(middle);
+        segment->GetTransform().SetRotation(engine::LookRotation(along, Vec3(0, 1, 0)));
+        segment->SetLayer(playerLayer);
+        segments.push_back(segment);
+    }
+    MeshHelper::CaculateBounds(legPoint, segments);
+}
+
+void PlayerView::SetFoot() {
+    if (!Body || Body->ChildCount() == 0) return;
+    SceneObject* model = Body->Child(0);
+    if (model->ChildCount() < 2) return;
+    SceneObject* footModel = model->Child(1);
+    for (SceneObject* point : {RightPoint, LeftPoint}) {
+        if (point->ChildCount() < 2) continue;
+        SceneObject* last = point->Child(point->ChildCount() - 1);
+        const engine::Transform& lt = last->GetTransform();
+        SceneObject* foot = GetWorld().Clone(*footModel);
+        foot->SetActive(true);
+        foot->GetTransform().SetRotation(engine::LookRotation(-lt.Up(), -lt.Forward()));
+        foot->GetTransform().SetPosition(lt.Position() + lt.Forward() * lt.LocalScale().z * 0.5f);
+        foot->SetParent(point, true);
+    }
+}
+
+void PlayerView::Grow() {
+    engine::Ref<SceneObject> hub = LegCenter;
+    engine::Ref<SceneObject> left = LeftPoint;
+    GetWorld()
+        .Tweens()
+        .Vector3(Vec3(0.3f), Vec3(1.f), 0.35)
+        .SetEase(engine::Ease::Linear)
+        .OnUpdate([hub, left](const Vec3& v) {
+            if (hub && left) hub->GetTransform().SetLocalScale(v);
+        })
+        .OnComplete([hub, left] {
+            if (hub && left) hub->GetTransform().SetLocalScale(Vec3(1.f));
+        });
+}
+
+void PlayerView::SetLegs(const engine::Points* positions) {
+    if (!LegCenter) return;
+    if (positions && legTemplate) {
+        SetAllLegs(*legTemplate, *positions, RightPoint, false);
+        SetAllLegs(*legTemplate, *positions, LeftPoint, true);
+    }
+    RightPoint->Parent()->GetTransform().SetRotation(engine::kIdentityRotation);
+    SetFoot();
+    LeftPoint->Parent()->GetTransform().SetLocalScale(Vec3(0.3f));
+    Grow();
+}
+
+void PlayerView::SetRamdomLeg() {
+    if (!LegCenter) return;
+    RemoveChildren(RightPoint);
+    RemoveChildren(LeftPoint);
+    engine::World& world = GetWorld();
+    const int k = world.Random().Range(1, kLegGroups + 1);
+    auto group = world.Resources().LoadTemplate("Leg" + std::to_string(k));
+    if (!group) return;
+    std::vector<SceneObject*> rights, lefts;
+    if (auto children = group->data.find("children"); children != group->data.end() && children->is_array()) {
+        for (const auto& node : *children) {
+            SceneObject* r = world.InstantiateNode(group, node);
+            SceneObject* l = world.InstantiateNode(group, node);
+            if (!r || !l) continue;
+            // Both start as copies of the group's child: its local pose is still theirs.
+            const Vec3 position = r->GetTransform().LocalPosition();
+            const engine::Quat rotation = r->GetTransform().LocalRotation();
+            const Vec3 euler = engine::QuatToEuler(rotation);
+            r->SetParent(RightPoint, true);
+            r->GetTransform().SetLocalPosition(position);
+            r->GetTransform().SetLocalRotation(rotation);
+            l->SetParent(LeftPoint, true);
+            l->GetTransform().SetLocalPosition({-position.x, -position.y, 0});
+            l->GetTransform().SetLocalEulerAngles({-euler.x, -euler.y, 0});
+            rights.push_back(r);
+            lefts.push_back(l);
+            for (SceneObject* s : {r, l}) {
+                s->GetTransform().SetLocalScale({LegWidth, LegWidth, s->GetTransform().LocalScale().z});
+            }
+        }
+    }
+    MeshHelper::CaculateBounds(RightPoint, rights);
+    MeshHelper::CaculateBounds(LeftPoint, lefts);
+    Grow();
+    LegCenter->GetTransform().SetRotation(engine::kIdentityRotation);
+    SetFoot();
+}
+
+void PlayerView::SetBody(SceneObject* body) {
+    if (!Body || !body) return;
+    RemoveChildren(Body);
+    body->SetParent(Body, true);
+    body->GetTransform().SetLocalPosition(Vec3(0.f));
+    if (body->ChildCount() >= 2) body->Child(1)->SetActive(false);
+    const engine::Bounds box = MeshHelper::GetBounds(body);
+    if (auto* offset = body->GetComponent<MeshOffset>()) {
+        body->GetTransform().SetLocalScale(Vec3(offset->Size));
+    } else if (box.Size().z > 0) {
+        body->GetTransform().SetLocalScale(body->GetTransform().LocalScale() * (1.1f / box.Size().z));
+    }
+}
+
+void PlayerView::ClearBody() { RemoveChildren(Body); }
+
+void PlayerView::ClearLeg() {
+    RemoveChildren(RightPoint);
+    RemoveChildren(LeftPoint);
+}
+
+void PlayerView::SetWindEffect(bool show) {
+    if (SceneObject* wind = Owner()->FindChild("Wind")) wind->SetActive(show);
+}
+
+void PlayerView::MatchEnd(int32_t, const engine::EventArgs& args) {
+    if (args.Object(0) != Owner() || !LegCenter) return;
+    engine::Ref<SceneObject> hub = LegCenter;
+    GetWorld()
+        .Tweens()
+        .Vector3(Vec3(1.f), Vec3(0.3f), 0.5)
+        .OnUpdate([hub](const Vec3& v) {
+            if (hub) hub->GetTransform().SetLocalScale(v);
+        })
+        .OnComplete([hub] {
+            if (!hub) return;
+            hub->GetTransform().SetLocalScale(Vec3(1.f));
+            hub->SetActive(false);
+        });
+}
+
+void PlayerView::PlayerWin(int32_t, const engine::EventArgs& args) {
+    if (args.Object(0) == Owner()) SetWindEffect(true);
+}
+
+void PlayerView::LoadScene(int32_t, const engine::EventArgs&) {
+    if (LegCenter) LegCenter->SetActive(true);
+    SetWindEffect(false);
+}
+
+}  // namespace game

@@ -1,0 +1,54 @@
+#pragma once
+// A runner's looks: the skin on its body, the two legs built from a stroke or a ready-made
+// group, the grow animation of new legs, their shrink at the finish and the wind effect.
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene_object.h"
+#include "engine/flow/event_args.h"
+
+namespace game {
+
+class PlayerView : public engine::Component {
+public:
+    static constexpr int kLegGroups = 8;
+
+    engine::SceneObject* Body = nullptr;
+    engine::SceneObject* LegCenter = nullptr;
+    engine::SceneObject* RightPoint = nullptr;
+    engine::SceneObject* LeftPoint = nullptr;
+    float LegWidth = 0.1f;
+    float scale = 0.5f;
+
+    void SetLegs(const engine::Points* positions);
+    void SetRamdomLeg();
+    void SetBody(engine::SceneObject* body);
+    void ClearBody();
+    void ClearLeg();
+    void SetWindEffect(bool show);
+
+    // Rebuilds one leg on legPoint from a stroke; the left leg is the stroke turned half a turn.
+    void SetAllLegs(const engine::Template& leg, const engine::Points& positions, engine::SceneObject* legPoint,
+                    bool isInverse);
+    static engine::Vec3 ToLocalSpace(const engine::Vec3& pos, bool isInverse);
+    void SetFoot();
+
+    void MatchEnd(int32_t id, const engine::EventArgs& args);
+    void PlayerWin(int32_t id, const engine::EventArgs& args);
+    void LoadScene(int32_t id, const engine::EventArgs& args);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Grow();
+    static void RemoveChildren(engine::SceneObject* object);
+
+    std::shared_ptr<const engine::Template> legTemplate;
+};
+
+}  // namespace game

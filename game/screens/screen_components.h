@@ -1,0 +1,9 @@
+#pragma once
+// The scene component types of the screens and of the UI toolkit, for templates and scenes.
+#include "engine/core/component_registry.h"
+
+namespace game {
+
+void RegisterScreenComponents(engine::ComponentRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#include "game/screens/ui_loading.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace game {
+
+namespace {
+
+std::function<int32_t()>& IndexSource() {
+    static std::function<int32_t()> source;
+    return source;
+}
+
+}  // namespace
+
+void UILoading::SetBackgroundIndexSource(std::function<int32_t()> source) {
+    IndexSource() = std::move(source);
+}
+
+int32_t UILoading::BackgroundIndex() {
+    return IndexSource() ? IndexSource()() : 0;
+}
+
+void UILoading::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
+    UIPanel::OnInit(std::move(gComponent));
+    if (!UIObject) return;
+    if (engine::ui::GObject* n5 = UIObject->GetChild("n5")) gProgressBar = n5->AsProgress();
+    if (engine::ui::GObject* n7 = UIObject->GetChild("n7")) bg = n7->AsLoader();
+    if (!gProgressBar) engine::Log::Error("UILoading: the layout has no progress bar n5");
+    if (!bg) engine::Log::Error("UILoading: the layout has no loader n7");
+}
+
+void UILoading::Show() {
+    UIPanel::Show();
+    if (bg) bg->SetURL("bg" + std::to_string(BackgroundIndex()));
+}
+
+engine::TweenHandle UILoading::Progress(double value, double time) {
+    if (!gProgressBar) return {};
+    return gProgressBar->TweenValue(value, time);
+}
+
+void UILoading::Progress(double value) {
+    if (gProgressBar) gProgressBar->SetValue(value);
+}
+
+}  // namespace game

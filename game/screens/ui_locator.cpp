@@ -1,0 +1,89 @@
+#include "game/screens/ui_locator.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/ui/g_root.h"
+#include "engine/ui/ui_stage.h"
+#include "engine/ui/window.h"
+#include "game/screens/ui_manager.h"
+
+namespace game {
+
+namespace {
+
+// Looks things up without creating the manager or the UI: the harness only observes.
+UIManager* ExistingManager() {
+    engine::World* world = engine::World::CurrentOrNull();
+    if (!world || !world->FindSingleton(typeid(UIManager))) return nullptr;
+    return UIManager::Instance();
+}
+
+engine::ui::GRoot* ExistingRoot() {
+    engine::World* world = engine::World::CurrentOrNull();
+    if (!world || !world->FindSingleton(typeid(engine::ui::UIStage))) return nullptr;
+    return engine::ui::GRoot::Inst();
+}
+
+std::string WindowName(const engine::ui::Window& w) {
+    if (const auto* content = w.ContentPane(); content && !content->ResourceName().empty())
+        return content->ResourceName();
+    return w.Name();
+}
+
+engine::ui::GComponent* TopComponent(const std::string& name, engine::ui::GRoot& root) {
+    if (UIManager* manager = ExistingManager())
+        if (UIPanel* panel = manager->FindPanel(name)) return panel->UIObject.get();
+    for (engine::ui::Window* w : root.Windows())
+        if (WindowName(*w) == name) return w->ContentPane();
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<engine::ScreenRect> LocateUiElement(const std::string& path) {
+    engine::ui::GRoot* root = ExistingRoot();
+    if (!root) return std::nullopt;
+    const size_t slash = path.find('/');
+    engine::ui::GComponent* top = TopComponent(path.substr(0, slash), *root);
+    if (!top) return std::nullopt;
+    engine::ui::GObject* element = top;
+    if (slash != std::string::npos) element = top->GetChildByPath(path.substr(slash + 1));
+    if (!element) return std::nullopt;
+
+    // Through the root's space, so that a panel off the screen is placed where it would show.
+    const engine::Vec2 size = element->Size();
+    const engine::Vec2 corners[4] = {{0, 0}, {size.x, 0}, {0, size.y}, size};
+    engine::Vec2 lo(1e30f), hi(-1e30f);
+    for (const engine::Vec2& c : corners) {
+        const engine::Vec2 s = root->LocalToGlobal(element->LocalToRoot(c));
+        lo = glm::min(lo, s);
+        hi = glm::max(hi, s);
+    }
+    engine::ScreenRect rect;
+    rect.min = lo;
+    rect.size = hi - lo;
+    rect.reachable = root->IsReachable(element);
+    return rect;
+}
+
+void InstallUiLocator(engine::App& app) {
+    app.SetUiLocator([](const std::string& path) { return LocateUiElement(path); });
+}
+
+void DumpScreenState(nlohmann::json& state) {
+    if (UIManager* manager = ExistingManager()) {
+        nlohmann::json panels = nlohmann::json::object();
+        for (const auto& [name, panel] : manager->Panels())
+            panels[name] = panel->IsShown();
+        state["panels"] = panels;
+    }
+    if (engine::ui::GRoot* root = ExistingRoot()) {
+        nlohmann::json windows = nlohmann::json::object();
+        for (engine::ui::Window* w : root->Windows())
+            windows[WindowName(*w)] = w->IsShowing();
+        if (!windows.empty()) state["windows"] = windows;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "game/screens/ui_panel.h"
+
+#include "engine/ui/g_root.h"
+
+namespace game {
+
+void UIPanel::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
+    UIObject = std::move(gComponent);
+    if (!UIObject) return;
+    UIObject->SetXY(0, 0);
+    UIObject->SetSize(engine::ui::GRoot::Inst()->Size());
+}
+
+void UIPanel::Show() {
+    if (UIObject) engine::ui::GRoot::Inst()->AddChild(UIObject);
+}
+
+void UIPanel::Show(const engine::EventArgs&) {
+    Show();
+}
+
+void UIPanel::Hide() {
+    if (UIObject && UIObject->Parent() == engine::ui::GRoot::Inst()) UIObject->RemoveFromParent();
+}
+
+void UIPanel::OnDispose() {}
+
+std::vector<int32_t> UIPanel::EventList() {
+    return {};
+}
+
+void UIPanel::HandleEvent(int32_t, const engine::EventArgs&) {}
+
+bool UIPanel::IsShown() const {
+    return UIObject && UIObject->Parent() == engine::ui::GRoot::Inst();
+}
+
+}  // namespace game

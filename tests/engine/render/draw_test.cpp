@@ -1,0 +1,296 @@
+// Small known scenes drawn with OpenGL off screen, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/batch2d.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/screen_text.h"
+#include "engine/render/sprite_renderer.h"
+#include "tests/engine/render/render_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr Color kSky(0.2f, 0.4f, 1.0f);
+
+// Pixels are compared in bytes: the target holds 8 bits a channel.
+::testing::AssertionResult Near(Color actual, Color expected, float tolerance = 2.5f / 255.f) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << actual.r * 255 << ", " << actual.g * 255 << ", " << actual.b * 255 << ") is not ("
+           << expected.r * 255 << ", " << expected.g * 255 << ", " << expected.b * 255 << ")";
+}
+
+class DrawTest : public GlRenderFixture {
+  protected:
+    void SetUp() override {
+        GlRenderFixture::SetUp();
+        if (HasFatalFailure()) return;
+        camera_ = Add<Camera>("Camera", {0, 0, -10});
+        camera_->backgroundColor = kSky;
+        Environment* env = Add<Environment>("Env");
+        env->fog = false;
+    }
+    // A unit box of one flat colour at a world position.
+    MeshRenderer* Box(Vec3 position, Color color, bool lit = false) {
+        MeshRenderer* r = Add<MeshRenderer>("Box", position);
+        r->color = color;
+        r->lit = lit;
+        return r;
+    }
+    // The pixel where a world point lands, in picture rows (top first).
+    Color At(const Picture& frame, Vec3 world) {
+        const Vec3 s = camera_->WorldToScreenPoint(world);
+        return frame.PixelAt(int(s.x), frame.Height() - 1 - int(s.y));
+    }
+
+    Camera* camera_ = nullptr;
+};
+
+TEST_F(DrawTest, ARedBoxShowsWhereItIsAndTheBackgroundElsewhere) {
+    Box({0, 0, 0}, Color(1, 0, 0));
+    auto frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Width(), kWidth);
+    ASSERT_EQ(frame->Height(), kHeight);
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(1, 0, 0)));
+    EXPECT_TRUE(Near(At(*frame, {0.4f, 0.4f, -0.5f}), Color(1, 0, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(2, 2), kSky));
+    EXPECT_TRUE(Near(frame->PixelAt(kWidth - 3, kHeight - 3), kSky));
+    EXPECT_TRUE(Near(At(*frame, {0.8f, 0, -0.5f}), kSky));
+}
+
+TEST_F(DrawTest, NearerSurfacesHideFartherOnesWhateverTheOrder) {
+    Box({0, 0, 0}, Color(0, 1, 0));                                              // near, drawn first
+    Box({0.5f, 0, 3}, Color(1, 0, 0))->GetTransform().SetLocalScale({3, 3, 1});  // far and larger
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(0, 1, 0)));
+    EXPECT_TRUE(Near(At(*frame, {1.6f, 0, 2.5f}), Color(1, 0, 0)));
+}
+
+TEST_F(DrawTest, CamerasDrawOnlyTheirLayersAndLaterCamerasDrawOnTop) {
+    MeshRenderer* hidden = Box({0, 0, 0}, Color(1, 0, 0));
+    hidden->Owner()->SetLayer(8);
+    camera_->cullingMask = ~(1 << 8);
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), kSky));
+
+    // A second camera, cleared for depth only, adds layer 8 over the first.
+    Camera* top = Add<Camera>("Top", {0, 0, -10});
+    top->depth = 1;
+    top->clearFlags = ClearFlags::Depth;
+    top->cullingMask = 1 << 8;
+    frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(1, 0, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(2, 2), kSky));
+}
+
+TEST_F(DrawTest, LitFacesFacingTheLightAreBrighter) {
+    Light* light = Add<Light>("Sun");
+    // From above and in front of the camera's side: the top face gets the most light.
+    light->GetTransform().SetEulerAngles({60, 0, 0});
+    camera_->GetTransform().SetPosition({0, 6, -8});
+    camera_->GetTransform().LookAt({0, 0, 0});
+    Box({0, 0, 0}, Color(0.8f, 0.8f, 0.8f), true)->GetTransform().SetLocalScale({2, 2, 2});
+    auto frame = Frame();
+    const Color top = At(*frame, {0, 1, 0}), front = At(*frame, {0, 0, -1});
+    EXPECT_GT(top.r, front.r + 0.05f);
+    EXPECT_GT(front.r, 0.2f);  // the ambient keeps faces away from the light visible
+    EXPECT_FALSE(Near(top, kSky));
+}
+
+TEST_F(DrawTest, TransparentSurfacesBlendWithWhatIsBehind) {
+    Box({0, 0, 2}, Color(1, 0, 0))->GetTransform().SetLocalScale({4, 4, 1});
+    MeshRenderer* glass = Box({0, 0, 0}, Color(0, 0, 1, 0.5f));
+    glass->transparent = true;
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(0.5f, 0, 0.5f), 3.f / 255.f));
+    EXPECT_TRUE(Near(At(*frame, {1.5f, 0, 1.5f}), Color(1, 0, 0)));
+}
+
+TEST_F(DrawTest, BackgroundPictureFillsTheViewBehindTheScene) {
+    TempAssets assets;
+    // Top half yellow, bottom half green, in the view's own shape.
+    assets.AddPicture("draw_bg", 9, 16, Color(0, 0.8f, 0), Color(1, 1, 0));
+    world_.Resources().AddRoot(assets.root);
+    SpriteRenderer* bg = Add<SpriteRenderer>("Bg");
+    bg->sprite = "draw_bg";
+    bg->background = true;
+    Box({0, 0, 0}, Color(1, 0, 0));
+    auto frame = Frame();
+    EXPECT_TRUE(Near(frame->PixelAt(4, 4), Color(1, 1, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(4, kHeight - 5), Color(0, 0.8f, 0)));
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(1, 0, 0)));
+}
+
+TEST_F(DrawTest, WorldSpritesAndLinesDrawInTheScene) {
+    TempAssets assets;
+    assets.AddPicture("draw_sprite", 100, 100, Color(1, 0, 1));
+    world_.Resources().AddRoot(assets.root);
+    SpriteRenderer* sprite = Add<SpriteRenderer>("Sprite", {-1.5f, 2, 0});  // 1 x 1 units
+    sprite->sprite = "draw_sprite";
+    LineRenderer* line = Add<LineRenderer>("Line");
+    line->SetPositions({{-2, -2, 0}, {2, -2, 0}});
+    line->width = 0.4f;
+    line->color = Color(1, 1, 1);
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, {-1.5f, 2, 0}), Color(1, 0, 1)));
+    EXPECT_TRUE(Near(At(*frame, {-1.5f, 2.7f, 0}), kSky));
+    EXPECT_TRUE(Near(At(*frame, {0, -2, 0}), Color(1, 1, 1)));
+    EXPECT_TRUE(Near(At(*frame, {0, -2.5f, 0}), kSky));
+}
+
+TEST_F(DrawTest, OverlaysDrawShapesClippedOverTheScene) {
+    Box({0, 0, 0}, Color(1, 0, 0))->GetTransform().SetLocalScale({20, 20, 1});
+    renderer_->AddOverlay([](Batch2D& b) {
+        b.DrawRect({10, 10, 20, 20}, Color(0, 1, 0));
+        b.PushClip({50, 10, 10, 10});
+        b.DrawRect({40, 0, 40, 40}, Color(0, 0, 1));
+        b.PopClip();
+        b.DrawRoundedRect({10, 100, 40, 40}, 20, Color(1, 1, 1));
+    });
+    auto frame = Frame();
+    EXPECT_TRUE(Near(frame->PixelAt(20, 20), Color(0, 1, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(55, 15), Color(0, 0, 1)));
+    EXPECT_TRUE(Near(frame->PixelAt(45, 15), Color(1, 0, 0)));   // outside the clip
+    EXPECT_TRUE(Near(frame->PixelAt(30, 120), Color(1, 1, 1)));  // the circle's centre
+    EXPECT_TRUE(Near(frame->PixelAt(12, 102), Color(1, 0, 0)));  // its rounded-off corner
+}
+
+TEST_F(DrawTest, OverlayShapesHaveGradientsCornersOutlinesAndGrey) {
+    renderer_->AddOverlay([](Batch2D& b) {
+        ShapeStyle gradient;
+        gradient.fill = Color(1, 0, 0);
+        gradient.fillBottom = Color(0, 0, 1);
+        b.DrawShape({0, 0, 40, 40}, gradient);
+        ShapeStyle corner;  // only the top left corner rounded
+        corner.fill = Color(1, 1, 1);
+        corner.radii[0] = 20;
+        b.DrawShape({50, 0, 40, 40}, corner);
+        ShapeStyle ring;  // a wide ellipse with a green outline
+        ring.fill = Color(1, 1, 0);
+        ring.ellipse = true;
+        ring.lineWidth = 4;
+        ring.lineColor = Color(0, 1, 0);
+        b.DrawShape({0, 60, 90, 40}, ring);
+        b.PushGrey();
+        b.DrawRect({0, 120, 40, 40}, Color(1, 0, 0));
+        b.PopGrey();
+    });
+    auto frame = Frame();
+    EXPECT_TRUE(Near(frame->PixelAt(20, 1), Color(1, 0, 0), 0.05f));
+    EXPECT_TRUE(Near(frame->PixelAt(20, 38), Color(0, 0, 1), 0.05f));
+    EXPECT_TRUE(Near(frame->PixelAt(20, 20), Color(0.5f, 0, 0.5f), 0.03f));
+    EXPECT_TRUE(Near(frame->PixelAt(52, 2), kSky));            // the rounded corner is cut
+    EXPECT_TRUE(Near(frame->PixelAt(88, 2), Color(1, 1, 1)));  // the sharp one is not
+    EXPECT_TRUE(Near(frame->PixelAt(52, 38), Color(1, 1, 1)));
+    EXPECT_TRUE(Near(frame->PixelAt(45, 80), Color(1, 1, 0)));  // the ellipse's centre
+    EXPECT_TRUE(Near(frame->PixelAt(2, 80), Color(0, 1, 0)));   // its outline at the left end
+    EXPECT_TRUE(Near(frame->PixelAt(3, 63), kSky));             // outside it, in the box's corner
+    const Color grey = frame->PixelAt(20, 140);
+    EXPECT_TRUE(Near(grey, Color(0.299f, 0.299f, 0.299f), 0.01f));
+}
+
+TEST_F(DrawTest, ScreenTextDrawsGlyphsInItsColours) {
+    ScreenText* text = Add<ScreenText>("Caption");
+    text->text = "金币";
+    text->fontSize = 400;  // of a 1920-pixel screen: about 33 pixels here
+    text->color = Color(1, 1, 0);
+    text->outline = 0;
+    text->anchor = {0.5f, 0.3f};
+    auto frame = Frame();
+    int yellow = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Near(frame->PixelAt(x, y), Color(1, 1, 0), 0.1f)) ++yellow;
+    EXPECT_GT(yellow, 40);
+    // Nothing below the text's line is touched.
+    EXPECT_TRUE(Near(frame->PixelAt(kWidth / 2, kHeight - 10), kSky));
+}
+
+TEST_F(DrawTest, ScreenshotIsWrittenOnTheFrameItWasAskedFor) {
+    Box({0, 0, 0}, Color(1, 0, 0));
+    const auto file = std::filesystem::temp_directory_path() / "legrace-render-shot.png";
+    std::filesystem::remove(file);
+    renderer_->RequestScreenshot(file, 0.05);
+    world_.Tick(0.02);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    world_.Tick(0.02);
+    world_.Tick(0.02);
+    ASSERT_TRUE(renderer_->ScreenshotTaken());
+    auto shot = Picture::LoadPng(file);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->Width(), kWidth);
+    EXPECT_TRUE(Near(At(*shot, {0, 0, -0.5f}), Color(1, 0, 0)));
+    EXPECT_TRUE(Near(shot->PixelAt(1, 1), kSky));
+    EXPECT_EQ(shot->PixelAt(1, 1).a, 1.f);
+    std::filesystem::remove(file);
+}
+
+TEST_F(DrawTest, MeshesShowTheirTextureTintedByTheirColour) {
+    TempAssets assets;
+    assets.AddPicture("draw_texture", 8, 8, Color(0, 0, 1), Color(1, 1, 1));  // top white, bottom blue
+    world_.Resources().AddRoot(assets.root);
+    MeshRenderer* quad = Add<MeshRenderer>("Quad", {0, 0, 0});
+    quad->mesh = "Quad";
+    quad->texture = "draw_texture";
+    quad->color = Color(1, 0, 0);
+    quad->lit = false;
+    quad->GetTransform().SetLocalScale({4, 4, 1});
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, {0, 1, 0}), Color(1, 0, 0)));   // white x red
+    EXPECT_TRUE(Near(At(*frame, {0, -1, 0}), Color(0, 0, 0)));  // blue x red
+}
+
+TEST_F(DrawTest, FogFadesDistantSurfacesTowardsItsColour) {
+    Environment* env = world_.FindComponent<Environment>();
+    env->fog = true;
+    env->fogColor = Color(1, 1, 1);
+    env->fogStart = 20;
+    env->fogEnd = 40;
+    Box({0, 0, 0}, Color(0, 0, 0));
+    Box({0, 0, 20}, Color(0, 0, 0))->GetTransform().SetLocalScale({8, 8, 1});    // 30 away: half fogged
+    Box({0, 0, 50}, Color(0, 0, 0))->GetTransform().SetLocalScale({20, 30, 1});  // beyond the end
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(0, 0, 0)));
+    EXPECT_TRUE(Near(At(*frame, {3, 0, 19.5f}), Color(0.5f, 0.5f, 0.5f), 0.03f));
+    EXPECT_TRUE(Near(At(*frame, {8, 10, 49.5f}), Color(1, 1, 1)));
+}
+
+TEST_F(DrawTest, SameSceneDrawsTheSamePixelsEveryTime) {
+    Box({0, 0, 0}, Color(0.3f, 0.6f, 0.9f), true)->GetTransform().SetLocalEulerAngles({20, 30, 0});
+    auto first = Frame();
+    auto second = Frame();
+    EXPECT_EQ(first->Rgba(), second->Rgba());
+}
+
+// The phone runs OpenGL ES 3.0: the same shaders with their other version line.
+class EsDrawTest : public DrawTest {
+  protected:
+    void SetUp() override {
+        setenv("LEGRACE_GLES", "1", 1);
+        DrawTest::SetUp();
+        unsetenv("LEGRACE_GLES");
+    }
+};
+
+TEST_F(EsDrawTest, TheSameScenesDrawOnOpenGlEs) {
+    ASSERT_NE(renderer_->Backend().Describe().find("OpenGL ES"), std::string::npos)
+        << renderer_->Backend().Describe();
+    Box({0, 0, 0}, Color(1, 0, 0));
+    Box({1.5f, 1.5f, 0}, Color(0.5f, 0.5f, 0.5f), /*lit=*/true);
+    renderer_->AddOverlay([](Batch2D& b) { b.DrawRoundedRect({5, 5, 20, 20}, 4, Color(0, 1, 0)); });
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(1, 0, 0)));
+    EXPECT_FALSE(Near(At(*frame, {1.5f, 1.5f, -0.5f}), kSky));
+    EXPECT_TRUE(Near(frame->PixelAt(15, 15), Color(0, 1, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(kWidth - 3, 3), kSky));
+}
+
+}  // namespace
+}  // namespace engine::testing

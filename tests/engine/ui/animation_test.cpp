@@ -1,0 +1,165 @@
+// What moves on its own: transitions, property tweens, progress bars and movie clips. They
+// follow real time, so the game's slow motion does not slow the UI.
+#include <gtest/gtest.h>
+
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace engine::ui::testing {
+namespace {
+
+class AnimationTest : public UiTest {
+  protected:
+    AnimationTest() {
+        world.Time().SetTimeScale(0.4f);
+        host = std::make_shared<GComponent>();
+        host->SetSize(100, 100);
+        dot = std::make_shared<GGraph>();
+        dot->SetName("dot");
+        host->AddChild(dot);
+        root()->AddChild(host);
+    }
+    Transition* Bounce() {
+        Transition* t = host->AddTransition("t3");
+        TransitionTrack move{
+            "dot", TransitionProperty::XY, {{0, {0, 0}, Ease::Linear}, {1, {100, 40}, Ease::Linear}}};
+        TransitionTrack fade{
+            "", TransitionProperty::Alpha, {{0.5, {1}, Ease::Linear}, {1, {0}, Ease::Linear}}};
+        t->AddTrack(move);
+        t->AddTrack(fade);
+        return t;
+    }
+    GComponentPtr host;
+    std::shared_ptr<GGraph> dot;
+};
+
+TEST_F(AnimationTest, ATransitionPlaysItsKeyframesOnceAndThenCompletes) {
+    Transition* t = Bounce();
+    int done = 0;
+    t->Play([&] { ++done; });
+    Frames(0.5);
+    EXPECT_NEAR(dot->X(), 50, 2);
+    EXPECT_NEAR(dot->Y(), 20, 1);
+    EXPECT_FLOAT_EQ(host->Alpha(), 1);  // its first key holds until its time comes
+    EXPECT_TRUE(t->Playing());
+    Frames(0.25);
+    EXPECT_NEAR(host->Alpha(), 0.5f, 0.05f);
+    Frames(0.3);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(t->Playing());
+    EXPECT_EQ(dot->XY(), Vec2(100, 40));
+    Frames(1);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(AnimationTest, ARepeatingTransitionRunsUntilStopped) {
+    Transition* t = Bounce();
+    int done = 0;
+    t->Play([&] { ++done; }, Transition::kForever);
+    Frames(2.5);
+    EXPECT_TRUE(t->Playing());
+    EXPECT_NEAR(dot->X(), 50, 3);  // halfway through its third run
+    t->Stop(true);
+    EXPECT_EQ(dot->XY(), Vec2(100, 40));
+    Frames(1);
+    EXPECT_EQ(dot->XY(), Vec2(100, 40));
+    EXPECT_EQ(done, 0);
+
+    t->Play([&] { ++done; }, 3);
+    Frames(3.1);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(AnimationTest, ATransitionEndsWithItsComponent) {
+    Transition* t = Bounce();
+    bool done = false;
+    t->Play([&] { done = true; });
+    host->RemoveFromParent();
+    host.reset();
+    Frames(1.5);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(dot->XY().x < 100, true);
+}
+
+TEST_F(AnimationTest, PropertyTweensEaseOutOnRealTimeAndReplaceEachOther) {
+    bool done = false;
+    dot->TweenScale({3, 3}, 1).OnComplete([&] { done = true; });
+    Frames(0.5);
+    // Quadratic ease-out: three quarters of the way at half time.
+    EXPECT_NEAR(dot->Scale().x, 1 + 2 * 0.75f, 0.05f);
+    dot->TweenScale({1, 1}, 0.5);
+    Frames(0.6);
+    EXPECT_FALSE(done);  // the first tween was replaced before it completed
+    EXPECT_EQ(dot->Scale(), Vec2(1, 1));
+}
+
+TEST_F(AnimationTest, AProgressBarShowsItsValueAndTweensToANewOne) {
+    UIPackage::AddPackage("Bar", {{"Bar",
+                                   {{"kind", "progressBar"},
+                                    {"size", {200, 20}},
+                                    {"progressBar", {{"min", 0}, {"max", 200}}},
+                                    {"children",
+                                     {{{"name", "bar"}, {"kind", "graph"}, {"size", {200, 20}}},
+                                      {{"name", "title"}, {"kind", "text"}, {"size", {200, 20}}}}}}}});
+    auto bar = std::dynamic_pointer_cast<GProgressBar>(UIPackage::CreateObject("Bar", "Bar"));
+    ASSERT_TRUE(bar);
+    GObject* fill = bar->GetChild("bar");
+    EXPECT_EQ(fill->Width(), 0);
+    bar->SetValue(50);
+    EXPECT_EQ(fill->Width(), 50);
+    EXPECT_EQ(bar->GetChild("title")->Text(), "25%");
+    bar->SetValue(-10);  // kept as it is, shown clamped
+    EXPECT_EQ(bar->Value(), -10);
+    EXPECT_EQ(fill->Width(), 0);
+
+    bar->SetValue(0);
+    TweenHandle tween = bar->TweenValue(200, 1.5);
+    Frames(0.75);
+    EXPECT_NEAR(bar->Value(), 150, 3);
+    EXPECT_TRUE(tween.Active());
+    Frames(0.8);
+    EXPECT_FALSE(tween.Active());
+    EXPECT_EQ(bar->Value(), 200);
+    EXPECT_EQ(fill->Width(), 200);
+
+    tween = bar->TweenValue(0, 1);
+    Frames(0.2);
+    bar->SetValue(100);  // setting a value stops the tween
+    Frames(1);
+    EXPECT_EQ(bar->Value(), 100);
+    EXPECT_FALSE(tween.Active());
+}
+
+TEST_F(AnimationTest, AMovieClipPlaysItsRunsThenStopsAndSaysSo) {
+    auto clip = std::make_shared<GMovieClip>();
+    clip->frames = {"f0", "f1", "f2", "f3"};
+    clip->interval = 0.1;
+    host->AddChild(clip);
+    int ends = 0;
+    clip->OnPlayEnd().Add([&](EventContext&) { ++ends; });
+
+    Frames(0.35);  // loops by default
+    EXPECT_EQ(clip->Frame(), 3);
+    Frames(0.1);
+    EXPECT_EQ(clip->Frame(), 0);
+
+    clip->SetPlaySettings(0, -1, 2, 1);  // twice through, then rest on frame 1
+    Frames(0.35);
+    EXPECT_EQ(clip->Frame(), 3);
+    EXPECT_TRUE(clip->Playing());
+    Frames(0.4);
+    EXPECT_FALSE(clip->Playing());
+    EXPECT_EQ(clip->Frame(), 1);
+    EXPECT_EQ(ends, 1);
+    Frames(0.5);
+    EXPECT_EQ(clip->Frame(), 1);
+
+    // Off the screen it does not advance.
+    clip->SetPlaySettings();
+    clip->SetPlaying(true);
+    clip->SetVisible(false);
+    Frames(0.25);
+    EXPECT_EQ(clip->Frame(), 0);
+}
+
+}  // namespace
+}  // namespace engine::ui::testing

@@ -1,0 +1,82 @@
+// The loading screen on the real layout: its bar, its background picture and how it fills
+// screens of other shapes.
+#include <gtest/gtest.h>
+
+#include "game/screens/ui_loading.h"
+#include "tests/game/screens/screens_fixture.h"
+
+namespace game::testing {
+namespace {
+
+class LoadingTest : public ScreensTest {
+  protected:
+    ~LoadingTest() override { UILoading::SetBackgroundIndexSource(nullptr); }
+    UILoading* Open(int w = 1080, int h = 1920) { return Manager(w, h)->OpenPanel<UILoading>("UILoading"); }
+};
+
+TEST_F(LoadingTest, TheLayoutHoldsTheBarAndTheBackground) {
+    UILoading* loading = Open();
+    ASSERT_NE(loading->gProgressBar, nullptr);
+    ASSERT_NE(loading->bg, nullptr);
+    EXPECT_EQ(loading->gProgressBar->Min(), 0);
+    EXPECT_EQ(loading->gProgressBar->Max(), 100);
+    EXPECT_EQ(loading->UIObject->GetChild("n5"), loading->gProgressBar);
+    EXPECT_EQ(loading->UIObject->GetChild("n7"), loading->bg);
+}
+
+TEST_F(LoadingTest, ShowingPicksThePictureOfTheComingBackground) {
+    UILoading* loading = Open();
+    EXPECT_EQ(loading->bg->URL(), "bg0");
+    int index = 2;
+    UILoading::SetBackgroundIndexSource([&] { return index; });
+    loading->Show();
+    EXPECT_EQ(loading->bg->URL(), "bg2");
+    index = 3;
+    UIManager::Instance()->OpenPanel<UILoading>("UILoading");
+    EXPECT_EQ(loading->bg->URL(), "bg3");
+    // Every background has a picture, drawn or generated.
+    for (int i = 0; i < 4; ++i) {
+        index = i;
+        loading->Show();
+        engine::ui::DrawList list;
+        Root()->BuildDrawList(list);
+        bool drawn = false;
+        for (const auto& c : list.Commands())
+            drawn = drawn || c.element == "n7";
+        EXPECT_TRUE(drawn) << "bg" << i;
+    }
+}
+
+TEST_F(LoadingTest, ProgressTweensTheBarOrSetsItAtOnce) {
+    UILoading* loading = Open();
+    loading->Progress(0);
+    engine::TweenHandle tween = loading->Progress(100, 1.5);
+    RunSeconds(0.75);
+    EXPECT_GT(loading->gProgressBar->Value(), 50);
+    EXPECT_LT(loading->gProgressBar->Value(), 100);
+    EXPECT_TRUE(tween.Active());
+    RunSeconds(0.8);
+    EXPECT_FALSE(tween.Active());
+    EXPECT_EQ(loading->gProgressBar->Value(), 100);
+
+    loading->Progress(50);
+    EXPECT_EQ(loading->gProgressBar->Value(), 50);
+    auto* bar = loading->gProgressBar->GetChild("bar");
+    EXPECT_NEAR(bar->Width(), 804 / 2.f, 0.5);
+    EXPECT_EQ(loading->gProgressBar->GetChild("title")->Text(), "50%");
+}
+
+TEST_F(LoadingTest, OnATallScreenTheBarStaysAtTheBottomAndTheBackgroundCoversAll) {
+    UILoading* loading = Open(1080, 2340);
+    const float bottomGap = 1920 - (1650 + 76);
+    EXPECT_NEAR(loading->gProgressBar->Y() + loading->gProgressBar->Height(), 2340 - bottomGap, 0.5);
+    EXPECT_EQ(loading->bg->Size(), engine::Vec2(1080, 2340));
+    // Emptied and filled again, the bar's shine keeps its margins.
+    loading->Progress(0);
+    loading->Progress(100);
+    auto* shine = loading->gProgressBar->GetChild("bar")->AsCom()->GetChild("shine");
+    EXPECT_NEAR(shine->Width(), 768, 0.5);
+}
+
+}  // namespace
+}  // namespace game::testing
