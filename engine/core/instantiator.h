@@ -14,7 +14,8 @@ struct Template;
 class Instantiator {
   public:
     // `source` keeps the nodes alive for objects that remember where they came from (clones).
-    Instantiator(World& world, std::shared_ptr<const Template> source) : world_(world), source_(std::move(source)) {}
+    Instantiator(World& world, std::shared_ptr<const Template> source)
+        : world_(world), source_(std::move(source)) {}
     // Builds one object node (and its children) under parent, or as a root when parent is null.
     SceneObject* Build(const nlohmann::json& node, SceneObject* parent, int depth = 0);
 

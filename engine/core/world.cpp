@@ -126,7 +126,8 @@ SceneObject* World::Clone(const SceneObject& original, SceneObject* parent) {
         if (original.SourceNode()) {
             copy = Instantiator(*this, original.SourceTemplate()).Build(*original.SourceNode(), nullptr);
         } else {
-            Log::Warning("cloning " + original.Name() + ", which was not built from a template: an empty copy");
+            Log::Warning("cloning " + original.Name() +
+                         ", which was not built from a template: an empty copy");
         }
         if (!copy) copy = CreateObject(original.Name());
         copy->SetName(original.Name());
@@ -437,7 +438,8 @@ void World::SwapScene(const std::string& name, const Template& tmpl) {
     {
         SuspendLifecycle suspended(lifecycleSuspended_);
         for (const auto& node : roots)
-            if (SceneObject* root = Instantiator(*this, tmpl.weak_from_this().lock()).Build(node, nullptr)) built.push_back(root);
+            if (SceneObject* root = Instantiator(*this, tmpl.weak_from_this().lock()).Build(node, nullptr))
+                built.push_back(root);
     }
     for (SceneObject* root : built)
         if (root->activeInHierarchy_) WakeTree(root);

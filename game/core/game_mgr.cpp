@@ -9,6 +9,8 @@
 #include "engine/flow/singleton.h"
 #include "game/core/events.h"
 #include "game/core/game_main.h"
+#include "game/runner/player_move.h"
+#include "game/runner/player_view.h"
 
 namespace game {
 
@@ -92,6 +94,8 @@ SceneObject* GameMgr::CreatePlayer(const std::string& id) {
     if (root && root->FindChild(id)) Remove(id);
     SceneObject* instance = GetWorld().Instantiate("PlayerView");
     if (!instance) return nullptr;
+    // The match start enables the motion; until then the runner waits, frozen.
+    if (auto* move = instance->GetComponent<PlayerMove>()) move->SetEnabled(false);
     instance->SetName(id);
     Add(id, instance);
     if (root) instance->SetParent(root);
@@ -149,6 +153,7 @@ void GameMgr::ChangeLevel(int32_t num, bool isRebuild) {
 
 void GameMgr::ChangeCurSkin(const std::string& skinName) {
     playerData->SetUseSkinName(skinName);
+    DressHumanRunner(skinName);
     Send(EventID::CurSkinChange);
 }
 
@@ -180,10 +185,20 @@ std::shared_ptr<const engine::Template> GameMgr::GetRandomSkin() {
     return GetWorld().Resources().LoadTemplate(skinConfig.SkinList[size_t(i)].Id);
 }
 
+void GameMgr::DressHumanRunner(const std::string& skinName) {
+    SceneObject* human = GetPlayer("Player1");
+    auto* view = human ? human->GetComponent<PlayerView>() : nullptr;
+    if (!view) return;
+    if (SceneObject* skin = GetWorld().Instantiate(skinName)) view->SetBody(skin);
+}
+
 void GameMgr::Update() {
-    // Developer skin cycle: the index moves with every press of A; dressing the runner follows
-    // once runners can wear skins.
-    if (GetWorld().Input().KeyDown(engine::Key::A) && !skinConfig.SkinList.empty()) ++index;
+    // Developer skin cycle: A dresses the human runner in the next skin of the catalogue,
+    // without changing what is owned or saved.
+    if (!GetWorld().Input().KeyDown(engine::Key::A) || skinConfig.SkinList.empty()) return;
+    const size_t count = skinConfig.SkinList.size();
+    DressHumanRunner(skinConfig.SkinList[size_t(index) % count].Id);
+    ++index;
 }
 
 }  // namespace game

@@ -68,6 +68,7 @@ class GameMgr : public engine::Component {
 
   private:
     void LoadConfigs();
+    void DressHumanRunner(const std::string& skinName);
     void KeepCorruptSaveAside();
 
     bool isMatching = false;

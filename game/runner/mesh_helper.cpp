@@ -9,7 +9,7 @@ namespace {
 // Measures with parent moved to the origin, unturned and unscaled, so world bounds read as
 // bounds in parent's own frame; puts it back afterwards.
 class AtOrigin {
-public:
+  public:
     explicit AtOrigin(engine::SceneObject* object) : t_(object->GetTransform()) {
         position_ = t_.Position();
         rotation_ = t_.Rotation();
@@ -24,7 +24,7 @@ public:
         t_.SetLocalScale(scale_);
     }
 
-private:
+  private:
     engine::Transform& t_;
     engine::Vec3 position_, scale_;
     engine::Quat rotation_;
@@ -34,10 +34,12 @@ private:
 engine::Bounds Enclose(const std::vector<engine::Bounds>& boxes) {
     if (boxes.empty()) return {};
     engine::Vec3 centre(0.f);
-    for (const auto& b : boxes) centre += b.Center();
+    for (const auto& b : boxes)
+        centre += b.Center();
     centre /= float(boxes.size());
     engine::Bounds box = engine::Bounds::FromMinMax(centre, centre);
-    for (const auto& b : boxes) box.Encapsulate(b);
+    for (const auto& b : boxes)
+        box.Encapsulate(b);
     return box;
 }
 

@@ -9,7 +9,7 @@
 namespace game {
 
 class MeshHelper {
-public:
+  public:
     // Fits the capsule collider of `parent` (adding one if missing) around the renderers on the
     // objects of `trans`: along parent's X, as long as their X extent, half their Y extent thick.
     static void CaculateBounds(engine::SceneObject* parent, const std::vector<engine::SceneObject*>& trans);

@@ -5,7 +5,7 @@ namespace game {
 
 // On a skin template: show the model at this uniform scale instead of fitting it to the body.
 class MeshOffset : public engine::Component {
-public:
+  public:
     float Size = 1;
 };
 

@@ -49,10 +49,16 @@ void PlayerMove::OnDestroy() {
     Unsubscribe(EventID::StartSettle, this, &PlayerMove::StartSettle);
 }
 
-void PlayerMove::OnEnable() { SetKinematic(false); }
-void PlayerMove::OnDisable() { SetKinematic(true); }
+void PlayerMove::OnEnable() {
+    SetKinematic(false);
+}
+void PlayerMove::OnDisable() {
+    SetKinematic(true);
+}
 
-engine::Rigidbody* PlayerMove::Body() const { return Owner()->GetComponent<engine::Rigidbody>(); }
+engine::Rigidbody* PlayerMove::Body() const {
+    return Owner()->GetComponent<engine::Rigidbody>();
+}
 
 void PlayerMove::SetKinematic(bool kinematic) {
     if (engine::Rigidbody* body = Body()) body->isKinematic = kinematic;
@@ -78,7 +84,8 @@ void PlayerMove::Update() {
     SendArgs(EventID::PlayerPosChange, Owner());
     if (Rushing || !HasLegs()) return;
     // Negative about +Z turns the top of the wheel towards +x, the way the race runs.
-    legCenter->GetTransform().Rotate(Vec3(0, 0, 1), -(RotSpeed * RotMultiple * GetWorld().Time().DeltaTime()));
+    legCenter->GetTransform().Rotate(Vec3(0, 0, 1),
+                                     -(RotSpeed * RotMultiple * GetWorld().Time().DeltaTime()));
 }
 
 void PlayerMove::FixedUpdate() {
@@ -110,7 +117,8 @@ void PlayerMove::StartRush(bool isRush) {
     if (isRush) {
         physics.SetGravity({0, -8, 0});
         const int k = GetWorld().Random().Range(0, 200);
-        if (engine::Rigidbody* body = Body()) body->AddForce({RushForce + float(k), 0, 0}, engine::ForceMode::Impulse);
+        if (engine::Rigidbody* body = Body())
+            body->AddForce({RushForce + float(k), 0, 0}, engine::ForceMode::Impulse);
     } else {
         physics.SetGravity({0, -30, 0});
     }
@@ -142,7 +150,9 @@ void PlayerMove::LoadScene(int32_t, const engine::EventArgs&) {
     SpeedMultiple = 1;
 }
 
-void PlayerMove::StartSettle(int32_t, const engine::EventArgs&) { SetEnabled(false); }
+void PlayerMove::StartSettle(int32_t, const engine::EventArgs&) {
+    SetEnabled(false);
+}
 
 void AICtrl::OnEnable() {
     if (auto* view = Owner()->GetComponent<PlayerView>()) view->SetRamdomLeg();

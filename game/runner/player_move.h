@@ -16,7 +16,7 @@ class Rigidbody;
 namespace game {
 
 class PlayerMove : public engine::Component, public engine::CollisionListener {
-public:
+  public:
     float RushForce = 2500;
     float RotSpeed = 250;
     float MaxSpeed = 12;
@@ -43,7 +43,7 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnCollisionExit(const engine::Collision& collision) override;
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -51,7 +51,7 @@ protected:
     void Update() override;
     void FixedUpdate() override;
 
-private:
+  private:
     void SetKinematic(bool kinematic);
 
     engine::SceneObject* legCenter = nullptr;
@@ -60,12 +60,12 @@ private:
 
 // The computer runner's controller: new ready-made legs now and then.
 class AICtrl : public engine::Component {
-public:
+  public:
     float MinTime = 5;
     float MaxTime = 12;
     float currentTime = 0;
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override;
 };

@@ -58,15 +58,16 @@ void PlayerView::OnDisable() {
 
 void PlayerView::RemoveChildren(SceneObject* object) {
     if (!object) return;
-    for (size_t i = 0; i < object->ChildCount(); ++i) object->GetWorld().Destroy(object->Child(i));
+    for (size_t i = 0; i < object->ChildCount(); ++i)
+        object->GetWorld().Destroy(object->Child(i));
 }
 
 Vec3 PlayerView::ToLocalSpace(const Vec3& pos, bool isInverse) {
     return isInverse ? Vec3(-pos.x, -pos.y, 0) : Vec3(pos.x, pos.y, 0);
 }
 
-void PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& positions, SceneObject* legPoint,
-                            bool isInverse) {
+void PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& positions,
+                            SceneObject* legPoint, bool isInverse) {
     const size_t n = positions.size();
     if (n < 2 || !legPoint) return;
     RemoveChildren(legPoint);
@@ -190,7 +191,9 @@ void PlayerView::SetBody(SceneObject* body) {
     }
 }
 
-void PlayerView::ClearBody() { RemoveChildren(Body); }
+void PlayerView::ClearBody() {
+    RemoveChildren(Body);
+}
 
 void PlayerView::ClearLeg() {
     RemoveChildren(RightPoint);

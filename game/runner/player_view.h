@@ -12,7 +12,7 @@
 namespace game {
 
 class PlayerView : public engine::Component {
-public:
+  public:
     static constexpr int kLegGroups = 8;
 
     engine::SceneObject* Body = nullptr;
@@ -30,8 +30,8 @@ public:
     void SetWindEffect(bool show);
 
     // Rebuilds one leg on legPoint from a stroke; the left leg is the stroke turned half a turn.
-    void SetAllLegs(const engine::Template& leg, const engine::Points& positions, engine::SceneObject* legPoint,
-                    bool isInverse);
+    void SetAllLegs(const engine::Template& leg, const engine::Points& positions,
+                    engine::SceneObject* legPoint, bool isInverse);
     static engine::Vec3 ToLocalSpace(const engine::Vec3& pos, bool isInverse);
     void SetFoot();
 
@@ -39,12 +39,12 @@ public:
     void PlayerWin(int32_t id, const engine::EventArgs& args);
     void LoadScene(int32_t id, const engine::EventArgs& args);
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void Grow();
     static void RemoveChildren(engine::SceneObject* object);
 

@@ -7,7 +7,9 @@
 namespace game {
 
 void RegisterRunnerComponents(engine::ComponentRegistry& registry) {
-    registry.Register<PlayerView>("PlayerView").Field("LegWidth", &PlayerView::LegWidth).Field("scale", &PlayerView::scale);
+    registry.Register<PlayerView>("PlayerView")
+        .Field("LegWidth", &PlayerView::LegWidth)
+        .Field("scale", &PlayerView::scale);
     registry.Register<PlayerMove>("PlayerMove")
         .Field("RushForce", &PlayerMove::RushForce)
         .Field("RotSpeed", &PlayerMove::RotSpeed)

@@ -11,20 +11,21 @@ namespace {
 using engine::Vec3;
 
 class PlayerViewTest : public testing::RunnerFixture {
-protected:
+  protected:
     void SetUp() override {
         // A skin 2 units deep with a foot model as its second child.
         auto box = [](Vec3 at, Vec3 size) {
-            return nlohmann::json{{"name", "part"},
-                                  {"transform", {{"position", {at.x, at.y, at.z}}, {"scale", {size.x, size.y, size.z}}}},
-                                  {"components", {{{"type", "MeshRenderer"}, {"mesh", "Box"}}}}};
+            return nlohmann::json{
+                {"name", "part"},
+                {"transform", {{"position", {at.x, at.y, at.z}}, {"scale", {size.x, size.y, size.z}}}},
+                {"components", {{{"type", "MeshRenderer"}, {"mesh", "Box"}}}}};
         };
         world_.Resources().AddTemplate(
-            "Deep", {{"name", "Deep"}, {"children", {box({0, 0, 0}, {1, 1, 2}), box({0, -1, 0}, {0.3f, 0.2f, 0.3f})}}});
-        world_.Resources().AddTemplate(
-            "Fixed", {{"name", "Fixed"},
-                      {"components", {{{"type", "MeshOffset"}, {"Size", 1}}}},
-                      {"children", {box({0, 0, 0}, {3, 3, 3})}}});
+            "Deep", {{"name", "Deep"},
+                     {"children", {box({0, 0, 0}, {1, 1, 2}), box({0, -1, 0}, {0.3f, 0.2f, 0.3f})}}});
+        world_.Resources().AddTemplate("Fixed", {{"name", "Fixed"},
+                                                 {"components", {{{"type", "MeshOffset"}, {"Size", 1}}}},
+                                                 {"children", {box({0, 0, 0}, {3, 3, 3})}}});
     }
 };
 
@@ -121,6 +122,43 @@ TEST_F(PlayerViewTest, BoundsAreMeasuredInTheObjectsOwnFrame) {
     // Put back where it was.
     EXPECT_NEAR(glm::distance(model->GetTransform().Position(), Vec3(5, 2, 1)), 0, 1e-5);
     EXPECT_EQ(model->GetTransform().LocalScale(), Vec3(3.f));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+class DressingTest : public testing::RunnerFixture {};
+
+TEST_F(DressingTest, TheHumanRunnerWearsTheCurrentSkinAndKeyACyclesThemAll) {
+    world_.CreateObject("GameRoot");
+    for (const auto& skin : GameMgr::Instance()->GetSkinConfig().SkinList)
+        world_.Resources().AddTemplate(skin.Id,
+                                       {{"name", skin.Id}, {"children", {{{"name", skin.Id + "Model"}}}}});
+    GameMgr* mgr = GameMgr::Instance();
+    engine::SceneObject* human = mgr->CreatePlayer("Player1");
+    ASSERT_NE(human, nullptr);
+    EXPECT_FALSE(Move(human)->Enabled());
+
+    mgr->ChangeCurSkin("fish");
+    RunFrames(1);
+    ASSERT_EQ(View(human)->Body->ChildCount(), 1u);
+    EXPECT_EQ(View(human)->Body->Child(0)->Name(), "fish(Clone)");
+
+    const auto& skins = mgr->GetSkinConfig().SkinList;
+    for (size_t i = 0; i < skins.size() + 1; ++i) {
+        world_.Input().QueueKey(engine::Key::A, true);
+        world_.Input().BeginFrame();
+        RunFrames(1);
+        world_.Input().QueueKey(engine::Key::A, false);
+        world_.Input().BeginFrame();
+        RunFrames(1);
+        EXPECT_EQ(View(human)->Body->Child(0)->Name(), skins[i % skins.size()].Id + "(Clone)");
+    }
+    EXPECT_EQ(mgr->GetPlayerData().UseSkinName(), "fish");  // the cycle saves nothing
+    EXPECT_EQ(mgr->GetPlayerData().SkinList().size(), 1u);
 }
 
 }  // namespace

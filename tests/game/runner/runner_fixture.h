@@ -17,14 +17,15 @@ struct TrackBox {
 };
 
 class RunnerFixture : public GameFixture {
-protected:
+  protected:
     static constexpr float kStepX = 14.f;
     static constexpr float kGapFrom = 26.f, kGapTo = 27.f;
 
     RunnerFixture() { GameMgr::Instance()->InitData(); }
 
     void BuildTrack(float z = 0) {
-        for (const TrackBox& b : {TrackBox{-6, kStepX, 0}, TrackBox{kStepX, kGapFrom, 0.5f}, TrackBox{kGapTo, 120, 0.5f}}) {
+        for (const TrackBox& b :
+             {TrackBox{-6, kStepX, 0}, TrackBox{kStepX, kGapFrom, 0.5f}, TrackBox{kGapTo, 120, 0.5f}}) {
             engine::SceneObject* box = world_.CreateObject("Ground");
             box->GetTransform().SetPosition({(b.fromX + b.toX) * 0.5f, b.topY - 1.f, z});
             box->AddComponent<engine::BoxCollider>()->size = {b.toX - b.fromX, 2.f, 4.f};

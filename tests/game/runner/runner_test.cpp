@@ -192,7 +192,7 @@ namespace game {
 namespace {
 
 class ComputerRunnerTest : public testing::RunnerFixture {
-protected:
+  protected:
     // Builds the computer runner's legs from one group, the way the view does for a random pick.
     static void UseGroup(engine::SceneObject* runner, int group, engine::World& world) {
         // Seed the draw of the group: the view picks k in 1..8 with the world's generator.
