@@ -42,7 +42,7 @@ bool ReadField(const nlohmann::json& j, AnimationClip& out);
 class Animation : public Component {
   public:
     std::vector<AnimationClip> clips;
-    std::string clip;  // the clip played when enabled; empty for the first
+    std::string clip;    // the clip played when enabled; empty for the first
     std::string target;  // path of the descendant to animate; empty for this object
     bool playAutomatically = true;
     float speed = 1;

@@ -37,9 +37,9 @@ void Batch2D::AddQuad(const Rect2D& rect, const Rect2D& uv, const ShapeStyle& st
     const bool clipped = !clips_.empty();
     const Rect2D clip = clipped ? clips_.back() : Rect2D{};
     if (clipped && (clip.width <= 0 || clip.height <= 0)) return;
-    if (commands_.empty() || commands_.back().picture != picture || commands_.back().clipped != clipped ||
-        (clipped && !(commands_.back().clip == clip))) {
-        commands_.push_back({std::move(picture), clipped, clip, uint32_t(vertices_.size()), 0});
+    if (commands_.empty() || commands_.back().view || commands_.back().picture != picture ||
+        commands_.back().clipped != clipped || (clipped && !(commands_.back().clip == clip))) {
+        commands_.push_back({nullptr, std::move(picture), clipped, clip, uint32_t(vertices_.size()), 0});
     }
     const glm::mat3 m = transforms_.empty() ? glm::mat3(1.f) : transforms_.back();
     // Softness is asked for in target pixels; the shape's own units differ by the transform's scale.
@@ -115,6 +115,14 @@ Rect2D Batch2D::DrawText(std::string_view utf8, Vec2 position, const TextStyle& 
     // Colours are baked into the text's picture.
     AddQuad(box, {0, 0, 1, 1}, Plain({1, 1, 1, 1}), std::move(picture));
     return box;
+}
+
+void Batch2D::DrawView(std::shared_ptr<const ViewFrame> view) {
+    if (!view) return;
+    const bool clipped = !clips_.empty();
+    const Rect2D clip = clipped ? clips_.back() : Rect2D{};
+    if (clipped && (clip.width <= 0 || clip.height <= 0)) return;
+    commands_.push_back({std::move(view), nullptr, clipped, clip, uint32_t(vertices_.size()), 0});
 }
 
 void Batch2D::PushClip(const Rect2D& rect) {

@@ -19,6 +19,7 @@
 namespace engine {
 
 class Picture;
+struct ViewFrame;
 
 struct Rect2D {
     float x = 0, y = 0, width = 0, height = 0;
@@ -58,6 +59,8 @@ class Batch2D {
     static constexpr int kEllipse = 1;
     static constexpr int kGrey = 2;
     struct Command {
+        // A 3D view drawn at this point of the batch instead of vertices, when set.
+        std::shared_ptr<const ViewFrame> view;
         std::shared_ptr<const Picture> picture;  // nullptr: plain colour
         bool clipped = false;
         Rect2D clip;  // target pixels, top-left origin
@@ -80,6 +83,9 @@ class Batch2D {
     Rect2D DrawText(std::string_view utf8, Vec2 position, const TextStyle& style,
                     TextAlign align = TextAlign::Left);
     static Vec2 MeasureText(std::string_view utf8, const TextStyle& style);
+    // Draws a 3D view (from RenderSystem::GatherObjectView) between the shapes before and after
+    // it, inside the current clip.
+    void DrawView(std::shared_ptr<const ViewFrame> view);
 
     // Clips intersect with those already pushed. Clip rectangles are in target pixels and are
     // not affected by the transform stack.

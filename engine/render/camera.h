@@ -15,6 +15,9 @@
 namespace engine {
 
 enum class ClearFlags { Color, Depth, Nothing };
+
+// The sky of the house look, for cameras and for frames that no camera draws.
+inline constexpr Color kDefaultBackground = Color::FromHex(0x8FD3F4);
 // "color", "depth", "nothing" (or 0, 1, 2).
 bool ReadField(const nlohmann::json& j, ClearFlags& out);
 
@@ -34,7 +37,7 @@ class Camera : public Component {
     float depth = 0;           // cameras draw in increasing depth
     int32_t cullingMask = -1;  // bit n draws layer n
     ClearFlags clearFlags = ClearFlags::Color;
-    Color backgroundColor = Color::FromHex(0x8FD3F4);
+    Color backgroundColor = kDefaultBackground;
     glm::vec4 rect{0, 0, 1, 1};  // x, y, width, height as fractions of the screen, from the bottom left
 
     // The first live camera tagged "MainCamera" (or "UICamera"), nullptr when there is none.

@@ -239,7 +239,7 @@ class GlBackend final : public RenderBackend {
     int width_ = 0, height_ = 0;
     int samples_ = 1;
     GLuint drawFbo_ = 0, resolveFbo_ = 0;
-    GLuint msColor_ = 0, msDepth_ = 0, color_Rb_ = 0, depthRb_ = 0;
+    GLuint msColor_ = 0, msDepth_ = 0, colorRb_ = 0, depthRb_ = 0;
     long frame_ = 0;
 };
 
@@ -397,7 +397,7 @@ bool GlBackend::Init() {
 void GlBackend::DestroyTarget() {
     if (drawFbo_ && drawFbo_ != resolveFbo_) g_.DeleteFramebuffers(1, &drawFbo_);
     if (resolveFbo_) g_.DeleteFramebuffers(1, &resolveFbo_);
-    for (GLuint* rb : {&msColor_, &msDepth_, &color_Rb_, &depthRb_}) {
+    for (GLuint* rb : {&msColor_, &msDepth_, &colorRb_, &depthRb_}) {
         if (*rb) g_.DeleteRenderbuffers(1, rb);
         *rb = 0;
     }
@@ -419,8 +419,8 @@ bool GlBackend::CreateTarget(int width, int height) {
     };
     g_.GenFramebuffers(1, &resolveFbo_);
     g_.BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    color_Rb_ = renderbuffer(GL_RGBA8, 1);
-    g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_Rb_);
+    colorRb_ = renderbuffer(GL_RGBA8, 1);
+    g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
     drawFbo_ = resolveFbo_;
     if (samples_ > 1) {
         g_.GenFramebuffers(1, &drawFbo_);
@@ -574,7 +574,12 @@ void GlBackend::DrawView(const ViewFrame& view) {
     const GLsizei w = GLsizei(view.viewport.z), h = GLsizei(view.viewport.w);
     g_.Viewport(x, y, w, h);
     g_.Enable(GL_SCISSOR_TEST);
-    g_.Scissor(x, y, w, h);
+    if (view.scissor) {
+        const glm::vec4 s = *view.scissor;
+        g_.Scissor(GLint(s.x), GLint(s.y), GLsizei(s.z), GLsizei(s.w));
+    } else {
+        g_.Scissor(x, y, w, h);
+    }
     g_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     g_.DepthMask(GL_TRUE);
     if (view.clear == ClearFlags::Color) {
@@ -645,24 +650,44 @@ void GlBackend::DrawView(const ViewFrame& view) {
 }
 
 void GlBackend::DrawOverlay(const Batch2D& batch) {
-    if (!drawFbo_ || batch.Vertices().empty()) return;
-    g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-    g_.Viewport(0, 0, width_, height_);
-    g_.Disable(GL_DEPTH_TEST);
-    g_.Disable(GL_CULL_FACE);
-    g_.Enable(GL_BLEND);
-    g_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    g_.UseProgram(overlay_.id);
-    // The batch counts pixels of its own size; a target of another size scales it.
-    g_.Uniform2f(overlay_.targetSize, float(batch.Width()), float(batch.Height()));
-    g_.BindVertexArray(overlayVao_);
-    g_.BindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
-    g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(Batch2D::Vertex)),
-                  batch.Vertices().data(), GL_STREAM_DRAW);
-    g_.ActiveTexture(GL_TEXTURE0);
+    if (!drawFbo_ || batch.Commands().empty()) return;
     const float sx = float(width_) / float(std::max(1, batch.Width()));
     const float sy = float(height_) / float(std::max(1, batch.Height()));
+    auto overlayState = [&] {
+        g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        g_.Viewport(0, 0, width_, height_);
+        g_.Disable(GL_DEPTH_TEST);
+        g_.Disable(GL_CULL_FACE);
+        g_.Enable(GL_BLEND);
+        g_.DepthMask(GL_TRUE);
+        g_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        g_.UseProgram(overlay_.id);
+        // The batch counts pixels of its own size; a target of another size scales it.
+        g_.Uniform2f(overlay_.targetSize, float(batch.Width()), float(batch.Height()));
+        g_.BindVertexArray(overlayVao_);
+        g_.BindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+        g_.ActiveTexture(GL_TEXTURE0);
+    };
+    overlayState();
+    g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(Batch2D::Vertex)),
+                  batch.Vertices().data(), GL_STREAM_DRAW);
     for (const Batch2D::Command& command : batch.Commands()) {
+        if (command.view) {
+            // A model inside the UI: its own depth, inside both its clip and the batch's.
+            ViewFrame view = *command.view;
+            if (command.clipped) {
+                const Rect2D& c = command.clip;
+                const glm::vec4 clip(c.x * sx, float(height_) - c.Bottom() * sy, c.width * sx, c.height * sy);
+                glm::vec4 s = view.scissor.value_or(view.viewport);
+                const float x0 = std::max(s.x, clip.x), y0 = std::max(s.y, clip.y);
+                const float x1 = std::min(s.x + s.z, clip.x + clip.z),
+                            y1 = std::min(s.y + s.w, clip.y + clip.w);
+                view.scissor = glm::vec4(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+            }
+            DrawView(view);
+            overlayState();
+            continue;
+        }
         if (command.clipped) {
             const Rect2D& c = command.clip;
             g_.Enable(GL_SCISSOR_TEST);

@@ -3,6 +3,7 @@
 // per camera, each with its lighting and its draws in order. Back ends only replay it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -57,6 +58,8 @@ struct Background {
 
 struct ViewFrame {
     glm::vec4 viewport{0, 0, 1, 1};  // pixels from the bottom left: x, y, width, height
+    // Drawing (and clearing) is limited to this part of the viewport, when given; same units.
+    std::optional<glm::vec4> scissor;
     ClearFlags clear = ClearFlags::Color;
     Color clearColor;
     Mat4 view{1.f};

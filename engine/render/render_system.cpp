@@ -7,6 +7,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/animation.h"
 #include "engine/render/batch2d.h"
@@ -88,14 +89,63 @@ std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeig
     return views;
 }
 
+std::shared_ptr<ViewFrame> RenderSystem::GatherObjectView(const SceneObject& holder, const glm::mat3& m,
+                                                          const Rect2D& clip, int targetWidth,
+                                                          int targetHeight) const {
+    auto view = std::make_shared<ViewFrame>();
+    const float w = float(std::max(1, targetWidth)), h = float(std::max(1, targetHeight));
+    view->viewport = {0, 0, w, h};
+    view->scissor = glm::vec4(clip.x, h - clip.Bottom(), clip.width, clip.height);
+    view->clear = ClearFlags::Depth;
+    view->orthographic = true;
+    const Transform& t = holder.GetTransform();
+    view->view = t.WorldToLocal();
+    // Holder (x, y) is the element's local (x, -y), which m carries to target pixels; those map
+    // to clip space with y flipped back up. glm matrices are indexed [column][row].
+    constexpr float kDepth = 5000;
+    Mat4 p(0.f);
+    p[0][0] = 2 * m[0][0] / w;
+    p[1][0] = -2 * m[1][0] / w;
+    p[3][0] = 2 * m[2][0] / w - 1;
+    p[0][1] = -2 * m[0][1] / h;
+    p[1][1] = 2 * m[1][1] / h;
+    p[3][1] = 1 - 2 * m[2][1] / h;
+    p[2][2] = 1 / kDepth;
+    p[3][3] = 1;
+    view->projection = p;
+    view->cameraPosition = t.Position();
+    view->cameraForward = t.Forward();
+    view->lighting = CurrentLighting(world_);
+    view->lighting.fog = false;
+    ViewContext context;
+    context.resources = &world_.Resources();
+    context.cameraPosition = view->cameraPosition;
+    context.cameraForward = view->cameraForward;
+    context.orthographic = true;
+    context.view = view->view;
+    context.projection = p;
+    for (const Renderer* renderer : holder.GetComponentsInChildren<Renderer>())
+        if (renderer->IsActiveAndEnabled()) renderer->Collect(context, *view);
+    std::stable_sort(view->blended.begin(), view->blended.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        return a.distance > b.distance;
+    });
+    return view;
+}
+
 void RenderSystem::RenderFrame() {
     if (!backend_->Draws()) return;
     backend_->BeginFrame();
     const int width = backend_->TargetWidth(), height = backend_->TargetHeight();
     std::vector<ViewFrame> views = GatherViews(width, height);
-    if (views.empty() && !warnedNoCamera_) {
+    if (views.empty()) {
+        if (!warnedNoCamera_) Log::Info("no camera draws this frame; the screen shows only its overlays");
         warnedNoCamera_ = true;
-        Log::Info("no camera draws this frame; the screen shows only its overlays");
+        // Something must clear the screen, or it would show whatever the target held before.
+        ViewFrame clear;
+        clear.viewport = {0, 0, float(width), float(height)};
+        clear.clearColor = kDefaultBackground;
+        views.push_back(std::move(clear));
     }
     stats_ = {};
     for (const ViewFrame& view : views) {

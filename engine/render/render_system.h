@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat3x3.hpp>
+
 #include "engine/render/render_backend.h"
 #include "engine/render/render_frame.h"
 
@@ -17,7 +19,9 @@ namespace engine {
 class App;
 class Batch2D;
 class ComponentRegistry;
+class SceneObject;
 class World;
+struct Rect2D;
 
 struct RenderStats {
     int views = 0;
@@ -41,6 +45,13 @@ class RenderSystem {
     void RenderFrame();
     // The views of this frame without drawing them (tests, and the frame itself).
     std::vector<ViewFrame> GatherViews(int targetWidth, int targetHeight) const;
+    // A 3D object shown flat inside a 2D element (a model preview): the active renderers under
+    // `holder`, seen along the holder's +Z with one holder unit to one pixel of the element's
+    // local space (x right, y up; the element's y runs down), carried to target pixels (top-left
+    // origin) by `localToTarget`, and clipped to `clip` (target pixels). Depth runs from -5000
+    // to 5000 holder units. Draw it with Batch2D::DrawView.
+    std::shared_ptr<ViewFrame> GatherObjectView(const SceneObject& holder, const glm::mat3& localToTarget,
+                                                const Rect2D& clip, int targetWidth, int targetHeight) const;
 
     // Drawers run after every camera, in the order added, each frame that draws.
     int AddOverlay(std::function<void(Batch2D&)> draw);

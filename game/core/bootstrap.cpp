@@ -6,6 +6,7 @@
 #include "game/core/game_main.h"
 #include "game/core/game_mgr.h"
 #include "game/core/node_pool.h"
+#include "game/diagnostics/screen_preview.h"
 #include "game/presentation/audio_registration.h"
 #include "game/presentation/presentation_registration.h"
 #include "game/runner/runner_registration.h"
@@ -24,6 +25,11 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterRunnerComponents(registry);
     RegisterPresentationComponents(registry);
     RegisterScreenComponents(registry);
+    registry.Register<ScreenPreview>("ScreenPreview")
+        .Field("mode", &ScreenPreview::mode)
+        .Field("progress", &ScreenPreview::progress)
+        .Field("tip", &ScreenPreview::tip)
+        .Field("background", &ScreenPreview::background);
 }
 
 namespace {

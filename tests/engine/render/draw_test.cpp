@@ -196,6 +196,39 @@ TEST_F(DrawTest, OverlayShapesHaveGradientsCornersOutlinesAndGrey) {
     EXPECT_TRUE(Near(grey, Color(0.299f, 0.299f, 0.299f), 0.01f));
 }
 
+TEST_F(DrawTest, ModelsInsideTheUiDrawAtTheirElementAndInsideTheirClip) {
+    // The holder sits far outside the camera's view: only the UI shows it.
+    SceneObject* holder = world_.CreateObject("Holder");
+    holder->GetTransform().SetPosition({500, 0, 0});
+    MeshRenderer* back = Box({0, 0, 0}, Color(1, 0, 0));
+    back->Owner()->SetParent(holder, false);
+    back->GetTransform().SetLocalScale({20, 20, 20});  // 20 pixels wide
+    MeshRenderer* front = Box({0, 0, -30}, Color(0, 1, 0));
+    front->Owner()->SetParent(holder, false);
+    front->GetTransform().SetLocalScale({6, 6, 6});
+    front->GetTransform().SetLocalPosition({0, 5, -30});  // up the holder: up the screen
+    const glm::mat3 at(1, 0, 0, 0, 1, 0, 30, 60, 1);      // the element's local origin at (30, 60)
+    renderer_->AddOverlay([&](Batch2D& b) {
+        b.DrawRect({0, 0, float(kWidth), float(kHeight)}, Color(1, 1, 1));
+        b.DrawView(
+            renderer_->GatherObjectView(*holder, at, {0, 0, float(kWidth), float(kHeight)}, kWidth, kHeight));
+        b.PushClip({0, 0, 36, float(kHeight)});
+        b.DrawView(renderer_->GatherObjectView(*holder, glm::mat3(1, 0, 0, 0, 1, 0, 30, 120, 1),
+                                               {0, 0, float(kWidth), float(kHeight)}, kWidth, kHeight));
+        b.PopClip();
+        b.DrawRect({0, 150, 10, 10}, Color(0, 0, 1));  // shapes after the model still draw
+    });
+    auto frame = Frame();
+    EXPECT_TRUE(Near(frame->PixelAt(30, 55), Color(0, 1, 0)));  // the nearer box in front
+    EXPECT_TRUE(Near(frame->PixelAt(30, 65), Color(1, 0, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(36, 60), Color(1, 0, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(30, 45), Color(1, 1, 1)));
+    EXPECT_TRUE(Near(frame->PixelAt(45, 60), Color(1, 1, 1)));
+    EXPECT_TRUE(Near(frame->PixelAt(25, 120), Color(1, 0, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(38, 120), Color(1, 1, 1)));  // clipped away
+    EXPECT_TRUE(Near(frame->PixelAt(5, 155), Color(0, 0, 1)));
+}
+
 TEST_F(DrawTest, ScreenTextDrawsGlyphsInItsColours) {
     ScreenText* text = Add<ScreenText>("Caption");
     text->text = "金币";
@@ -260,6 +293,15 @@ TEST_F(DrawTest, FogFadesDistantSurfacesTowardsItsColour) {
     EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(0, 0, 0)));
     EXPECT_TRUE(Near(At(*frame, {3, 0, 19.5f}), Color(0.5f, 0.5f, 0.5f), 0.03f));
     EXPECT_TRUE(Near(At(*frame, {8, 10, 49.5f}), Color(1, 1, 1)));
+}
+
+TEST_F(DrawTest, WithoutACameraTheScreenIsClearedToTheSky) {
+    camera_->SetEnabled(false);
+    Box({0, 0, 0}, Color(1, 0, 0));
+    renderer_->AddOverlay([](Batch2D& b) { b.DrawRect({0, 0, 10, 10}, Color(0, 1, 0)); });
+    auto frame = Frame();
+    EXPECT_TRUE(Near(frame->PixelAt(kWidth / 2, kHeight / 2), kDefaultBackground));
+    EXPECT_TRUE(Near(frame->PixelAt(5, 5), Color(0, 1, 0)));
 }
 
 TEST_F(DrawTest, SameSceneDrawsTheSamePixelsEveryTime) {

@@ -1,0 +1,112 @@
+#include "engine/ui/ui_rendering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/render/batch2d.h"
+#include "engine/render/fonts.h"
+#include "engine/render/picture.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/text_measurer.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_stage.h"
+
+namespace engine::ui {
+namespace {
+
+engine::Color ToColor(Color c) {
+    return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
+}
+
+TextStyle StyleOf(const std::string& font, float size) {
+    TextStyle s;
+    s.family = font;
+    s.size = size;
+    return s;
+}
+
+class FontMeasurer : public TextMeasurer {
+  public:
+    float LineWidth(std::string_view utf8, const std::string& font, float size, float) const override {
+        return utf8.empty() ? 0.f : Fonts::Instance().Measure(utf8, StyleOf(font, size)).x;
+    }
+    float LineHeight(const std::string& font, float size) const override {
+        return Fonts::Instance().Measure("Ag", StyleOf(font, size)).y;
+    }
+};
+
+// Pictures are decoded once, not every frame they are drawn.
+class PictureCache {
+  public:
+    std::shared_ptr<const engine::Picture> Get(const std::string& file) {
+        auto it = pictures_.find(file);
+        if (it != pictures_.end()) return it->second;
+        std::shared_ptr<const engine::Picture> picture = engine::Picture::LoadPng(file);
+        pictures_.emplace(file, picture);
+        return picture;
+    }
+
+  private:
+    std::map<std::string, std::shared_ptr<const engine::Picture>> pictures_;
+};
+
+void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures) {
+    for (const auto& c : list.Commands()) {
+        const auto& t = c.transform;
+        if (auto* clip = std::get_if<ClipPushCmd>(&c.payload)) {
+            const Vec2 p0 = t.Apply({clip->rect.x, clip->rect.y});
+            const Vec2 p1 = t.Apply({clip->rect.x + clip->rect.width, clip->rect.y + clip->rect.height});
+            b.PushClip(
+                {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x), std::abs(p1.y - p0.y)});
+            continue;
+        }
+        if (std::get_if<ClipPopCmd>(&c.payload)) {
+            b.PopClip();
+            continue;
+        }
+        b.PushTransform(glm::mat3(t.a, t.b, 0, t.c, t.d, 0, t.tx, t.ty, 1));
+        b.PushOpacity(c.alpha);
+        if (auto* s = std::get_if<ShapeCmd>(&c.payload)) {
+            ShapeStyle st;
+            st.fill = ToColor(s->fill);
+            if (s->fillBottom) st.fillBottom = ToColor(*s->fillBottom);
+            for (int i = 0; i < 4; ++i)
+                st.radii[i] = s->shape == ShapeType::RoundRect ? s->radius[i] : 0;
+            st.ellipse = s->shape == ShapeType::Ellipse;
+            st.softness = std::max(1.f, s->feather);
+            st.lineWidth = s->lineWidth;
+            st.lineColor = ToColor(s->lineColor);
+            b.DrawShape({s->rect.x, s->rect.y, s->rect.width, s->rect.height}, st);
+        } else if (auto* img = std::get_if<ImageCmd>(&c.payload)) {
+            if (auto picture = pictures.Get(img->file))
+                b.DrawImage({img->rect.x, img->rect.y, img->rect.width, img->rect.height}, picture,
+                            ToColor(img->tint), {img->uv.x, img->uv.y, img->uv.width, img->uv.height});
+        } else if (auto* text = std::get_if<TextCmd>(&c.payload)) {
+            TextStyle st = StyleOf(text->font, text->size);
+            st.color = ToColor(text->color);
+            st.outline = text->outline;
+            st.outlineColor = ToColor(text->outlineColor);
+            for (const auto& line : text->lines)
+                b.DrawText(line.text, {line.x, line.y}, st);
+        }
+        b.PopOpacity();
+        b.PopTransform();
+    }
+}
+
+}  // namespace
+
+void InstallUiRendering(RenderSystem& renderer) {
+    SetTextMeasurer(std::make_shared<FontMeasurer>());
+    auto pictures = std::make_shared<PictureCache>();
+    renderer.AddOverlay([pictures](Batch2D& b) {
+        DrawList list;
+        BuildScreenDrawList(list);
+        Replay(list, b, *pictures);
+    });
+}
+
+}  // namespace engine::ui
