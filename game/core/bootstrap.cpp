@@ -6,6 +6,7 @@
 #include "game/core/game_main.h"
 #include "game/core/game_mgr.h"
 #include "game/core/node_pool.h"
+#include "game/diagnostics/runner_preview.h"
 #include "game/diagnostics/screen_preview.h"
 #include "game/presentation/audio_registration.h"
 #include "game/presentation/presentation_registration.h"
@@ -25,6 +26,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterRunnerComponents(registry);
     RegisterPresentationComponents(registry);
     RegisterScreenComponents(registry);
+    registry.Register<RunnerPreview>("RunnerPreview")
+        .Field("skin", &RunnerPreview::skin)
+        .Field("stroke", &RunnerPreview::stroke)
+        .Field("run", &RunnerPreview::run);
     registry.Register<ScreenPreview>("ScreenPreview")
         .Field("mode", &ScreenPreview::mode)
         .Field("progress", &ScreenPreview::progress)
