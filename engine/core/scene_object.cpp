@@ -52,6 +52,14 @@ SceneObject* SceneObject::Find(std::string_view path) const {
     return const_cast<SceneObject*>(node);
 }
 
+SceneObject* SceneObject::FindDescendant(std::string_view name) const {
+    for (const auto& child : children_) {
+        if (child->name_ == name && !child->destroyPending_) return child.get();
+        if (SceneObject* hit = child->FindDescendant(name)) return hit;
+    }
+    return nullptr;
+}
+
 std::unique_ptr<SceneObject> SceneObject::DetachFromContainer() {
     auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
     auto it =

@@ -48,6 +48,8 @@ class SceneObject : public Trackable {
     SceneObject* FindChild(std::string_view name) const;
     // A path of child names separated by '/', relative to this object.
     SceneObject* Find(std::string_view path) const;
+    // The first descendant of this name, depth first.
+    SceneObject* FindDescendant(std::string_view name) const;
     // Keeps the world pose (and, as far as it can, the world scale) unless told otherwise.
     // A null parent makes the object a root of the active scene.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);

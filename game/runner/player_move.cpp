@@ -17,21 +17,8 @@ namespace game {
 using engine::SceneObject;
 using engine::Vec3;
 
-namespace {
-
-SceneObject* FindDescendant(SceneObject* node, const std::string& name) {
-    for (size_t i = 0; i < node->ChildCount(); ++i) {
-        SceneObject* child = node->Child(i);
-        if (child->Name() == name) return child;
-        if (SceneObject* hit = FindDescendant(child, name)) return hit;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 void PlayerMove::Awake() {
-    legCenter = FindDescendant(Owner(), "LegCenter");
+    legCenter = Owner()->FindDescendant("LegCenter");
     // These handlers must work while the component is disabled: MatchStart is what enables it.
     Subscribe(EventID::MatchStart, this, &PlayerMove::MatchStart);
     Subscribe(EventID::MatchEnd, this, &PlayerMove::MatchEnd);

@@ -15,24 +15,11 @@ namespace game {
 using engine::SceneObject;
 using engine::Vec3;
 
-namespace {
-
-SceneObject* FindDescendant(SceneObject* node, const std::string& name) {
-    for (size_t i = 0; i < node->ChildCount(); ++i) {
-        SceneObject* child = node->Child(i);
-        if (child->Name() == name) return child;
-        if (SceneObject* hit = FindDescendant(child, name)) return hit;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 void PlayerView::Awake() {
-    Body = FindDescendant(Owner(), "Body");
-    LegCenter = FindDescendant(Owner(), "LegCenter");
-    RightPoint = FindDescendant(Owner(), "RightPoint");
-    LeftPoint = FindDescendant(Owner(), "LeftPoint");
+    Body = Owner()->FindDescendant("Body");
+    LegCenter = Owner()->FindDescendant("LegCenter");
+    RightPoint = Owner()->FindDescendant("RightPoint");
+    LeftPoint = Owner()->FindDescendant("LeftPoint");
     if (!Body || !LegCenter || !RightPoint || !LeftPoint) {
         engine::Log::Error("runner " + Owner()->Name() + " lacks Body, LegCenter, RightPoint or LeftPoint");
         return;
