@@ -3,30 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/render/color.h"
+
 namespace engine::ui {
 
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<Color> ParseColor(std::string_view text) {
-    if (text.size() != 7 && text.size() != 9) return std::nullopt;
-    if (text[0] != '#') return std::nullopt;
-    uint8_t v[4] = {0, 0, 0, 255};
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = HexDigit(text[i + 1]);
-        const int lo = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
-        if (hi < 0 || lo < 0) return std::nullopt;
-        v[i / 2] = uint8_t(hi * 16 + lo);
-    }
-    return Color{v[0], v[1], v[2], v[3]};
+    // The same hex notation as the renderer's colours, but the UI's always starts with '#'.
+    if (text.empty() || text[0] != '#') return std::nullopt;
+    const auto parsed = engine::Color::Parse(text);
+    if (!parsed) return std::nullopt;
+    auto byte = [](float v) { return uint8_t(std::lround(v * 255.f)); };
+    return Color{byte(parsed->r), byte(parsed->g), byte(parsed->b), byte(parsed->a)};
 }
 
 std::string ColorToString(const Color& c) {

@@ -2,6 +2,7 @@
 
 #include "engine/app/engine_components.h"
 #include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
 #include "game/core/event_id.h"
 #include "game/core/game_main.h"
 #include "game/core/game_mgr.h"
@@ -53,6 +54,10 @@ void DumpState(engine::World& world, nlohmann::json& state) {
         if (engine::SceneObject* p = mgr->GetPlayer(id)) {
             const engine::Vec3 pos = p->GetTransform().Position();
             runners[id] = {{"position", {pos.x, pos.y, pos.z}}};
+            if (auto* body = p->GetComponent<engine::Rigidbody>()) {
+                const engine::Vec3 v = body->Velocity();
+                runners[id]["velocity"] = {v.x, v.y, v.z};
+            }
         }
     }
     state["runners"] = runners;
