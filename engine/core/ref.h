@@ -46,6 +46,8 @@ class Ref {
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool Expired() const { return Get() == nullptr; }
+    // Whether this ref was ever given a target, alive or not.
+    bool IsSet() const { return ptr_ != nullptr; }
 
     // Two refs are equal when they name the same target instance (alive or not).
     bool operator==(const Ref& other) const {

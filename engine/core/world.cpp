@@ -281,7 +281,7 @@ void World::RunPendingStarts() {
         Component* c = ref.Get();
         if (!c) continue;
         c->startQueued_ = false;
-        if (c->started_) continue;
+        if (c->started_ || c->destroyPending_) continue;
         if (!c->live_) continue;  // queued again when it next comes alive
         c->started_ = true;
         Invoke(c, &Component::Start);

@@ -50,7 +50,7 @@ bool Sequence::Running() const {
 
 Sequence Sequences::Start(Ref<Trackable> owner) {
     auto state = std::make_shared<Sequence::State>();
-    state->hasOwner = bool(owner);
+    state->hasOwner = owner.IsSet();  // an owner already gone ends it at once
     state->owner = owner;
     state->readyScaled = Now(time_, Clock::Scaled);
     state->readyReal = Now(time_, Clock::Real);

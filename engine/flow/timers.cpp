@@ -36,7 +36,7 @@ TimerHandle Timers::Every(double interval, std::function<void()> callback, Clock
 
 TimerHandle Timers::Add(double delay, double interval, std::function<void()> callback, Clock clock,
                         Ref<Trackable> owner) {
-    const bool hasOwner = bool(owner);
+    const bool hasOwner = owner.IsSet();  // an owner already gone cancels it at once
     auto state = std::make_shared<TimerHandle::State>(
         TimerHandle::State{Now(time_, clock) + delay, interval, std::move(callback), clock, owner, hasOwner});
     timers_.push_back(state);

@@ -88,7 +88,7 @@ class Tween {
         return *this;
     }
     Tween& SetOwner(Ref<Trackable> owner) {
-        t_->hasOwner = bool(owner);
+        t_->hasOwner = owner.IsSet();
         t_->owner = owner;
         return *this;
     }

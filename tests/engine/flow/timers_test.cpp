@@ -1,5 +1,7 @@
 #include "engine/flow/timers.h"
 
+#include "engine/flow/sequences.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -155,6 +157,30 @@ TEST_F(TimersTest, ATimerStartedByACallbackWaitsItsOwnDelay) {
     });
     RunSeconds(2.0);
     EXPECT_EQ(frames, (std::vector<long>{3, 8}));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(TimerOwners, AnOwnerGoneBeforeTheTimerStartsCancelsIt) {
+    World world;
+    SceneObject* owner = world.CreateObject("Owner");
+    Ref<Trackable> ref(owner);
+    world.Destroy(owner);
+    world.Tick(0.1);
+    ASSERT_TRUE(ref.IsSet());
+    ASSERT_TRUE(ref.Expired());
+    int fired = 0;
+    world.Timers().After(
+        0.0, [&] { ++fired; }, Clock::Real, ref);
+    bool stepped = false;
+    world.Sequences().Start(ref).Then([&] { stepped = true; });
+    world.Tick(0.1);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(stepped);
 }
 
 }  // namespace
