@@ -22,6 +22,8 @@ fs::path DataFolder::DefaultPath() {
 }
 
 std::optional<std::string> DataFolder::ReadAllText(std::string_view fileName) const {
+    std::error_code ec;
+    if (!fs::is_regular_file(root_ / fileName, ec)) return std::nullopt;  // a folder is no file
     std::ifstream in(root_ / fileName, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;

@@ -1,6 +1,9 @@
 #include "engine/flow/event_bus.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string>
 
 namespace engine {
 
@@ -9,7 +12,12 @@ nlohmann::json DescribeArg(const EventArg& arg) {
         nlohmann::json operator()(std::monostate) const { return nullptr; }
         nlohmann::json operator()(bool v) const { return v; }
         nlohmann::json operator()(int32_t v) const { return v; }
-        nlohmann::json operator()(float v) const { return v; }
+        nlohmann::json operator()(float v) const {
+            // The shortest text that reads back as this float: 0.1f shows as 0.1, not 0.100000001.
+            char text[32];
+            auto end = std::to_chars(text, text + sizeof text, v).ptr;
+            return std::strtod(std::string(text, end).c_str(), nullptr);
+        }
         nlohmann::json operator()(const std::string& v) const { return v; }
         nlohmann::json operator()(const Ref<SceneObject>& v) const {
             return v ? nlohmann::json(v->Name()) : nlohmann::json(nullptr);

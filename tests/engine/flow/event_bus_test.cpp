@@ -226,7 +226,7 @@ TEST_F(EventArgsTest, AnObjectArgumentReadsAsNoneOnceTheObjectIsDestroyed) {
 TEST_F(EventArgsTest, ArgumentsDescribeThemselvesForTheTrace) {
     SceneObject* runner = world.CreateObject("Player1");
     int gold = 1500;
-    const EventArgs args = MakeArgs(false, int32_t(-3), 0.5f, "起点1", runner, Points{{1, 2, 3}, {4, 5, 6}},
+    const EventArgs args = MakeArgs(false, int32_t(-3), 0.1f, "起点1", runner, Points{{1, 2, 3}, {4, 5, 6}},
                                     Box(&gold,
                                         [&] {
                                             return nlohmann::json{{"gold", gold}};
@@ -235,7 +235,7 @@ TEST_F(EventArgsTest, ArgumentsDescribeThemselvesForTheTrace) {
     nlohmann::json described = nlohmann::json::array();
     for (const auto& a : args.Items())
         described.push_back(DescribeArg(a));
-    EXPECT_EQ(described, nlohmann::json::parse(R"([false, -3, 0.5, "起点1", "Player1",
+    EXPECT_EQ(described, nlohmann::json::parse(R"([false, -3, 0.1, "起点1", "Player1",
                                                     [[1,2,3],[4,5,6]], {"gold":1500}, null])"));
 }
 
