@@ -140,7 +140,6 @@ SceneObject* World::Clone(const SceneObject& original, SceneObject* parent) {
         t.SetLocalScale(original.GetTransform().LossyScale());
         if (parent) copy->SetParent(parent, true);
     }
-    copy->RefreshActiveInHierarchy();
     if (lifecycleSuspended_ == 0 && copy->ActiveInHierarchy()) WakeTree(copy);
     return copy;
 }

@@ -291,3 +291,60 @@ TEST_F(ScenesTest, LoadsRequestedTogetherCompleteInOrder) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class CloneTest : public testing::WorldTest {
+  protected:
+    CloneTest() {
+        world.Resources().AddTemplate("Skin", nlohmann::json::parse(R"({
+            "name": "Skin",
+            "children": [
+                {"name": "Model", "components": [{"type": "Probe", "label": "model"}]},
+                {"name": "Foot", "transform": {"position": [0, -1, 0]},
+                 "components": [{"type": "Probe", "label": "foot"}], "children": [{"name": "Sole"}]}]})"));
+    }
+};
+
+TEST_F(CloneTest, ACloneIsRebuiltFromItsNodeAtTheOriginalsPose) {
+    SceneObject* skin = world.Instantiate("Skin");
+    skin->GetTransform().SetPosition({4, 0, 0});
+    skin->GetTransform().SetLocalScale(Vec3(2.f));
+    SceneObject* foot = skin->FindChild("Foot");
+    foot->SetActive(false);
+    foot->FindChild("Sole")->SetName("changed later");  // the node, not the live object, is copied
+    TakeJournal();
+
+    SceneObject* copy = world.Clone(*foot);
+    EXPECT_EQ(copy->Name(), "Foot");
+    EXPECT_EQ(copy->Parent(), nullptr);
+    EXPECT_FALSE(copy->ActiveSelf());
+    EXPECT_NEAR(glm::distance(copy->GetTransform().Position(), Vec3(4, -2, 0)), 0, 1e-5);
+    EXPECT_EQ(copy->GetTransform().LossyScale(), Vec3(2.f));
+    ASSERT_NE(copy->FindChild("Sole"), nullptr);
+    EXPECT_THAT(TakeJournal(), IsEmpty());  // inactive: nothing wakes yet
+
+    copy->SetActive(true);
+    ASSERT_NE(copy->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Probe>()->label, "foot");
+
+    SceneObject* parent = world.CreateObject("Leg");
+    parent->GetTransform().SetPosition({0, 5, 0});
+    SceneObject* attached = world.Clone(*skin->FindChild("Model"), parent);
+    EXPECT_EQ(attached->Parent(), parent);
+    EXPECT_NEAR(glm::distance(attached->GetTransform().Position(), Vec3(4, 0, 0)), 0, 1e-5);
+}
+
+TEST_F(CloneTest, AnObjectMadeInCodeClonesAsAnEmptyCopyWithAWarning) {
+    testing::LogRecorder log;
+    SceneObject* original = world.CreateObject("Made");
+    original->AddComponent<Marker>();
+    SceneObject* copy = world.Clone(*original);
+    EXPECT_EQ(copy->Name(), "Made");
+    EXPECT_EQ(copy->GetComponent<Marker>(), nullptr);
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "not built from a template"));
+}
+
+}  // namespace
+}  // namespace engine
