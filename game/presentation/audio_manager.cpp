@@ -63,16 +63,19 @@ engine::AudioSource* AudioManager::Start(const std::shared_ptr<const engine::Aud
     // The name forms already logged which clip is missing.
     if (!clip) return nullptr;
     if (!audioPrefab) {
-        engine::Log::Error(std::string("AudioManager: no audio object template \"") + kAudioPrefab +
-                           "\"; cannot play " + clip->Name());
+        // Appended piece by piece: GCC 12 warns falsely about chained string additions here.
+        std::string message = "AudioManager: no audio object template \"";
+        message.append(kAudioPrefab).append("\"; cannot play ").append(clip->Name());
+        engine::Log::Error(message);
         return nullptr;
     }
     object = NodePool::Instance()->Allocate(*audioPrefab);
     if (!object) return nullptr;
     auto* source = object->GetComponent<engine::AudioSource>();
     if (!source) {
-        engine::Log::Error(std::string("AudioManager: \"") + kAudioPrefab +
-                           "\" has no AudioSource; adding one");
+        std::string message = "AudioManager: \"";
+        message.append(kAudioPrefab).append("\" has no AudioSource; adding one");
+        engine::Log::Error(message);
         source = object->AddComponent<engine::AudioSource>();
     }
     source->SetLoop(loop);
