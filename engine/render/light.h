@@ -4,15 +4,15 @@
 // a warm light from the upper left, soft ambient and gentle fog towards the horizon.
 #include "engine/core/component.h"
 #include "engine/render/color.h"
+#include "engine/render/render_frame.h"
 
 namespace engine {
 
-struct Lighting;
-
 class Light : public Component {
   public:
-    Color color = Color::FromHex(0xFFF1DC);
-    float intensity = 0.75f;
+    // The house look is defined once, by Lighting's defaults.
+    Color color = Lighting{}.lightColor;
+    float intensity = Lighting{}.intensity;
 
   protected:
     void OnEnable() override;
@@ -21,13 +21,13 @@ class Light : public Component {
 
 class Environment : public Component {
   public:
-    Color ambientSky = Color::FromHex(0xC9DDF0);
-    Color ambientGround = Color::FromHex(0x9C9488);
-    float ambientIntensity = 0.6f;
-    bool fog = true;
-    Color fogColor = Color::FromHex(0xDCEBF5);
-    float fogStart = 35;
-    float fogEnd = 160;
+    Color ambientSky = Lighting{}.ambientSky;
+    Color ambientGround = Lighting{}.ambientGround;
+    float ambientIntensity = Lighting{}.ambientIntensity;
+    bool fog = Lighting{}.fog;
+    Color fogColor = Lighting{}.fogColor;
+    float fogStart = Lighting{}.fogStart;
+    float fogEnd = Lighting{}.fogEnd;
 
   protected:
     void OnEnable() override;
