@@ -65,7 +65,7 @@ class Ears : public engine::Component, public engine::CollisionListener {
 
 void BM_PhysicsLayerStep(benchmark::State& state) {
     engine::World world;
-    engine::Physics& physics = engine::Physics::Of(world);
+    engine::Physics& physics = world.Service<engine::Physics>();
     physics.SetGravity(Vec3(0, -30, 0));
     for (const auto& b : Track()) {
         engine::SceneObject* o = world.CreateObject("Box");

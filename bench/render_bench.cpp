@@ -43,7 +43,7 @@ void BuildScene(engine::World& world) {
 void BM_GatherFrameOf300Boxes(benchmark::State& state) {
     engine::World world;
     BuildScene(world);
-    engine::RenderSystem system(world, std::make_unique<engine::NullBackend>());
+    engine::RenderSystem& system = world.Service<engine::RenderSystem>();
     for (auto _ : state) {
         auto views = system.GatherViews(kWidth, kHeight);
         benchmark::DoNotOptimize(views);
@@ -72,7 +72,8 @@ void BM_DrawFrameOf300LitBoxes(benchmark::State& state) {
         return;
     }
     state.SetLabel(platform->VideoDriver() + ", " + backend->Describe());
-    engine::RenderSystem system(world, std::move(backend));
+    engine::RenderSystem& system = world.Service<engine::RenderSystem>();
+    system.SetBackend(std::move(backend));
     system.RenderFrame();  // uploads and shader warm-up stay out of the measure
     system.Backend().Finish();
     for (auto _ : state) {

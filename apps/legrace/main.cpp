@@ -8,9 +8,7 @@
 #include "engine/app/sdl_platform.h"
 #include "engine/audio/audio.h"
 #include "engine/core/resources.h"
-#include "engine/render/render_system.h"
-#include "engine/ui/ui_rendering.h"
-#include "game/core/bootstrap.h"
+#include "game/boot/bootstrap.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -48,19 +46,11 @@ int main(int argc, char** argv) {
     if (!options.screenshotFile.empty() && !options.seconds && !options.frames)
         options.seconds = options.screenshotAt;
     const bool customAssets = !options.assetsDir.empty();
-    const int width = window ? window->Width() : 0, height = window ? window->Height() : 0;
     // Before the App, so that the sound output outlives every audio source.
     engine::AudioSession audio(options.headless);
     engine::App app(options, std::move(window));
-    // Cameras set up while the first scene loads already see the window's shape.
-    if (width > 0 && height > 0) app.GetWorld().Input().SetScreenSize(width, height);
     if (!customAssets) app.GetWorld().Resources().AddRoot(LEGRACE_ASSETS_DIR);
     app.GetWorld().Resources().AddRoot(LEGRACE_GENERATED_DIR);
-    std::unique_ptr<engine::RenderSystem> renderer = engine::InstallRenderSystem(app);
-    if (renderer && renderer->Backend().Draws()) engine::ui::InstallUiRendering(*renderer);
     game::InstallGame(app);
-    const int code = app.Run(game::kStartScene);
-    // Draw nothing more once the loop is over; the world is torn down with the app.
-    renderer.reset();
-    return code;
+    return app.Run(game::kStartScene);
 }

@@ -5,7 +5,9 @@
 #include <random>
 #include <sstream>
 
+#include "engine/app/engine_components.h"
 #include "engine/app/headless_platform.h"
+#include "engine/app/render_setup.h"
 #include "engine/app/trace.h"
 #include "engine/core/data_folder.h"
 #include "engine/core/log.h"
@@ -25,6 +27,7 @@ void OnInterrupt(int) {
 App::App(AppOptions options, std::unique_ptr<Platform> platform)
     : options_(std::move(options)), world_(std::make_unique<World>()), platform_(std::move(platform)) {
     if (!platform_) platform_ = std::make_unique<HeadlessPlatform>(options_.frameDt);
+    RegisterEngineComponents(world_->Registry());
     if (!options_.dataDir.empty()) world_->Data().SetPath(options_.dataDir);
     if (!options_.assetsDir.empty()) world_->Resources().AddRoot(options_.assetsDir);
     world_->Random().Seed(options_.seed ? *options_.seed : std::random_device{}());
@@ -32,7 +35,11 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
         const bool sized = options_.windowSizeGiven;
         world_->Input().SetScreenSize(sized ? options_.windowWidth : 1080,
                                       sized ? options_.windowHeight : 1920);
+    } else if (platform_->Width() > 0 && platform_->Height() > 0) {
+        // Cameras set up while the first scene loads already see the window's shape.
+        world_->Input().SetScreenSize(platform_->Width(), platform_->Height());
     }
+    SetUpRendering(*world_, *platform_, options_);
 }
 
 App::~App() {
@@ -104,7 +111,7 @@ bool App::Start(std::string_view startScene) {
         };
         script_ = std::make_unique<InputScript>(ParseInputScript(text.str()), std::move(host));
     }
-    world_->Bus().SetSendObserver([this](int32_t id, const EventArgs& args) {
+    world_->Service<EventBus>().SetSendObserver([this](int32_t id, const EventArgs& args) {
         if (trace_) trace_->OnEvent(id, args);
         if (script_) script_->OnEvent(id, world_->Time().RealtimeSinceStartup());
     });

@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/world_panel.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterAudioTypes(registry);
+    ui::RegisterUiComponents(registry);
 }
 
 }  // namespace engine

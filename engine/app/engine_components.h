@@ -3,7 +3,8 @@
 
 namespace engine {
 
-// Every component type the engine offers to templates: physics, rendering, sound, UI.
+// Every component type the engine offers to templates: physics, rendering, sound, UI. The app
+// calls it once as it is made; tests that build a bare world call it themselves.
 void RegisterEngineComponents(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -18,6 +18,9 @@ class Platform {
     virtual double FrameDelta() = 0;
     virtual void Present() {}
     virtual bool IsHeadless() const = 0;
+    // The drawable size in pixels; 0 when there is nothing to draw on.
+    virtual int Width() const { return 0; }
+    virtual int Height() const { return 0; }
     virtual std::string Describe() const = 0;
 };
 

@@ -29,8 +29,8 @@ class SdlPlatform : public Platform {
     std::string Describe() const override;
 
     // The drawable size in pixels.
-    int Width() const;
-    int Height() const;
+    int Width() const override;
+    int Height() const override;
     const std::string& VideoDriver() const;
     bool HasVsync() const;
 

@@ -8,8 +8,6 @@ Layers::Layers() {
     names_[2] = "Ignore Raycast";
     names_[4] = "Water";
     names_[5] = "UI";
-    names_[8] = "Player";
-    names_[9] = "Track";
 }
 
 int Layers::IndexOf(std::string_view name) const {

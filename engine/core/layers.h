@@ -1,5 +1,6 @@
 #pragma once
-// Named layers (up to 32), as the physics matrix and cameras use them.
+// Named layers (up to 32), as the physics matrix and cameras use them. The engine names the
+// built-in ones; a game defines its own.
 #include <array>
 #include <string>
 #include <string_view>

@@ -8,10 +8,6 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
-#include "engine/flow/event_bus.h"
-#include "engine/flow/sequences.h"
-#include "engine/flow/timers.h"
-#include "engine/flow/tweens.h"
 
 namespace engine {
 namespace {
@@ -20,10 +16,6 @@ World* g_current = nullptr;
 
 World::World()
     : previous_(g_current),
-      bus_(std::make_unique<EventBus>()),
-      timers_(std::make_unique<engine::Timers>(time_)),
-      sequences_(std::make_unique<engine::Sequences>(time_)),
-      tweens_(std::make_unique<engine::Tweens>(time_)),
       resources_(std::make_unique<engine::Resources>()),
       registry_(std::make_unique<ComponentRegistry>()),
       data_(std::make_unique<DataFolder>()),
@@ -40,10 +32,56 @@ World::~World() {
         while (!scene->roots_.empty())
             DestroyNow(scene->roots_.back().get());
     }
-    timers_.reset();
-    sequences_.reset();
-    tweens_.reset();
+    TearDownServices();
     g_current = previous_;
+}
+
+// ---- services and frame hooks --------------------------------------------------------------
+
+bool World::AdoptService(std::type_index type, std::unique_ptr<WorldService> service) {
+    if (services_.count(type)) {
+        Log::Error(std::string("a second service of type ") + type.name() + " was refused");
+        return false;
+    }
+    services_[type] = service.get();
+    serviceOrder_.push_back(std::move(service));
+    return true;
+}
+
+void World::TearDownServices() {
+    // Newest first: a service may use the ones that existed before it, never later ones.
+    for (auto& hooks : hooks_)
+        hooks.clear();
+    while (!serviceOrder_.empty()) {
+        std::unique_ptr<WorldService> last = std::move(serviceOrder_.back());
+        serviceOrder_.pop_back();
+        std::erase_if(services_, [&](const auto& entry) { return entry.second == last.get(); });
+        last.reset();
+    }
+}
+
+int World::AddFrameHook(FrameStep step, int order, std::string name, std::function<void()> hook) {
+    auto& hooks = hooks_[size_t(step)];
+    const int id = nextHookId_++;
+    auto at = std::upper_bound(hooks.begin(), hooks.end(), order,
+                               [](int o, const FrameHook& h) { return o < h.order; });
+    hooks.insert(at, FrameHook{id, order, std::move(name), std::move(hook)});
+    return id;
+}
+
+void World::RemoveFrameHook(int id) {
+    for (auto& hooks : hooks_)
+        std::erase_if(hooks, [id](const FrameHook& h) { return h.id == id; });
+}
+
+void World::RunHooks(FrameStep step) {
+    auto& hooks = hooks_[size_t(step)];
+    // By index: a hook may add or remove hooks while it runs.
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        const int id = hooks[i].id;
+        Guard(hooks[i].name, hooks[i].run);
+        if (i < hooks.size() && hooks[i].id != id) --i;  // this one removed itself
+    }
 }
 
 World& World::Current() {
@@ -375,12 +413,8 @@ void World::DestroyNow(Component* c) {
 }
 
 void World::DropHandlers(Component* c) {
-    // The bus keeps plain pointers to its handlers' objects; one left registered by a component
-    // would be called after the component is freed, and would hide a newcomer at the same
-    // address from registering.
-    const void* whole = dynamic_cast<const void*>(c);
-    bus_->UnregisterOwner(whole);
-    if (whole != static_cast<const void*>(c)) bus_->UnregisterOwner(c);
+    for (const auto& service : serviceOrder_)
+        service->OnComponentDestroyed(*c);
 }
 
 void World::FlushDestroyed() {
@@ -466,22 +500,22 @@ void World::ProcessSceneLoads() {
         Guard("scene load", callback);
 }
 
-// ---- singletons ----------------------------------------------------------------------------
-
-Component* World::FindSingleton(std::type_index type) const {
-    auto it = singletons_.find(type);
-    return it == singletons_.end() ? nullptr : it->second.Get();
-}
-
-void World::SetSingleton(std::type_index type, Component* component) {
-    singletons_[type] = Ref<Component>(component);
-}
-
 // ---- the frame -----------------------------------------------------------------------------
 
 void World::Tick(double realDelta) {
     time_.BeginFrame(realDelta);
+    RunFixedSteps();
+    RunPendingStarts();
+    RunHooks(FrameStep::Input);
+    ForEachLiveStarted(&Component::Update);
+    RunHooks(FrameStep::Flow);
+    ForEachLiveStarted(&Component::LateUpdate);
+    RunHooks(FrameStep::Render);
+    FlushDestroyed();
+    ProcessSceneLoads();
+}
 
+void World::RunFixedSteps() {
     physicsAccumulator_ += time_.DeltaTime();
     constexpr double kStep = GameTime::kFixedDeltaTime;
     constexpr int kMaxSteps = 8;
@@ -489,27 +523,13 @@ void World::Tick(double realDelta) {
     while (physicsAccumulator_ >= kStep - 1e-9 && steps < kMaxSteps) {
         time_.SetInFixedStep(true);
         ForEachLiveStarted(&Component::FixedUpdate);
-        if (physics_) Guard("physics", [&] { physics_->Step(float(kStep)); });
+        RunHooks(FrameStep::Physics);
         time_.SetInFixedStep(false);
         physicsAccumulator_ -= kStep;
         ++steps;
     }
     // A frame too long to catch up drops the backlog instead of spiralling.
     if (steps == kMaxSteps && physicsAccumulator_ >= kStep) physicsAccumulator_ = 0;
-
-    RunPendingStarts();
-    ForEachLiveStarted(&Component::Update);
-
-    timers_->Tick();
-    sequences_->Tick();
-    tweens_->Tick();
-
-    ForEachLiveStarted(&Component::LateUpdate);
-
-    if (render_) Guard("render", render_);
-
-    FlushDestroyed();
-    ProcessSceneLoads();
 }
 
 }  // namespace engine

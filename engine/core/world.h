@@ -1,10 +1,11 @@
 #pragma once
 // Everything a running game has: its scenes and objects, time, input, random numbers, resources,
-// and the application framework. One world is current at a time (the game's, or a test's).
+// and its services (world_service.h). One world is current at a time (the game's, or a test's).
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -14,17 +15,14 @@
 #include "engine/core/input.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world_service.h"
 
 namespace engine {
 
 class ComponentRegistry;
 class DataFolder;
-class EventBus;
 class Layers;
 class Resources;
-class Sequences;
-class Timers;
-class Tweens;
 struct Template;
 
 // Progress of an asynchronous scene load; completes in a later frame than the request.
@@ -34,13 +32,6 @@ struct SceneLoad {
     bool done = false;
     bool failed = false;
     std::vector<std::function<void()>> onComplete;
-};
-
-// A physics back end steps the simulation inside the frame loop.
-class PhysicsStepper {
-  public:
-    virtual ~PhysicsStepper() = default;
-    virtual void Step(float dt) = 0;
 };
 
 class World {
@@ -56,10 +47,6 @@ class World {
     GameTime& Time() { return time_; }
     engine::Input& Input() { return input_; }
     engine::Random& Random() { return random_; }
-    EventBus& Bus() { return *bus_; }
-    engine::Timers& Timers() { return *timers_; }
-    engine::Sequences& Sequences() { return *sequences_; }
-    engine::Tweens& Tweens() { return *tweens_; }
     engine::Resources& Resources() { return *resources_; }
     ComponentRegistry& Registry() { return *registry_; }
     DataFolder& Data() { return *data_; }
@@ -101,17 +88,41 @@ class World {
     // Replaces the active scene at once (start-up and tests).
     bool LoadScene(std::string_view name);
 
+    // Services: the one of each type this world has, created on first use (from a constructor
+    // taking the world, or a default one) or installed at start. They outlive every object and
+    // go in the reverse order of their creation.
+    template <class T>
+    T& Service() {
+        static_assert(std::is_base_of_v<WorldService, T>, "a service derives from WorldService");
+        if (T* existing = FindService<T>()) return *existing;
+        if constexpr (std::is_constructible_v<T, World&>)
+            return InstallService(std::make_unique<T>(*this));
+        else
+            return InstallService(std::make_unique<T>());
+    }
+    // nullptr when the world has none (yet, or any more while it is torn down).
+    template <class T>
+    T* FindService() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // A service made by the caller (a renderer with its back end, say); replaces nothing: a
+    // second one of a type is refused with an error and the first kept.
+    template <class T>
+    T& InstallService(std::unique_ptr<T> service) {
+        T& raw = *service;
+        if (!AdoptService(typeid(T), std::move(service))) return *FindService<T>();
+        return raw;
+    }
+
     // The frame: time, physics, start, update, flow, late update, render, destruction, loads.
     void Tick(double realDelta);
-    void SetPhysics(PhysicsStepper* physics) { physics_ = physics; }
-    void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
+    // A service's work at one step of every frame; `name` is for the log when it throws.
+    int AddFrameHook(FrameStep step, int order, std::string name, std::function<void()> hook);
+    void RemoveFrameHook(int id);
     void BroadcastPause(bool paused);
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
-
-    // Singleton components, keyed by type, created on first access by Singleton<T>.
-    Component* FindSingleton(std::type_index type) const;
-    void SetSingleton(std::type_index type, Component* component);
 
     // Lifecycle plumbing used by SceneObject.
     void OnComponentAdded(Component* component);
@@ -147,15 +158,22 @@ class World {
     void CompactComponents();
     void ProcessSceneLoads();
     void SwapScene(const std::string& name, const Template& tmpl);
+    bool AdoptService(std::type_index type, std::unique_ptr<WorldService> service);
+    void TearDownServices();
+    void RunHooks(FrameStep step);
+    void RunFixedSteps();
+
+    struct FrameHook {
+        int id = 0;
+        int order = 0;
+        std::string name;
+        std::function<void()> run;
+    };
 
     World* previous_;
     GameTime time_;
     engine::Input input_;
     engine::Random random_;
-    std::unique_ptr<EventBus> bus_;
-    std::unique_ptr<engine::Timers> timers_;
-    std::unique_ptr<engine::Sequences> sequences_;
-    std::unique_ptr<engine::Tweens> tweens_;
     std::unique_ptr<engine::Resources> resources_;
     std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<DataFolder> data_;
@@ -169,12 +187,42 @@ class World {
     std::vector<Ref<SceneObject>> doomedObjects_;
     std::vector<Ref<Component>> doomedComponents_;
     std::vector<std::shared_ptr<SceneLoad>> sceneLoads_;
-    std::unordered_map<std::type_index, Ref<Component>> singletons_;
-    PhysicsStepper* physics_ = nullptr;
-    std::function<void()> render_;
+    std::unordered_map<std::type_index, WorldService*> services_;
+    std::vector<std::unique_ptr<WorldService>> serviceOrder_;
+    std::vector<FrameHook> hooks_[kFrameStepCount];
+    int nextHookId_ = 1;
     double physicsAccumulator_ = 0;
     int lifecycleSuspended_ = 0;
     bool tearingDown_ = false;
+};
+
+// A frame hook that goes when its holder does.
+class ScopedFrameHook {
+  public:
+    ScopedFrameHook() = default;
+    ScopedFrameHook(World& world, FrameStep step, int order, std::string name, std::function<void()> hook)
+        : world_(&world), id_(world.AddFrameHook(step, order, std::move(name), std::move(hook))) {}
+    ~ScopedFrameHook() { Reset(); }
+    ScopedFrameHook(ScopedFrameHook&& other) noexcept : world_(other.world_), id_(other.id_) {
+        other.world_ = nullptr;
+    }
+    ScopedFrameHook& operator=(ScopedFrameHook&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            world_ = other.world_;
+            id_ = other.id_;
+            other.world_ = nullptr;
+        }
+        return *this;
+    }
+    void Reset() {
+        if (world_) world_->RemoveFrameHook(id_);
+        world_ = nullptr;
+    }
+
+  private:
+    World* world_ = nullptr;
+    int id_ = 0;
 };
 
 }  // namespace engine

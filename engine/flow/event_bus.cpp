@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/component.h"
+
 namespace engine {
 
 nlohmann::json DescribeArg(const EventArg& arg) {
@@ -92,6 +94,12 @@ size_t EventBus::HandlerCount(int32_t id) const {
     if (it == lists_.end()) return 0;
     return size_t(std::count_if(it->second.entries.begin(), it->second.entries.end(),
                                 [](const auto& e) { return !e->removed; }));
+}
+
+void EventBus::OnComponentDestroyed(Component& component) {
+    const void* whole = dynamic_cast<const void*>(&component);
+    UnregisterOwner(whole);
+    if (whole != static_cast<const void*>(&component)) UnregisterOwner(&component);
 }
 
 }  // namespace engine

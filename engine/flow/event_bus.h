@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/world_service.h"
 #include "engine/flow/event_args.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ struct HandlerKey {
     bool operator==(const HandlerKey&) const = default;
 };
 
-class EventBus {
+class EventBus final : public WorldService {
   public:
     template <class T>
     static HandlerKey KeyOf(T* owner, void (T::*method)(int32_t, const EventArgs&)) {
@@ -57,6 +58,10 @@ class EventBus {
     }
 
     size_t HandlerCount(int32_t id) const;
+    // The bus keeps plain pointers to its handlers' objects; one left registered by a component
+    // would be called after the component is freed, and would hide a newcomer at the same
+    // address from registering.
+    void OnComponentDestroyed(Component& component) override;
     // Sees every send before its delivery (the harness trace).
     void SetSendObserver(std::function<void(int32_t, const EventArgs&)> observer) {
         observer_ = std::move(observer);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/core/world.h"
 #include "engine/flow/clock.h"
 
 namespace engine {
@@ -26,9 +27,11 @@ class Sequence {
     std::shared_ptr<State> state_;
 };
 
-class Sequences {
+class Sequences final : public WorldService {
   public:
-    explicit Sequences(const GameTime& time) : time_(time) {}
+    explicit Sequences(World& world)
+        : time_(world.Time()),
+          hook_(world, FrameStep::Flow, hook_order::kSequences, "sequences", [this] { Tick(); }) {}
     // A new sequence belonging to owner (none: it runs until it ends or is stopped).
     Sequence Start(Ref<Trackable> owner = nullptr);
     void Tick();
@@ -37,6 +40,7 @@ class Sequences {
   private:
     bool Advance(Sequence::State& s);
     const GameTime& time_;
+    ScopedFrameHook hook_;
     std::vector<std::shared_ptr<Sequence::State>> sequences_;
 };
 

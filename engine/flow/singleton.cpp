@@ -1,5 +1,9 @@
 #include "engine/flow/singleton.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 namespace engine {
 
 std::string ShortTypeName(const std::type_info& type) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/core/world.h"
 #include "engine/flow/clock.h"
 
 namespace engine {
@@ -23,9 +24,11 @@ class TimerHandle {
     std::shared_ptr<State> state_;
 };
 
-class Timers {
+class Timers final : public WorldService {
   public:
-    explicit Timers(const GameTime& time) : time_(time) {}
+    explicit Timers(World& world)
+        : time_(world.Time()),
+          hook_(world, FrameStep::Flow, hook_order::kTimers, "timers", [this] { Tick(); }) {}
 
     TimerHandle After(double delay, std::function<void()> callback, Clock clock = Clock::Scaled,
                       Ref<Trackable> owner = nullptr);
@@ -38,6 +41,7 @@ class Timers {
     TimerHandle Add(double delay, double interval, std::function<void()> callback, Clock clock,
                     Ref<Trackable> owner);
     const GameTime& time_;
+    ScopedFrameHook hook_;
     std::vector<std::shared_ptr<TimerHandle::State>> timers_;
 };
 

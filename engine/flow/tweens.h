@@ -8,6 +8,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/core/world.h"
 #include "engine/flow/clock.h"
 #include "engine/flow/easing.h"
 
@@ -100,9 +101,11 @@ class Tween {
     std::shared_ptr<detail::TypedTween<V>> t_;
 };
 
-class Tweens {
+class Tweens final : public WorldService {
   public:
-    explicit Tweens(const GameTime& time) : time_(time) {}
+    explicit Tweens(World& world)
+        : time_(world.Time()),
+          hook_(world, FrameStep::Flow, hook_order::kTweens, "tweens", [this] { Tick(); }) {}
 
     template <class V>
     Tween<V> To(V from, V to, double duration) {
@@ -125,6 +128,7 @@ class Tweens {
 
   private:
     const GameTime& time_;
+    ScopedFrameHook hook_;
     std::vector<std::shared_ptr<detail::TweenState>> tweens_;
 };
 

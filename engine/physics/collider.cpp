@@ -10,15 +10,15 @@ namespace engine {
 Collider::~Collider() {
     // OnDisable has normally taken it out already; this covers a world torn down around it.
     if (state_ && Owner())
-        if (Physics* physics = Physics::Find(GetWorld())) physics->Internal().Unregister(*this);
+        if (Physics* physics = GetWorld().FindService<Physics>()) physics->Internal().Unregister(*this);
 }
 
 void Collider::OnEnable() {
-    Physics::Of(GetWorld()).Internal().Register(*this);
+    GetWorld().Service<Physics>().Internal().Register(*this);
 }
 
 void Collider::OnDisable() {
-    if (Physics* physics = Physics::Find(GetWorld())) physics->Internal().Unregister(*this);
+    if (Physics* physics = GetWorld().FindService<Physics>()) physics->Internal().Unregister(*this);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {

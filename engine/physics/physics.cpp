@@ -1,7 +1,5 @@
 #include "engine/physics/physics.h"
 
-#include <typeinfo>
-
 #include "engine/core/component_registry.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -9,49 +7,14 @@
 
 namespace engine {
 
-// Holds a world's physics on an object of the persistent scene, so that the physics goes when
-// the world tears its objects down, after the scene objects that were loaded later.
-class PhysicsHost final : public Component {
-  public:
-    explicit PhysicsHost(World& world) : world_(world), physics(new Physics(world)) {}
-    ~PhysicsHost() override { TearDown(); }
+Physics::Physics(World& world)
+    : impl_(std::make_unique<physics_internal::BulletWorld>(world)),
+      hook_(world, FrameStep::Physics, 0, "physics", [this] { Step(float(GameTime::kFixedDeltaTime)); }) {
+    // Colliders woken before the physics existed (while a tree was being built).
+    impl_->RegisterExisting();
+}
 
-  protected:
-    void OnDestroy() override { TearDown(); }
-
-  private:
-    friend class Physics;
-    void TearDown() {
-        if (!physics) return;
-        world_.SetPhysics(nullptr);
-        physics.reset();
-    }
-    World& world_;
-    std::unique_ptr<Physics> physics;
-};
-
-Physics::Physics(World& world) : impl_(std::make_unique<physics_internal::BulletWorld>(world)) {}
 Physics::~Physics() = default;
-
-Physics& Physics::Of(World& world) {
-    if (Physics* existing = Find(world)) return *existing;
-    SceneObject* holder = world.CreateObject("Physics");
-    world.DontDestroyOnLoad(holder);
-    auto host = std::make_unique<PhysicsHost>(world);
-    PhysicsHost* raw = host.get();
-    Physics& physics = *raw->physics;
-    world.SetSingleton(typeid(PhysicsHost), raw);
-    world.SetPhysics(&physics);
-    holder->AddComponent(std::move(host));
-    // Colliders woken before the physics existed, or left behind by an earlier one.
-    physics.impl_->RegisterExisting();
-    return physics;
-}
-
-Physics* Physics::Find(World& world) {
-    auto* host = static_cast<PhysicsHost*>(world.FindSingleton(typeid(PhysicsHost)));
-    return host ? host->physics.get() : nullptr;
-}
 
 Vec3 Physics::Gravity() const {
     return impl_->gravity;

@@ -1,7 +1,7 @@
 #pragma once
 // The physics world of a World: gravity, the layer collision matrix, ray casts and the fixed
-// step. Created on first use and stepped by the frame loop; it lives on a hidden object that
-// survives scene loads and goes away with the World.
+// step. A world service (`world.Service<Physics>()`), created on first use and stepped at the
+// world's physics step; it survives scene loads and goes away with the World.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -35,14 +35,9 @@ inline constexpr uint32_t kAllLayers = ~0u;
 inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << 2);
 inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
 
-class Physics final : public PhysicsStepper {
+class Physics final : public WorldService {
   public:
-    // The world's physics, created (and hooked into its frame loop) on first use.
-    static Physics& Of(World& world);
-    static Physics& Current() { return Of(World::Current()); }
-    // nullptr when the world has none, or has torn it down.
-    static Physics* Find(World& world);
-
+    explicit Physics(World& world);
     ~Physics() override;
     Physics(const Physics&) = delete;
     Physics& operator=(const Physics&) = delete;
@@ -67,14 +62,13 @@ class Physics final : public PhysicsStepper {
     void SyncTransforms();
     // One fixed step: sync, integrate, simulate, write back dynamic bodies, then the contact
     // and trigger callbacks.
-    void Step(float dt) override;
+    void Step(float dt);
 
     physics_internal::BulletWorld& Internal() { return *impl_; }
 
   private:
-    friend class PhysicsHost;
-    explicit Physics(World& world);
     std::unique_ptr<physics_internal::BulletWorld> impl_;
+    ScopedFrameHook hook_;
 };
 
 // Makes Rigidbody, BoxCollider, SphereCollider and CapsuleCollider available to templates.

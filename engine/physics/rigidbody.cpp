@@ -9,15 +9,15 @@ using physics_internal::BulletWorld;
 
 Rigidbody::~Rigidbody() {
     if (state_ && Owner())
-        if (Physics* physics = Physics::Find(GetWorld())) physics->Internal().Unregister(*this);
+        if (Physics* physics = GetWorld().FindService<Physics>()) physics->Internal().Unregister(*this);
 }
 
 void Rigidbody::OnEnable() {
-    Physics::Of(GetWorld()).Internal().Register(*this);
+    GetWorld().Service<Physics>().Internal().Register(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (Physics* physics = Physics::Find(GetWorld())) physics->Internal().Unregister(*this);
+    if (Physics* physics = GetWorld().FindService<Physics>()) physics->Internal().Unregister(*this);
 }
 
 Vec3 Rigidbody::Velocity() const {

@@ -7,7 +7,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/render/render_registry.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
@@ -32,16 +32,18 @@ bool ReadField(const nlohmann::json& j, ClearFlags& out) {
 }
 
 void Camera::OnEnable() {
-    RenderRegistry::Add(RenderRegistry::Of(GetWorld()).cameras, this);
+    RenderLists::Add(GetWorld().Service<RenderSystem>().Live().cameras, this);
 }
 void Camera::OnDisable() {
-    RenderRegistry::Remove(RenderRegistry::Of(GetWorld()).cameras, this);
+    if (auto* system = GetWorld().FindService<RenderSystem>())
+        RenderLists::Remove(system->Live().cameras, this);
 }
 
 Camera* Camera::FindTagged(std::string_view tag) {
     World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
-    for (Camera* camera : RenderRegistry::Of(*world).cameras)
+    const RenderSystem* system = world ? world->FindService<RenderSystem>() : nullptr;
+    if (!system) return nullptr;
+    for (Camera* camera : system->Live().cameras)
         if (camera->IsActiveAndEnabled() && camera->Owner()->CompareTag(tag)) return camera;
     return nullptr;
 }

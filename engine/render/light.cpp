@@ -3,26 +3,30 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/render_frame.h"
-#include "engine/render/render_registry.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
 void Light::OnEnable() {
-    RenderRegistry::Add(RenderRegistry::Of(GetWorld()).lights, this);
+    RenderLists::Add(GetWorld().Service<RenderSystem>().Live().lights, this);
 }
 void Light::OnDisable() {
-    RenderRegistry::Remove(RenderRegistry::Of(GetWorld()).lights, this);
+    if (auto* system = GetWorld().FindService<RenderSystem>())
+        RenderLists::Remove(system->Live().lights, this);
 }
 void Environment::OnEnable() {
-    RenderRegistry::Add(RenderRegistry::Of(GetWorld()).environments, this);
+    RenderLists::Add(GetWorld().Service<RenderSystem>().Live().environments, this);
 }
 void Environment::OnDisable() {
-    RenderRegistry::Remove(RenderRegistry::Of(GetWorld()).environments, this);
+    if (auto* system = GetWorld().FindService<RenderSystem>())
+        RenderLists::Remove(system->Live().environments, this);
 }
 
 Lighting CurrentLighting(const World& world) {
     Lighting lighting;
-    RenderRegistry& registry = RenderRegistry::Of(world);
+    const RenderSystem* system = world.FindService<RenderSystem>();
+    if (!system) return lighting;
+    const RenderLists& registry = system->Live();
     if (!registry.lights.empty()) {
         const Light* light = registry.lights.front();
         lighting.toLight = -glm::normalize(light->GetTransform().Forward());

@@ -5,15 +5,16 @@
 #include "engine/core/world.h"
 #include "engine/render/picture.h"
 #include "engine/render/render_frame.h"
-#include "engine/render/render_registry.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
 void Renderer::OnEnable() {
-    RenderRegistry::Add(RenderRegistry::Of(GetWorld()).renderers, this);
+    RenderLists::Add(GetWorld().Service<RenderSystem>().Live().renderers, this);
 }
 void Renderer::OnDisable() {
-    RenderRegistry::Remove(RenderRegistry::Of(GetWorld()).renderers, this);
+    if (auto* system = GetWorld().FindService<RenderSystem>())
+        RenderLists::Remove(system->Live().renderers, this);
 }
 
 void MeshRenderer::SetMesh(std::shared_ptr<const Mesh> m) {

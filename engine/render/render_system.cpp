@@ -1,9 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
-#include <unordered_map>
 
-#include "engine/app/app.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -17,40 +15,24 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/picture.h"
-#include "engine/render/render_registry.h"
 #include "engine/render/screen_text.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace engine {
-namespace {
+RenderSystem::RenderSystem(World& world)
+    : world_(world),
+      backend_(std::make_unique<NullBackend>()),
+      hook_(world, FrameStep::Render, 0, "render", [this] { RenderFrame(); }) {}
 
-std::unordered_map<const World*, RenderSystem*>& Systems() {
-    static std::unordered_map<const World*, RenderSystem*> systems;
-    return systems;
-}
+RenderSystem::~RenderSystem() = default;
 
-}  // namespace
-
-RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
-    : world_(world), backend_(backend ? std::move(backend) : std::make_unique<NullBackend>()) {
-    Systems()[&world_] = this;
-    world_.SetRenderHook([this] { RenderFrame(); });
-}
-
-RenderSystem::~RenderSystem() {
-    world_.SetRenderHook(nullptr);
-    Systems().erase(&world_);
-}
-
-RenderSystem* RenderSystem::Of(const World& world) {
-    auto it = Systems().find(&world);
-    return it == Systems().end() ? nullptr : it->second;
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
 }
 
 std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeight) const {
-    RenderRegistry& registry = RenderRegistry::Of(world_);
     std::vector<Camera*> cameras;
-    for (Camera* c : registry.cameras)
+    for (Camera* c : live_.cameras)
         if (c->IsActiveAndEnabled()) cameras.push_back(c);
     // Stable: cameras of equal depth draw in the order they came alive.
     std::stable_sort(cameras.begin(), cameras.end(),
@@ -75,7 +57,7 @@ std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeig
         view.cameraForward = context.cameraForward;
         view.orthographic = camera->orthographic;
         view.lighting = lighting;
-        for (const Renderer* renderer : registry.renderers) {
+        for (const Renderer* renderer : live_.renderers) {
             if (!renderer->IsActiveAndEnabled() || !camera->DrawsLayer(renderer->Owner()->Layer())) continue;
             renderer->Collect(context, view);
         }
@@ -156,7 +138,7 @@ void RenderSystem::RenderFrame() {
     }
 
     Batch2D batch(width, height);
-    for (const ScreenText* text : RenderRegistry::Of(world_).texts)
+    for (const ScreenText* text : live_.texts)
         if (text->IsActiveAndEnabled()) text->Draw(batch);
     // A drawer may remove itself (or another) while it runs: walk a copy.
     const auto overlays = overlays_;
@@ -167,15 +149,7 @@ void RenderSystem::RenderFrame() {
     backend_->EndFrame();
     Fonts::Instance().EndFrame();
 
-    if (screenshotFile_ && !screenshotTaken_ &&
-        world_.Time().RealtimeSinceStartup() + 1e-6 >= screenshotAt_) {
-        screenshotTaken_ = true;
-        auto picture = backend_->ReadPixels();
-        if (picture && picture->SavePng(*screenshotFile_))
-            Log::Info("screenshot written to " + screenshotFile_->string());
-        else
-            Log::Error("cannot write the screenshot " + screenshotFile_->string());
-    }
+    screenshot_.TakeIfDue(*backend_, world_.Time().RealtimeSinceStartup());
 }
 
 int RenderSystem::AddOverlay(std::function<void(Batch2D&)> draw) {
@@ -186,12 +160,6 @@ int RenderSystem::AddOverlay(std::function<void(Batch2D&)> draw) {
 
 void RenderSystem::RemoveOverlay(int id) {
     std::erase_if(overlays_, [id](const auto& entry) { return entry.first == id; });
-}
-
-void RenderSystem::RequestScreenshot(std::filesystem::path file, double atSeconds) {
-    screenshotFile_ = std::move(file);
-    screenshotAt_ = atSeconds;
-    screenshotTaken_ = false;
 }
 
 std::shared_ptr<Picture> RenderSystem::Capture() {
@@ -258,26 +226,6 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         .Field("playAutomatically", &Animation::playAutomatically)
         .Field("speed", &Animation::speed)
         .Field("unscaledTime", &Animation::unscaledTime);
-}
-
-std::unique_ptr<RenderSystem> InstallRenderSystem(App& app) {
-    World& world = app.GetWorld();
-    RegisterRenderComponents(world.Registry());
-    std::unique_ptr<RenderBackend> backend;
-    if (!app.GetPlatform().IsHeadless()) backend = CreateGlBackend();
-    if (!backend) backend = std::make_unique<NullBackend>();
-    auto system = std::make_unique<RenderSystem>(world, std::move(backend));
-    const AppOptions& options = app.Options();
-    if (!options.screenshotFile.empty()) {
-        if (system->Backend().Draws()) {
-            system->RequestScreenshot(options.screenshotFile, options.screenshotAt);
-        } else {
-            Log::Error(
-                "--screenshot needs a GL context: run with a window (xvfb-run on a machine without a "
-                "display) or with SDL_VIDEODRIVER=offscreen, not --headless");
-        }
-    }
-    return system;
 }
 
 }  // namespace engine

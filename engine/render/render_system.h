@@ -1,7 +1,7 @@
 #pragma once
 // The render step of a world's frame: gathers each camera's view (in increasing depth), then
-// the screen overlays and screen texts, and hands them to a back end. Also takes the frame
-// screenshots of `--screenshot FILE --screenshot-at S`.
+// the screen overlays and screen texts, and hands them to a back end. A world service: made on
+// first use with a back end that draws nothing, until the app gives it a real one.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,17 +11,43 @@
 
 #include <glm/mat3x3.hpp>
 
+#include "engine/core/world.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_frame.h"
+#include "engine/render/screenshot.h"
 
 namespace engine {
 
-class App;
 class Batch2D;
+class Camera;
 class ComponentRegistry;
+class Environment;
+class Light;
+class Renderer;
 class SceneObject;
-class World;
+class ScreenText;
 struct Rect2D;
+
+// The live render components of a world, in the order they came alive, so that a frame visits
+// only what draws instead of every component of the scene.
+struct RenderLists {
+    std::vector<Camera*> cameras;
+    std::vector<Renderer*> renderers;
+    std::vector<Light*> lights;
+    std::vector<Environment*> environments;
+    std::vector<ScreenText*> texts;
+
+    template <class T>
+    static void Add(std::vector<T*>& list, T* item) {
+        for (T* existing : list)
+            if (existing == item) return;
+        list.push_back(item);
+    }
+    template <class T>
+    static void Remove(std::vector<T*>& list, T* item) {
+        std::erase(list, item);
+    }
+};
 
 struct RenderStats {
     int views = 0;
@@ -30,18 +56,18 @@ struct RenderStats {
     int overlayVertices = 0;
 };
 
-class RenderSystem {
+class RenderSystem final : public WorldService {
   public:
-    // Installs itself as the world's render hook until destroyed.
-    RenderSystem(World& world, std::unique_ptr<RenderBackend> backend);
-    ~RenderSystem();
+    explicit RenderSystem(World& world);
+    ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    // The render system of a world, nullptr when it has none.
-    static RenderSystem* Of(const World& world);
-
     RenderBackend& Backend() { return *backend_; }
+    // nullptr: a back end that draws nothing.
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderLists& Live() { return live_; }
+    const RenderLists& Live() const { return live_; }
     void RenderFrame();
     // The views of this frame without drawing them (tests, and the frame itself).
     std::vector<ViewFrame> GatherViews(int targetWidth, int targetHeight) const;
@@ -58,8 +84,10 @@ class RenderSystem {
     void RemoveOverlay(int id);
 
     // Writes the first frame whose real time reaches `atSeconds` as a PNG.
-    void RequestScreenshot(std::filesystem::path file, double atSeconds);
-    bool ScreenshotTaken() const { return screenshotTaken_; }
+    void RequestScreenshot(std::filesystem::path file, double atSeconds) {
+        screenshot_.Request(std::move(file), atSeconds);
+    }
+    bool ScreenshotTaken() const { return screenshot_.Taken(); }
     // The last drawn frame now; nullptr when nothing was drawn.
     std::shared_ptr<Picture> Capture();
 
@@ -68,22 +96,17 @@ class RenderSystem {
   private:
     World& world_;
     std::unique_ptr<RenderBackend> backend_;
+    RenderLists live_;
     std::vector<std::pair<int, std::function<void(Batch2D&)>>> overlays_;
     int nextOverlay_ = 1;
-    std::optional<std::filesystem::path> screenshotFile_;
-    double screenshotAt_ = 0;
-    bool screenshotTaken_ = false;
+    ScreenshotRequest screenshot_;
     bool warnedNoCamera_ = false;
     RenderStats stats_;
+    ScopedFrameHook hook_;
 };
 
 // The engine's render components by template name: Camera, Light, Environment, MeshRenderer,
 // SpriteRenderer, LineRenderer, ScreenText, Animation.
 void RegisterRenderComponents(ComponentRegistry& registry);
-
-// Gives an app its renderer: OpenGL when the app has a window (or SDL's offscreen driver),
-// drawing nothing when headless. Registers the render components and honours the app's
-// screenshot options. Keep the result alive for as long as the app runs.
-std::unique_ptr<RenderSystem> InstallRenderSystem(App& app);
 
 }  // namespace engine

@@ -2,15 +2,16 @@
 
 #include "engine/core/world.h"
 #include "engine/render/batch2d.h"
-#include "engine/render/render_registry.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
 void ScreenText::OnEnable() {
-    RenderRegistry::Add(RenderRegistry::Of(GetWorld()).texts, this);
+    RenderLists::Add(GetWorld().Service<RenderSystem>().Live().texts, this);
 }
 void ScreenText::OnDisable() {
-    RenderRegistry::Remove(RenderRegistry::Of(GetWorld()).texts, this);
+    if (auto* system = GetWorld().FindService<RenderSystem>())
+        RenderLists::Remove(system->Live().texts, this);
 }
 
 void ScreenText::Draw(Batch2D& batch) const {

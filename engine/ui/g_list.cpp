@@ -119,7 +119,7 @@ void GList::OnTouch(EventType type, EventContext& context) {
             if (scroll == ScrollDirection::Vertical) d.x = 0;
             if (scroll == ScrollDirection::Horizontal) d.y = 0;
             if (std::fabs(d.x) > kDragThreshold || std::fabs(d.y) > kDragThreshold)
-                UIStage::Instance()->CancelClick();
+                World::Current().Service<UIStage>().CancelClick();
             SetScrollPosition(scrollAtDragStart_ - d);
             break;
         }

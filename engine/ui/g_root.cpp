@@ -3,14 +3,8 @@
 #include <algorithm>
 
 #include "engine/ui/g_button.h"
-#include "engine/ui/ui_stage.h"
 
 namespace engine::ui {
-
-GRoot* GRoot::Inst() {
-    UIStage* stage = UIStage::Instance();
-    return stage ? stage->Root() : nullptr;
-}
 
 GRoot::GRoot() {
     Relayout();

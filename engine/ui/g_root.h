@@ -14,7 +14,6 @@ class GRoot : public GComponent {
     static constexpr float kMaxContentScale = 10;
 
     // The current world's root (made with the world's UI stage on first use).
-    static GRoot* Inst();
 
     GRoot();
 

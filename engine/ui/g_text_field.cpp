@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/json_read.h"
 #include "engine/ui/ui_config.h"
+#include "engine/ui/ui_stage.h"
 
 namespace engine::ui {
 
@@ -34,7 +35,8 @@ void GTextField::SetSingleLine(bool s) {
 }
 
 TextFormat GTextField::Format(float size) const {
-    return TextFormat{UIConfig::Current().ResolveFont(font_), size, letterSpacing, lineSpacing};
+    return TextFormat{World::Current().Service<UIStage>().Config().ResolveFont(font_), size, letterSpacing,
+                      lineSpacing};
 }
 
 std::vector<LaidOutLine> GTextField::Layout(float size) const {

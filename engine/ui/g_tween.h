@@ -8,7 +8,11 @@ namespace engine::ui {
 
 template <class V>
 Tween<V> TweenTo(V from, V to, double duration) {
-    return World::Current().Tweens().To(from, to, duration).SetClock(Clock::Real).SetEase(Ease::OutQuad);
+    return World::Current()
+        .Service<Tweens>()
+        .To(from, to, duration)
+        .SetClock(Clock::Real)
+        .SetEase(Ease::OutQuad);
 }
 
 }  // namespace engine::ui

@@ -1,13 +1,11 @@
 #include "engine/ui/text_measurer.h"
 
+#include "engine/core/world.h"
+#include "engine/ui/ui_stage.h"
+
 namespace engine::ui {
 
 namespace {
-
-std::shared_ptr<TextMeasurer>& Installed() {
-    static std::shared_ptr<TextMeasurer> measurer;
-    return measurer;
-}
 
 float GlyphAdvance(char32_t c, float size) {
     return IsWideGlyph(c) ? size : size * 0.55f;
@@ -36,14 +34,10 @@ float HeadlessTextMeasurer::LineHeight(const std::string&, float size) const {
 }
 
 const TextMeasurer& CurrentTextMeasurer() {
-    static const HeadlessTextMeasurer headless;
-    const auto& installed = Installed();
-    if (installed) return *installed;
-    return headless;
-}
-
-void SetTextMeasurer(std::shared_ptr<TextMeasurer> measurer) {
-    Installed() = std::move(measurer);
+    static const HeadlessTextMeasurer headless;  // stateless: nothing of one world reaches another
+    const World* world = World::CurrentOrNull();
+    const UIStage* stage = world ? world->FindService<UIStage>() : nullptr;
+    return stage ? stage->Measurer() : headless;
 }
 
 std::vector<char32_t> DecodeUtf8(std::string_view s) {

@@ -28,9 +28,8 @@ class HeadlessTextMeasurer : public TextMeasurer {
     float LineHeight(const std::string& font, float size) const override;
 };
 
-// The measurer in use; the headless one until a renderer installs another (nullptr restores it).
+// The current world's measurer (its UI stage's).
 const TextMeasurer& CurrentTextMeasurer();
-void SetTextMeasurer(std::shared_ptr<TextMeasurer> measurer);
 
 // Code points of UTF-8 text; malformed bytes read as U+FFFD.
 std::vector<char32_t> DecodeUtf8(std::string_view utf8);

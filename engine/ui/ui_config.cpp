@@ -1,12 +1,6 @@
 #include "engine/ui/ui_config.h"
 
-#include "engine/ui/ui_stage.h"
-
 namespace engine::ui {
-
-UIConfig& UIConfig::Current() {
-    return UIStage::Instance()->Config();
-}
 
 void UIConfig::RegisterFont(std::string font, std::string family) {
     families_[std::move(family)] = std::move(font);

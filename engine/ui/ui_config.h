@@ -9,9 +9,6 @@ namespace engine::ui {
 
 class UIConfig {
   public:
-    // The current world's settings.
-    static UIConfig& Current();
-
     std::string defaultFont = "PangMenZhengDao";
     // Texts whose family is `family` are drawn with `font`. Registering again replaces.
     void RegisterFont(std::string font, std::string family);

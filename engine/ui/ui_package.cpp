@@ -81,7 +81,7 @@ UIPackage::UIPackage(std::string name, std::vector<fs::path> folders, nlohmann::
     : name_(std::move(name)), folders_(std::move(folders)), manifest_(std::move(manifest)) {}
 
 UIPackage* UIPackage::GetByName(std::string_view name) {
-    auto& packages = UIStage::Instance()->Packages();
+    auto& packages = World::Current().Service<UIStage>().Packages();
     auto it = packages.find(name);
     return it == packages.end() ? nullptr : it->second.get();
 }
@@ -117,7 +117,7 @@ UIPackage* UIPackage::AddPackage(std::string_view name) {
     }
     auto package = std::make_unique<UIPackage>(std::string(name), std::move(folders), std::move(manifest));
     UIPackage* raw = package.get();
-    UIStage::Instance()->Packages()[std::string(name)] = std::move(package);
+    World::Current().Service<UIStage>().Packages()[std::string(name)] = std::move(package);
     return raw;
 }
 
@@ -127,7 +127,7 @@ UIPackage* UIPackage::AddPackage(std::string name, std::map<std::string, nlohman
     for (auto& [component, data] : components)
         package->SetComponentData(component, std::move(data));
     UIPackage* raw = package.get();
-    UIStage::Instance()->Packages()[name] = std::move(package);
+    World::Current().Service<UIStage>().Packages()[name] = std::move(package);
     return raw;
 }
 

@@ -99,12 +99,13 @@ void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures) {
 
 }  // namespace
 
-void InstallUiRendering(RenderSystem& renderer) {
-    SetTextMeasurer(std::make_shared<FontMeasurer>());
+void InstallUiRendering(World& world) {
+    UIStage& stage = world.Service<UIStage>();
+    stage.SetMeasurer(std::make_shared<FontMeasurer>());
     auto pictures = std::make_shared<PictureCache>();
-    renderer.AddOverlay([pictures](Batch2D& b) {
+    world.Service<RenderSystem>().AddOverlay([&stage, pictures](Batch2D& b) {
         DrawList list;
-        BuildScreenDrawList(list);
+        BuildScreenDrawList(stage, list);
         Replay(list, b, *pictures);
     });
 }

@@ -3,11 +3,12 @@
 // real font so that layout matches what is drawn.
 namespace engine {
 
-class RenderSystem;
+class World;
 
 namespace ui {
 
-void InstallUiRendering(RenderSystem& renderer);
+// Needs the world's renderer to draw (its back end set by the app).
+void InstallUiRendering(World& world);
 
 }  // namespace ui
 }  // namespace engine

@@ -2,31 +2,26 @@
 
 #include <algorithm>
 
-#include "engine/core/world.h"
-#include "engine/flow/singleton.h"
-
 namespace engine::ui {
 
-UIStage::UIStage() : root_(std::make_shared<GRoot>()) {
+UIStage::UIStage(World& world)
+    : world_(world),
+      root_(std::make_shared<GRoot>()),
+      hook_(world, FrameStep::Input, 0, "ui", [this] { Update(); }) {
     root_->SetName("GRoot");
+    SyncScreen();
 }
 
 UIStage::~UIStage() = default;
 
-UIStage* UIStage::Instance() {
-    UIStage* stage = Singleton<UIStage>();
-    stage->SyncScreen();
-    return stage;
-}
-
 void UIStage::SyncScreen() {
-    const Input& input = GetWorld().Input();
+    const Input& input = world_.Input();
     root_->SetScreenSize(Vec2(float(input.ScreenWidth()), float(input.ScreenHeight())));
 }
 
 void UIStage::Update() {
     SyncScreen();
-    Input& input = GetWorld().Input();
+    Input& input = world_.Input();
     const Vec2 p = input.PointerPosition();
     const Vec2 screen(p.x, float(input.ScreenHeight()) - p.y);
     if (input.PointerDown()) {
@@ -36,7 +31,7 @@ void UIStage::Update() {
         TouchMove(screen);
     }
     if (input.PointerUp() && touching_) TouchEnd(screen);
-    root_->Advance(GetWorld().Time().UnscaledDeltaTime());
+    root_->Advance(world_.Time().UnscaledDeltaTime());
 }
 
 void UIStage::TouchBegin(Vec2 screen) {
@@ -126,8 +121,8 @@ void UIStage::Dispatch(EventType type, Vec2 screen, GObject* target, bool withCa
     }
 }
 
-void BuildScreenDrawList(DrawList& list) {
-    if (GRoot* root = GRoot::Inst()) root->BuildDrawList(list);
+void BuildScreenDrawList(const UIStage& stage, DrawList& list) {
+    stage.Root()->BuildDrawList(list);
 }
 
 }  // namespace engine::ui

@@ -1,30 +1,37 @@
 #pragma once
-// The UI of a world as a scene component: it owns the root, the packages and the settings,
-// keeps the root sized to the screen, turns the engine's pointer into touch events each frame
-// and advances what animates itself. Created on first access, for the whole run.
+// The UI of a world, as a world service (`world.Service<ui::UIStage>()`): it owns the root, the
+// packages, the settings and the text measurer; at the input step of every frame it sizes the
+// root to the screen, turns the engine's pointer into touch events and advances what animates
+// itself.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/world.h"
 #include "engine/ui/g_root.h"
+#include "engine/ui/text_measurer.h"
 #include "engine/ui/ui_config.h"
 #include "engine/ui/ui_package.h"
 
 namespace engine::ui {
 
-class UIStage : public Component {
+class UIStage final : public WorldService {
   public:
-    UIStage();
+    explicit UIStage(World& world);
     ~UIStage() override;
-
-    // The current world's stage.
-    static UIStage* Instance();
 
     GRoot* Root() const { return root_.get(); }
     UIConfig& Config() { return config_; }
+    // Headless until the renderer installs one that measures with the real font.
+    const TextMeasurer& Measurer() const {
+        if (measurer_) return *measurer_;
+        return headless_;
+    }
+    void SetMeasurer(std::shared_ptr<TextMeasurer> measurer) { measurer_ = std::move(measurer); }
+    // The root takes the screen's size; done every frame, and by hand after a resize in tests.
+    void SyncScreen();
     std::map<std::string, std::unique_ptr<UIPackage>, std::less<>>& Packages() { return packages_; }
 
     // A touch at a screen point (pixels, origin top left). Update feeds these from the engine's
@@ -37,15 +44,15 @@ class UIStage : public Component {
     // The touch in progress will not end in a click (a list began to scroll).
     void CancelClick() { clickCancelled_ = true; }
 
-  protected:
-    void Update() override;
-
   private:
+    void Update();
     void Dispatch(EventType type, Vec2 screen, GObject* target, bool withCaptureList);
-    void SyncScreen();
 
+    World& world_;
     std::shared_ptr<GRoot> root_;
     UIConfig config_;
+    HeadlessTextMeasurer headless_;
+    std::shared_ptr<TextMeasurer> measurer_;
     std::map<std::string, std::unique_ptr<UIPackage>, std::less<>> packages_;
 
     bool touching_ = false;
@@ -53,9 +60,10 @@ class UIStage : public Component {
     Vec2 lastPosition_{0.f};
     Ref<GObject> beginTarget_;
     std::vector<Ref<GObject>> captured_;
+    ScopedFrameHook hook_;
 };
 
 // The screen's UI as draw commands, back to front (a renderer's per-frame call).
-void BuildScreenDrawList(DrawList& list);
+void BuildScreenDrawList(const UIStage& stage, DrawList& list);
 
 }  // namespace engine::ui

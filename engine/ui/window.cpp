@@ -1,11 +1,12 @@
 #include "engine/ui/window.h"
+#include "engine/ui/ui_stage.h"
 
 #include "engine/ui/g_root.h"
 
 namespace engine::ui {
 
 Window::Window() {
-    if (GRoot* root = GRoot::Inst()) root->TrackWindow(this);
+    if (GRoot* root = World::Current().Service<UIStage>().Root()) root->TrackWindow(this);
 }
 
 Window::~Window() = default;
@@ -32,15 +33,15 @@ void Window::Init() {
 }
 
 void Window::Show() {
-    GRoot::Inst()->ShowWindow(this);
+    World::Current().Service<UIStage>().Root()->ShowWindow(this);
 }
 
 void Window::Hide() {
-    GRoot::Inst()->HideWindow(this);
+    World::Current().Service<UIStage>().Root()->HideWindow(this);
 }
 
 void Window::HideImmediately() {
-    GRoot::Inst()->HideWindowImmediately(this);
+    World::Current().Service<UIStage>().Root()->HideWindowImmediately(this);
 }
 
 bool Window::IsShowing() const {
@@ -48,13 +49,13 @@ bool Window::IsShowing() const {
 }
 
 void Window::Center() {
-    const GRoot* root = GRoot::Inst();
+    const GRoot* root = World::Current().Service<UIStage>().Root();
     const Vec2 topLeft = (root->Size() - Size()) * 0.5f;
     SetXY(topLeft + (PivotAsAnchor() ? Pivot() * Size() : Vec2(0.f)));
 }
 
 void Window::MakeFullScreen() {
-    const GRoot* root = GRoot::Inst();
+    const GRoot* root = World::Current().Service<UIStage>().Root();
     SetSize(root->Size());
     SetXY(PivotAsAnchor() ? Pivot() * Size() : Vec2(0.f));
 }

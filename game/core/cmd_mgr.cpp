@@ -8,8 +8,6 @@
 
 namespace game {
 
-std::map<int32_t, std::vector<std::shared_ptr<ICommand>>> CmdMgr::allCommands;
-
 namespace {
 
 struct CommandEntry {
@@ -37,16 +35,18 @@ const std::vector<CommandEntry>& CommandTable() {
 
 }  // namespace
 
+CommandLists& CmdMgr::AllCommands() {
+    return engine::World::Current().Service<CommandRegistry>().allCommands;
+}
+
 void CmdMgr::Init() {
-    // A new world (a test, a restart) starts a new registry on its own bus.
-    allCommands.clear();
     for (const auto& entry : CommandTable())
         RegisterCommand(int32_t(entry.attribute.Type), entry.create());
 }
 
 void CmdMgr::RegisterCommand(int32_t eventId, std::shared_ptr<ICommand> command) {
     engine::HandlerKey key{command.get(), typeid(ICommand), {}};
-    allCommands[eventId].push_back(command);
+    AllCommands()[eventId].push_back(command);
     // The handler shares ownership, so it stays valid even if the registry is cleared.
     Bus().Register(eventId, key,
                    [command](int32_t id, const engine::EventArgs& args) { command->Excute(id, args); });

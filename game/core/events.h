@@ -7,7 +7,7 @@
 namespace game {
 
 inline engine::EventBus& Bus() {
-    return engine::World::Current().Bus();
+    return engine::World::Current().Service<engine::EventBus>();
 }
 
 inline void Send(EventID id, const engine::EventArgs& args = {}) {

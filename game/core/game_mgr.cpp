@@ -8,9 +8,8 @@
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
 #include "game/core/events.h"
-#include "game/core/game_main.h"
-#include "game/runner/player_move.h"
-#include "game/runner/player_view.h"
+#include "game/core/game_root.h"
+#include "game/core/level_override.h"
 
 namespace game {
 
@@ -53,7 +52,8 @@ void GameMgr::InitData() {
         fresh.SetGoldNumber(1000);
         playerData = std::move(fresh);
     }
-    if (levelOverride) playerData->SetLevel(*levelOverride);
+    if (const auto* override = GetWorld().FindService<LevelOverride>(); override && override->level)
+        playerData->SetLevel(*override->level);
 }
 
 void GameMgr::KeepCorruptSaveAside() {
@@ -90,12 +90,11 @@ void GameMgr::OnApplicationQuit() {
 }
 
 SceneObject* GameMgr::CreatePlayer(const std::string& id) {
-    SceneObject* root = GameMain::Root();
+    SceneObject* root = GameRoot(GetWorld());
     if (root && root->FindChild(id)) Remove(id);
+    // The template carries its motion disabled: the match start enables it.
     SceneObject* instance = GetWorld().Instantiate("PlayerView");
     if (!instance) return nullptr;
-    // The match start enables the motion; until then the runner waits, frozen.
-    if (auto* move = instance->GetComponent<PlayerMove>()) move->SetEnabled(false);
     instance->SetName(id);
     Add(id, instance);
     if (root) instance->SetParent(root);
@@ -111,7 +110,7 @@ void GameMgr::Add(const std::string& id, SceneObject* player) {
 }
 
 void GameMgr::Remove(const std::string& id) {
-    if (SceneObject* root = GameMain::Root()) {
+    if (SceneObject* root = GameRoot(GetWorld())) {
         if (SceneObject* child = root->FindChild(id)) GetWorld().Destroy(child);
     }
     players.erase(id);
@@ -153,7 +152,7 @@ void GameMgr::ChangeLevel(int32_t num, bool isRebuild) {
 
 void GameMgr::ChangeCurSkin(const std::string& skinName) {
     playerData->SetUseSkinName(skinName);
-    DressHumanRunner(skinName);
+    // The human runner hears this and dresses itself.
     Send(EventID::CurSkinChange);
 }
 
@@ -185,20 +184,10 @@ std::shared_ptr<const engine::Template> GameMgr::GetRandomSkin() {
     return GetWorld().Resources().LoadTemplate(skinConfig.SkinList[size_t(i)].Id);
 }
 
-void GameMgr::DressHumanRunner(const std::string& skinName) {
-    SceneObject* human = GetPlayer("Player1");
-    auto* view = human ? human->GetComponent<PlayerView>() : nullptr;
-    if (!view) return;
-    if (SceneObject* skin = GetWorld().Instantiate(skinName)) view->SetBody(skin);
-}
-
-void GameMgr::Update() {
-    // Developer skin cycle: A dresses the human runner in the next skin of the catalogue,
-    // without changing what is owned or saved.
-    if (!GetWorld().Input().KeyDown(engine::Key::A) || skinConfig.SkinList.empty()) return;
+std::optional<std::string> GameMgr::NextDevCycleSkin() {
+    if (skinConfig.SkinList.empty()) return std::nullopt;
     const size_t count = skinConfig.SkinList.size();
-    DressHumanRunner(skinConfig.SkinList[size_t(index) % count].Id);
-    ++index;
+    return skinConfig.SkinList[size_t(index++) % count].Id;
 }
 
 }  // namespace game

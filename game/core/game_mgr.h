@@ -21,8 +21,6 @@ class GameMgr : public engine::Component {
     static constexpr const char* kSaveFileName = "PlayerData.json";
 
     static GameMgr* Instance();
-    // Harness aid: the level to start at instead of the saved one (saved only if the game saves).
-    static void SetLevelOverride(std::optional<int32_t> level) { levelOverride = level; }
 
     bool IsMatching() const { return isMatching; }
     void SetIsMatching(bool v) { isMatching = v; }
@@ -54,6 +52,9 @@ class GameMgr : public engine::Component {
     bool IsGoldLevel() const;
     std::string GetRandomName();
     std::shared_ptr<const engine::Template> GetRandomSkin();
+    // Developer skin cycle (key A, worn by the human runner): the next skin of the catalogue,
+    // without changing what is owned or saved; none when the catalogue is empty.
+    std::optional<std::string> NextDevCycleSkin();
 
     // Race values, reset at every match start.
     int32_t BoxGoldNum = 0;
@@ -61,14 +62,12 @@ class GameMgr : public engine::Component {
 
   protected:
     void Awake() override;
-    void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
     void OnApplicationQuit() override;
 
   private:
     void LoadConfigs();
-    void DressHumanRunner(const std::string& skinName);
     void KeepCorruptSaveAside();
 
     bool isMatching = false;
@@ -82,8 +81,6 @@ class GameMgr : public engine::Component {
     engine::Ref<engine::SceneObject> winPlayer;
     engine::Ref<engine::SceneObject> firstPlayer;
     int32_t index = 0;
-
-    static inline std::optional<int32_t> levelOverride;
 };
 
 }  // namespace game

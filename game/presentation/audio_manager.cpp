@@ -50,7 +50,7 @@ void AudioManager::PlaySoundByTime(std::shared_ptr<const engine::AudioClip> audi
     if (!Start(audioClip, Volume, true, object)) return;
     engine::Ref<engine::SceneObject> held(object);
     // Real time: the finish's boost sound lasts its 3 s even while the drawing pad slows the game.
-    GetWorld().Timers().After(
+    GetWorld().Service<engine::Timers>().After(
         time,
         [held] {
             if (engine::SceneObject* o = held.Get()) NodePool::Instance()->Recycle(o);
@@ -96,7 +96,7 @@ void AudioManager::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip
     // recycle. A source removed from a living object ends the wait only for the form without a
     // volume, which therefore hands a sourceless object back to the pool.
     GetWorld()
-        .Sequences()
+        .Service<engine::Sequences>()
         .Start(Owner())
         .WaitUntil([held, playing, release] {
             if (!held) return true;

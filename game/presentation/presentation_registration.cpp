@@ -1,5 +1,6 @@
 #include "game/presentation/presentation_registration.h"
 
+#include "game/presentation/audio_manager.h"
 #include "game/presentation/bg_ctrl.h"
 #include "game/presentation/camera_follow.h"
 
@@ -16,6 +17,7 @@ void RegisterPresentationComponents(engine::ComponentRegistry& registry) {
         .Field("oriRotEuler", &CameraFollow::oriRotEuler)
         .Field("MatchEnd", &CameraFollow::MatchEnd);
     registry.Register<BgCtrl>("BgCtrl").Field("BgSprites", &BgCtrl::BgSprites);
+    registry.Register<AudioManager>("AudioManager").Field("Volume", &AudioManager::Volume);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
-// The presentation component types a template may name: "CameraFollow" and "BgCtrl". The
+// The presentation component types a template may name: "CameraFollow", "BgCtrl" and
+// "AudioManager". The
 // engine's render components they work with come with engine::RegisterEngineComponents.
 #include "engine/core/component_registry.h"
 

@@ -100,7 +100,7 @@ void PlayerMove::OnCollisionExit(const engine::Collision&) {
 
 void PlayerMove::StartRush(bool isRush) {
     Rushing = isRush;
-    engine::Physics& physics = engine::Physics::Of(GetWorld());
+    engine::Physics& physics = GetWorld().Service<engine::Physics>();
     if (isRush) {
         physics.SetGravity({0, -8, 0});
         const int k = GetWorld().Random().Range(0, 200);
@@ -122,7 +122,7 @@ void PlayerMove::MatchEnd(int32_t, const engine::EventArgs& args) {
     SceneObject* winner = GameMgr::Instance()->WinPlayer();
     if (runner != Owner() || !winner || winner == runner) return;
     engine::Ref<PlayerMove> self = this;
-    GetWorld().Tweens().Float(1.f, 0.f, 0.5).OnUpdate([self](float v) {
+    GetWorld().Service<engine::Tweens>().Float(1.f, 0.f, 0.5).OnUpdate([self](float v) {
         if (self) self->SpeedMultiple = v;
     });
 }

@@ -5,8 +5,10 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/flow/singleton.h"
 #include "engine/flow/tweens.h"
 #include "game/core/events.h"
+#include "game/core/game_mgr.h"
 #include "game/runner/mesh_helper.h"
 #include "game/runner/mesh_offset.h"
 
@@ -35,12 +37,35 @@ void PlayerView::OnEnable() {
     Subscribe(EventID::MatchEnd, this, &PlayerView::MatchEnd);
     Subscribe(EventID::PlayerWin, this, &PlayerView::PlayerWin);
     Subscribe(EventID::LoadScene, this, &PlayerView::LoadScene);
+    Subscribe(EventID::CurSkinChange, this, &PlayerView::CurSkinChange);
 }
 
 void PlayerView::OnDisable() {
     Unsubscribe(EventID::MatchEnd, this, &PlayerView::MatchEnd);
     Unsubscribe(EventID::PlayerWin, this, &PlayerView::PlayerWin);
     Unsubscribe(EventID::LoadScene, this, &PlayerView::LoadScene);
+    Unsubscribe(EventID::CurSkinChange, this, &PlayerView::CurSkinChange);
+}
+
+bool PlayerView::IsHuman() const {
+    GameMgr* mgr = engine::ExistingSingleton<GameMgr>(GetWorld());
+    return mgr && mgr->GetPlayer("Player1") == Owner();
+}
+
+void PlayerView::Wear(const std::string& skinName) {
+    if (SceneObject* skin = GetWorld().Instantiate(skinName)) SetBody(skin);
+}
+
+void PlayerView::CurSkinChange(int32_t, const engine::EventArgs&) {
+    if (!IsHuman()) return;
+    const auto& data = GameMgr::Instance()->GetPlayerData();
+    if (data.UseSkinName()) Wear(*data.UseSkinName());
+}
+
+void PlayerView::Update() {
+    // The developer skin cycle (key A) dresses the human runner only.
+    if (!GetWorld().Input().KeyDown(engine::Key::A) || !IsHuman()) return;
+    if (auto skin = GameMgr::Instance()->NextDevCycleSkin()) Wear(*skin);
 }
 
 void PlayerView::RemoveChildren(SceneObject* object) {
@@ -103,7 +128,7 @@ void PlayerView::Grow() {
     engine::Ref<SceneObject> hub = LegCenter;
     engine::Ref<SceneObject> left = LeftPoint;
     GetWorld()
-        .Tweens()
+        .Service<engine::Tweens>()
         .Vector3(Vec3(0.3f), Vec3(1.f), 0.35)
         .SetEase(engine::Ease::Linear)
         .OnUpdate([hub, left](const Vec3& v) {
@@ -195,7 +220,7 @@ void PlayerView::MatchEnd(int32_t, const engine::EventArgs& args) {
     if (args.Object(0) != Owner() || !LegCenter) return;
     engine::Ref<SceneObject> hub = LegCenter;
     GetWorld()
-        .Tweens()
+        .Service<engine::Tweens>()
         .Vector3(Vec3(1.f), Vec3(0.3f), 0.5)
         .OnUpdate([hub](const Vec3& v) {
             if (hub) hub->GetTransform().SetLocalScale(v);

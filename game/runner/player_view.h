@@ -38,13 +38,18 @@ class PlayerView : public engine::Component {
     void MatchEnd(int32_t id, const engine::EventArgs& args);
     void PlayerWin(int32_t id, const engine::EventArgs& args);
     void LoadScene(int32_t id, const engine::EventArgs& args);
+    // The human runner wears the skin the player chose.
+    void CurSkinChange(int32_t id, const engine::EventArgs& args);
 
   protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
   private:
+    bool IsHuman() const;
+    void Wear(const std::string& skinName);
     void Grow();
     static void RemoveChildren(engine::SceneObject* object);
 

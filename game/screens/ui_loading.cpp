@@ -3,24 +3,26 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace game {
 
 namespace {
 
-std::function<int32_t()>& IndexSource() {
-    static std::function<int32_t()> source;
-    return source;
-}
+// Held by the world, so that a source set for one world never reaches the next.
+struct LoadingBackgroundSource final : engine::WorldService {
+    std::function<int32_t()> source;
+};
 
 }  // namespace
 
 void UILoading::SetBackgroundIndexSource(std::function<int32_t()> source) {
-    IndexSource() = std::move(source);
+    engine::World::Current().Service<LoadingBackgroundSource>().source = std::move(source);
 }
 
 int32_t UILoading::BackgroundIndex() {
-    return IndexSource() ? IndexSource()() : 0;
+    const auto* held = engine::World::Current().FindService<LoadingBackgroundSource>();
+    return held && held->source ? held->source() : 0;
 }
 
 void UILoading::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
+#include "engine/flow/singleton.h"
 #include "engine/ui/g_root.h"
 #include "engine/ui/ui_stage.h"
 #include "engine/ui/window.h"
@@ -15,14 +16,13 @@ namespace {
 // Looks things up without creating the manager or the UI: the harness only observes.
 UIManager* ExistingManager() {
     engine::World* world = engine::World::CurrentOrNull();
-    if (!world || !world->FindSingleton(typeid(UIManager))) return nullptr;
-    return UIManager::Instance();
+    return world ? engine::ExistingSingleton<UIManager>(*world) : nullptr;
 }
 
 engine::ui::GRoot* ExistingRoot() {
     engine::World* world = engine::World::CurrentOrNull();
-    if (!world || !world->FindSingleton(typeid(engine::ui::UIStage))) return nullptr;
-    return engine::ui::GRoot::Inst();
+    auto* stage = world ? world->FindService<engine::ui::UIStage>() : nullptr;
+    return stage ? stage->Root() : nullptr;
 }
 
 std::string WindowName(const engine::ui::Window& w) {

@@ -1,4 +1,6 @@
 #include "game/screens/ui_manager.h"
+#include "engine/flow/event_bus.h"
+#include "engine/ui/ui_stage.h"
 
 #include "engine/core/world.h"
 #include "engine/ui/g_root.h"
@@ -13,19 +15,19 @@ UIManager::~UIManager() = default;
 
 void UIManager::Awake() {
     panelDict.clear();
-    engine::ui::UIConfig::Current().defaultFont = kDefaultFont;
+    engine::World::Current().Service<engine::ui::UIStage>().Config().defaultFont = kDefaultFont;
     engine::ui::UIPackage::AddPackage(UIPACKNAME);
     uiTip = std::make_shared<UITIp>();
 }
 
 void UIManager::OnDestroy() {
     for (auto& [type, entry] : panelDict)
-        GetWorld().Bus().UnregisterOwner(entry.panel.get());
+        GetWorld().Service<engine::EventBus>().UnregisterOwner(entry.panel.get());
 }
 
 void UIManager::Register(std::type_index type, std::string className, std::shared_ptr<UIPanel> panel) {
     for (int32_t id : panel->EventList())
-        GetWorld().Bus().Register(id, panel.get(), &UIPanel::HandleEvent);
+        GetWorld().Service<engine::EventBus>().Register(id, panel.get(), &UIPanel::HandleEvent);
     panelDict[type] = Entry{std::move(className), std::move(panel)};
 }
 
@@ -34,7 +36,7 @@ std::shared_ptr<UIPanel> UIManager::Unregister(std::type_index type) {
     if (it == panelDict.end()) return nullptr;
     std::shared_ptr<UIPanel> panel = std::move(it->second.panel);
     panelDict.erase(it);
-    GetWorld().Bus().UnregisterOwner(panel.get());
+    GetWorld().Service<engine::EventBus>().UnregisterOwner(panel.get());
     return panel;
 }
 
@@ -50,7 +52,9 @@ std::shared_ptr<engine::ui::GComponent> UIManager::CreateUI(const std::string& p
 
 void UIManager::SetResolution(int32_t wv, int32_t hv) {
     engine::Log::Info(std::to_string(wv) + "  " + std::to_string(hv));
-    engine::ui::GRoot::Inst()->SetContentScaleFactor(wv, hv, engine::ui::ScreenMatchMode::MatchWidthOrHeight);
+    auto& stage = engine::World::Current().Service<engine::ui::UIStage>();
+    stage.SyncScreen();  // the scale follows the screen as it is now, not as of the last frame
+    stage.Root()->SetContentScaleFactor(wv, hv, engine::ui::ScreenMatchMode::MatchWidthOrHeight);
 }
 
 UIPanel* UIManager::FindPanel(std::string_view className) const {

@@ -1,4 +1,5 @@
 #include "game/screens/ui_panel.h"
+#include "engine/ui/ui_stage.h"
 
 #include "engine/ui/g_root.h"
 
@@ -8,11 +9,11 @@ void UIPanel::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     UIObject = std::move(gComponent);
     if (!UIObject) return;
     UIObject->SetXY(0, 0);
-    UIObject->SetSize(engine::ui::GRoot::Inst()->Size());
+    UIObject->SetSize(engine::World::Current().Service<engine::ui::UIStage>().Root()->Size());
 }
 
 void UIPanel::Show() {
-    if (UIObject) engine::ui::GRoot::Inst()->AddChild(UIObject);
+    if (UIObject) engine::World::Current().Service<engine::ui::UIStage>().Root()->AddChild(UIObject);
 }
 
 void UIPanel::Show(const engine::EventArgs&) {
@@ -20,7 +21,8 @@ void UIPanel::Show(const engine::EventArgs&) {
 }
 
 void UIPanel::Hide() {
-    if (UIObject && UIObject->Parent() == engine::ui::GRoot::Inst()) UIObject->RemoveFromParent();
+    if (UIObject && UIObject->Parent() == engine::World::Current().Service<engine::ui::UIStage>().Root())
+        UIObject->RemoveFromParent();
 }
 
 void UIPanel::OnDispose() {}
@@ -32,7 +34,7 @@ std::vector<int32_t> UIPanel::EventList() {
 void UIPanel::HandleEvent(int32_t, const engine::EventArgs&) {}
 
 bool UIPanel::IsShown() const {
-    return UIObject && UIObject->Parent() == engine::ui::GRoot::Inst();
+    return UIObject && UIObject->Parent() == engine::World::Current().Service<engine::ui::UIStage>().Root();
 }
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #include "game/screens/ui_tip.h"
+#include "engine/flow/timers.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -27,7 +28,7 @@ void UITIp::ShowMsg(const std::string& text, float time) {
     Show();
     if (alreadyUp && tipText) tipText->SetText(msg);
     timer.Cancel();
-    timer = engine::World::Current().Timers().After(
+    timer = engine::World::Current().Service<engine::Timers>().After(
         time, [this] { Hide(); }, engine::Clock::Real, engine::Ref<engine::Trackable>(this));
 }
 

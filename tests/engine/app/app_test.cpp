@@ -104,7 +104,7 @@ TEST_F(AppTest, ScriptedAppEventsReachComponentsAndQuitEndsTheRun) {
     Probe* boot = BootProbe(app);
     boot->onUpdate = [&](Probe& self) {
         keySeen = keySeen || self.GetWorld().Input().KeyDown(Key::A);
-        if (self.updates == 8) self.GetWorld().Bus().Send(5);
+        if (self.updates == 8) self.GetWorld().Service<EventBus>().Send(5);
     };
     while (!app.QuitRequested() && app.GetWorld().Time().FrameCount() < 100)
         app.RunFrame();
@@ -156,8 +156,8 @@ TEST_F(AppTest, WritesTheTraceAndTheStateDump) {
         Prepare(app);
         app.SetStateDump([](nlohmann::json& state) { state["level"] = 7; });
         app.GetWorld().Time().SetTimeScale(0.5f);
-        app.GetWorld().Timers().After(0.15, [&] {
-            app.GetWorld().Bus().SendArgs(5, int32_t(1));
+        app.GetWorld().Service<Timers>().After(0.15, [&] {
+            app.GetWorld().Service<EventBus>().SendArgs(5, int32_t(1));
             Log::Warning("from a timer");
         });
         EXPECT_EQ(app.Run("Boot"), 0);

@@ -47,14 +47,15 @@ TEST_F(TraceTest, EveryEventSendAndLogMessageIsOneJsonLine) {
         Trace trace(path.string(), world,
                     [](int32_t id) { return id == 8 ? std::string("LoadScene") : "?"; });
         ASSERT_TRUE(trace.Ok());
-        world.Bus().SetSendObserver([&](int32_t id, const EventArgs& args) { trace.OnEvent(id, args); });
+        world.Service<EventBus>().SetSendObserver(
+            [&](int32_t id, const EventArgs& args) { trace.OnEvent(id, args); });
         SceneObject* runner = world.CreateObject("Player1");
         Step(3);
-        world.Bus().SendArgs(8, true);
-        world.Bus().SendArgs(11, Points{{1, 2, 3}}, runner, "金币", 2.5f, int32_t(4));
+        world.Service<EventBus>().SendArgs(8, true);
+        world.Service<EventBus>().SendArgs(11, Points{{1, 2, 3}}, runner, "金币", 2.5f, int32_t(4));
         Log::Error("something \"quoted\"\nbroke");
         Log::Warning(std::string("bad utf-8 \xff"));
-        world.Bus().SetSendObserver(nullptr);
+        world.Service<EventBus>().SetSendObserver(nullptr);
     }
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 4u);

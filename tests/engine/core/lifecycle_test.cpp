@@ -216,15 +216,14 @@ TEST_F(LifecycleTest, FixedUpdateRunsInScaledStepsOfTwoHundredthsAtMostEightAFra
     };
     for (const auto& c : cases) {
         World w;
-        struct Counter : PhysicsStepper {
+        struct Counter {
             int steps = 0;
             float dt = 0;
-            void Step(float d) override {
-                ++steps;
-                dt = d;
-            }
         } physics;
-        w.SetPhysics(&physics);
+        w.AddFrameHook(FrameStep::Physics, 0, "counter", [&] {
+            ++physics.steps;
+            physics.dt = w.Time().DeltaTime();
+        });
         Probe* p = w.CreateObject("p")->AddComponent<Probe>("p");
         w.Tick(0);  // Start, without any time passing
         w.Time().SetTimeScale(c.timeScale);
@@ -236,17 +235,15 @@ TEST_F(LifecycleTest, FixedUpdateRunsInScaledStepsOfTwoHundredthsAtMostEightAFra
             EXPECT_FLOAT_EQ(p->fixedDeltaSeen, 0.02f);
             EXPECT_FLOAT_EQ(physics.dt, 0.02f);
         }
-        w.SetPhysics(nullptr);
     }
     testing::Journal().clear();
 }
 
 TEST_F(LifecycleTest, OneFrameRunsItsPartsInOrder) {
-    struct Stepper : PhysicsStepper {
-        void Step(float) override { testing::Note("physics"); }
-    } physics;
-    world.SetPhysics(&physics);
-    world.SetRenderHook([] { testing::Note("render"); });
+    // Added out of their order on purpose: the step decides, not the order of adding.
+    world.AddFrameHook(FrameStep::Render, 0, "render", [] { testing::Note("render"); });
+    world.AddFrameHook(FrameStep::Input, 0, "input", [] { testing::Note("input"); });
+    world.AddFrameHook(FrameStep::Physics, 0, "physics", [] { testing::Note("physics"); });
     Probe* p = AddProbe("p");
     Probe* d = AddProbe("d");
     p->onUpdate = [&](Probe& self) {
@@ -254,20 +251,19 @@ TEST_F(LifecycleTest, OneFrameRunsItsPartsInOrder) {
     };
     p->onFixedUpdate = [](Probe&) { testing::Note("p.FixedUpdate"); };
     d->onFixedUpdate = [](Probe&) { testing::Note("d.FixedUpdate"); };
-    world.Timers().After(0.05, [] { testing::Note("timer"); });
-    world.Sequences().Start().Wait(0.05).Then([] { testing::Note("sequence"); });
-    world.Tweens().Float(0.f, 1.f, 1.0).OnUpdate([](const float&) { testing::Note("tween"); });
+    world.Service<Timers>().After(0.05, [] { testing::Note("timer"); });
+    world.Service<Sequences>().Start().Wait(0.05).Then([] { testing::Note("sequence"); });
+    world.Service<Tweens>().Float(0.f, 1.f, 1.0).OnUpdate([](const float&) { testing::Note("tween"); });
     TakeJournal();
 
     Step(1, 0.04);
-    EXPECT_THAT(TakeJournal(), ElementsAre("physics", "physics", "p.Start", "d.Start", "p.Update", "d.Update",
-                                           "tween", "p.LateUpdate", "d.LateUpdate", "render"));
+    EXPECT_THAT(TakeJournal(), ElementsAre("physics", "physics", "p.Start", "d.Start", "input", "p.Update",
+                                           "d.Update", "tween", "p.LateUpdate", "d.LateUpdate", "render"));
     Step(1, 0.04);
     EXPECT_THAT(TakeJournal(),
                 ElementsAre("p.FixedUpdate", "d.FixedUpdate", "physics", "p.FixedUpdate", "d.FixedUpdate",
-                            "physics", "p.Update", "d.Update", "timer", "sequence", "tween", "p.LateUpdate",
-                            "d.LateUpdate", "render", "d.OnDisable", "d.OnDestroy"));
-    world.SetPhysics(nullptr);
+                            "physics", "input", "p.Update", "d.Update", "timer", "sequence", "tween",
+                            "p.LateUpdate", "d.LateUpdate", "render", "d.OnDisable", "d.OnDestroy"));
 }
 
 class Thrower : public Component {

@@ -18,6 +18,7 @@ using json = nlohmann::json;
 class TemplatesTest : public testing::WorldTest {
   protected:
     TemplatesTest() {
+        world.Layers().Define(8, "Player");
         world.Resources().AddTemplate("Leg", json::parse(R"({
             "name": "Leg", "tag": "Limb",
             "components": [{"type": "Probe", "label": "leg", "speed": 1}],

@@ -163,22 +163,22 @@ TEST_F(EventArgsTest, AComponentsHandlersGoWithItWhenItIsDestroyed) {
     auto* s = world.CreateObject("s")->AddComponent<Subscriber>();
     auto* t = world.CreateObject("t")->AddComponent<Subscriber>();
     s->calls = t->calls = &calls;
-    world.Bus().Register(8, s, &Subscriber::On);
-    world.Bus().Register(9, s, &Subscriber::On);
-    world.Bus().Register(8, t, &Subscriber::On);
+    world.Service<EventBus>().Register(8, s, &Subscriber::On);
+    world.Service<EventBus>().Register(9, s, &Subscriber::On);
+    world.Service<EventBus>().Register(8, t, &Subscriber::On);
     world.Destroy(s->Owner());
-    world.Bus().Send(8);  // still there until the frame ends
+    world.Service<EventBus>().Send(8);  // still there until the frame ends
     EXPECT_EQ(calls, 2);
     Step();
-    world.Bus().Send(8);
-    world.Bus().Send(9);
+    world.Service<EventBus>().Send(8);
+    world.Service<EventBus>().Send(9);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(world.Bus().HandlerCount(9), 0u);
+    EXPECT_EQ(world.Service<EventBus>().HandlerCount(9), 0u);
     world.Destroy(t);  // the component alone
     Step();
-    world.Bus().Send(8);
+    world.Service<EventBus>().Send(8);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(world.Bus().HandlerCount(8), 0u);
+    EXPECT_EQ(world.Service<EventBus>().HandlerCount(8), 0u);
 }
 
 TEST_F(EventArgsTest, ArgumentsAreReadByIndexAndTypeAndAWrongTypeReadsAsNone) {

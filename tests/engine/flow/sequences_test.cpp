@@ -23,7 +23,7 @@ class SequencesTest : public testing::WorldTest {
 
 TEST_F(SequencesTest, WaitsFollowTheirClockUnderTheTimeScale) {
     world.Time().SetTimeScale(0.5f);
-    world.Sequences()
+    world.Service<Sequences>()
         .Start()
         .Wait(1.0)
         .Then(Mark("scaled"))
@@ -34,15 +34,15 @@ TEST_F(SequencesTest, WaitsFollowTheirClockUnderTheTimeScale) {
     EXPECT_THAT(done, ElementsAre(std::pair<std::string, long>{"scaled", 20},
                                   std::pair<std::string, long>{"real", 25},
                                   std::pair<std::string, long>{"at once", 25}));
-    EXPECT_EQ(world.Sequences().Count(), 0u);
+    EXPECT_EQ(world.Service<Sequences>().Count(), 0u);
 }
 
 TEST_F(SequencesTest, AWaitStartsWhenTheSequenceDoesEvenBetweenFrames) {
     // Started outside a frame (or late in one), the first wait counts from the start, as a timer does.
     int timerFrame = 0;
-    world.Timers().After(1.0, [&] { timerFrame = int(Frame()); });
-    world.Sequences().Start().Wait(1.0).Then(Mark("wait"));
-    world.Sequences().Start().Wait(1.0, Clock::Real).Then(Mark("real"));
+    world.Service<Timers>().After(1.0, [&] { timerFrame = int(Frame()); });
+    world.Service<Sequences>().Start().Wait(1.0).Then(Mark("wait"));
+    world.Service<Sequences>().Start().Wait(1.0, Clock::Real).Then(Mark("real"));
     RunSeconds(2.0);
     EXPECT_EQ(timerFrame, 10);
     EXPECT_THAT(done, ElementsAre(std::pair<std::string, long>{"wait", 10},
@@ -52,7 +52,7 @@ TEST_F(SequencesTest, AWaitStartsWhenTheSequenceDoesEvenBetweenFrames) {
 TEST_F(SequencesTest, WaitUntilTestsItsConditionOncePerFrameAndTheNextStepRunsOnce) {
     int tests = 0, after = 0;
     bool ready = false;
-    Sequence s = world.Sequences().Start().WaitUntil([&] {
+    Sequence s = world.Service<Sequences>().Start().WaitUntil([&] {
         ++tests;
         return ready;
     });
@@ -69,9 +69,9 @@ TEST_F(SequencesTest, WaitUntilTestsItsConditionOncePerFrameAndTheNextStepRunsOn
 
 TEST_F(SequencesTest, ASequenceEndsWithItsOwner) {
     SceneObject* owner = world.CreateObject("Owner");
-    Sequence s = world.Sequences().Start(owner).Then(Mark("first")).Wait(1.0).Then(Mark("never"));
+    Sequence s = world.Service<Sequences>().Start(owner).Then(Mark("first")).Wait(1.0).Then(Mark("never"));
     int conditionTests = 0;
-    world.Sequences().Start(owner).WaitUntil([&] { return ++conditionTests, false; });
+    world.Service<Sequences>().Start(owner).WaitUntil([&] { return ++conditionTests, false; });
     Step(3);
     world.Destroy(owner);
     Step();  // the owner goes at the end of this frame
@@ -80,18 +80,18 @@ TEST_F(SequencesTest, ASequenceEndsWithItsOwner) {
     EXPECT_THAT(done, ElementsAre(std::pair<std::string, long>{"first", 1}));
     EXPECT_EQ(conditionTests, testsWhenGone);
     EXPECT_FALSE(s.Running());
-    EXPECT_EQ(world.Sequences().Count(), 0u);
+    EXPECT_EQ(world.Service<Sequences>().Count(), 0u);
 }
 
 TEST_F(SequencesTest, StopEndsASequenceAndAThrowingStepEndsOnlyItsOwn) {
-    Sequence stopped = world.Sequences().Start().Wait(0.5).Then(Mark("stopped"));
-    world.Sequences()
+    Sequence stopped = world.Service<Sequences>().Start().Wait(0.5).Then(Mark("stopped"));
+    world.Service<Sequences>()
         .Start()
         .Wait(0.2)
         .Then([] { throw std::runtime_error("step failed"); })
         .Then(Mark("rest"));
-    world.Sequences().Start().WaitUntil([]() -> bool { throw 42; }).Then(Mark("rest"));
-    world.Sequences().Start().Wait(0.4).Then(Mark("other"));
+    world.Service<Sequences>().Start().WaitUntil([]() -> bool { throw 42; }).Then(Mark("rest"));
+    world.Service<Sequences>().Start().Wait(0.4).Then(Mark("other"));
     Step(2);
     stopped.Stop();
     EXPECT_FALSE(stopped.Running());
@@ -103,8 +103,8 @@ TEST_F(SequencesTest, StopEndsASequenceAndAThrowingStepEndsOnlyItsOwn) {
 }
 
 TEST_F(SequencesTest, ASequenceStartedByAStepRunsToo) {
-    world.Sequences().Start().Wait(0.2).Then(
-        [&] { world.Sequences().Start().Wait(0.3).Then(Mark("inner")); });
+    world.Service<Sequences>().Start().Wait(0.2).Then(
+        [&] { world.Service<Sequences>().Start().Wait(0.3).Then(Mark("inner")); });
     RunSeconds(1.0);
     EXPECT_THAT(done, ElementsAre(std::pair<std::string, long>{"inner", 5}));
 }

@@ -40,7 +40,7 @@ TEST_F(TimersTest, OneShotTimersFollowTheirClock) {
         World w;
         w.Time().SetTimeScale(c.timeScale);
         int fired = 0;
-        w.Timers().After(
+        w.Service<Timers>().After(
             c.delay, [&] { ++fired; }, c.clock);
         int frame = -1;
         for (int f = 1; f <= 200 && frame < 0; ++f) {
@@ -51,23 +51,23 @@ TEST_F(TimersTest, OneShotTimersFollowTheirClock) {
             w.Tick(kDt);
         EXPECT_EQ(frame, c.expectedFrame) << "clock " << int(c.clock) << " scale " << c.timeScale;
         EXPECT_LE(fired, 1) << "a one-shot timer fired again";
-        EXPECT_EQ(w.Timers().Count(), c.expectedFrame < 0 ? 1u : 0u);
+        EXPECT_EQ(w.Service<Timers>().Count(), c.expectedFrame < 0 ? 1u : 0u);
     }
 }
 
 TEST_F(TimersTest, ATimerCountsFromWhenItWasCreated) {
     Step(5);
     int fired = 0;
-    world.Timers().After(1.0, [&] { ++fired; });
+    world.Service<Timers>().After(1.0, [&] { ++fired; });
     EXPECT_EQ(FrameOfFirstFire(fired, 100), 10);
 }
 
 TEST_F(TimersTest, ARealTimeTimerIsNotHeldBackByTheLongFrameCap) {
     // Scaled time advances by at most 1/3 s a frame; real time by the whole delta.
     int real = 0, scaled = 0;
-    world.Timers().After(
+    world.Service<Timers>().After(
         1.0, [&] { ++real; }, Clock::Real);
-    world.Timers().After(
+    world.Service<Timers>().After(
         1.0, [&] { ++scaled; }, Clock::Scaled);
     Step(1, 1.5);
     EXPECT_EQ(real, 1);
@@ -79,11 +79,11 @@ TEST_F(TimersTest, ARealTimeTimerIsNotHeldBackByTheLongFrameCap) {
 TEST_F(TimersTest, RepeatingTimersFireEveryIntervalUntilCancelled) {
     int every = 0, slow = 0, selfCancelling = 0;
     TimerHandle self;
-    world.Timers().Every(0.5, [&] { ++every; });
+    world.Service<Timers>().Every(0.5, [&] { ++every; });
     world.Time().SetTimeScale(0.5f);
-    world.Timers().Every(
+    world.Service<Timers>().Every(
         0.5, [&] { ++slow; }, Clock::Real);
-    self = world.Timers().Every(0.2, [&] {
+    self = world.Service<Timers>().Every(0.2, [&] {
         if (++selfCancelling == 3) self.Cancel();
     });
     RunSeconds(4.0);
@@ -91,13 +91,13 @@ TEST_F(TimersTest, RepeatingTimersFireEveryIntervalUntilCancelled) {
     EXPECT_EQ(slow, 8);
     EXPECT_EQ(selfCancelling, 3);
     EXPECT_FALSE(self.Active());
-    EXPECT_EQ(world.Timers().Count(), 2u);
+    EXPECT_EQ(world.Service<Timers>().Count(), 2u);
 }
 
 TEST_F(TimersTest, CancelledAndFiredTimersAreInactive) {
     int fired = 0;
-    TimerHandle cancelled = world.Timers().After(0.3, [&] { fired += 10; });
-    TimerHandle oneShot = world.Timers().After(0.3, [&] { ++fired; });
+    TimerHandle cancelled = world.Service<Timers>().After(0.3, [&] { fired += 10; });
+    TimerHandle oneShot = world.Service<Timers>().After(0.3, [&] { ++fired; });
     EXPECT_TRUE(cancelled.Active());
     cancelled.Cancel();
     cancelled.Cancel();
@@ -113,13 +113,13 @@ TEST_F(TimersTest, TimersEndWithTheirOwner) {
     SceneObject* owner = world.CreateObject("Owner");
     auto* probe = owner->AddComponent<testing::Probe>();
     int oneShot = 0, repeating = 0, ownedByComponent = 0, unowned = 0;
-    TimerHandle a = world.Timers().After(
+    TimerHandle a = world.Service<Timers>().After(
         1.0, [&] { ++oneShot; }, Clock::Scaled, owner);
-    TimerHandle b = world.Timers().Every(
+    TimerHandle b = world.Service<Timers>().Every(
         0.2, [&] { ++repeating; }, Clock::Real, owner);
-    world.Timers().After(
+    world.Service<Timers>().After(
         1.0, [&] { ++ownedByComponent; }, Clock::Scaled, Ref<Trackable>(probe));
-    world.Timers().After(1.0, [&] { ++unowned; });
+    world.Service<Timers>().After(1.0, [&] { ++unowned; });
     RunSeconds(0.5);
     EXPECT_EQ(repeating, 2);
     world.Destroy(owner);
@@ -130,18 +130,18 @@ TEST_F(TimersTest, TimersEndWithTheirOwner) {
     EXPECT_EQ(unowned, 1);
     EXPECT_FALSE(a.Active());
     EXPECT_FALSE(b.Active());
-    EXPECT_EQ(world.Timers().Count(), 0u);
+    EXPECT_EQ(world.Service<Timers>().Count(), 0u);
 }
 
 TEST_F(TimersTest, AThrowingCallbackIsLoggedAndTheOtherTimersStillFire) {
     int later = 0, repeats = 0;
-    world.Timers().After(0.2, [] { throw std::runtime_error("timer went wrong"); });
-    world.Timers().Every(0.2, [&] {
+    world.Service<Timers>().After(0.2, [] { throw std::runtime_error("timer went wrong"); });
+    world.Service<Timers>().Every(0.2, [&] {
         ++repeats;
         throw std::runtime_error("again");
     });
-    world.Timers().After(0.2, [] { throw 42; });
-    world.Timers().After(0.2, [&] { ++later; });
+    world.Service<Timers>().After(0.2, [] { throw 42; });
+    world.Service<Timers>().After(0.2, [&] { ++later; });
     RunSeconds(0.6);
     EXPECT_EQ(later, 1);
     EXPECT_EQ(repeats, 3);  // a repeating timer keeps going after a throw
@@ -151,9 +151,9 @@ TEST_F(TimersTest, AThrowingCallbackIsLoggedAndTheOtherTimersStillFire) {
 
 TEST_F(TimersTest, ATimerStartedByACallbackWaitsItsOwnDelay) {
     std::vector<long> frames;
-    world.Timers().After(0.3, [&] {
+    world.Service<Timers>().After(0.3, [&] {
         frames.push_back(world.Time().FrameCount());
-        world.Timers().After(0.5, [&] { frames.push_back(world.Time().FrameCount()); });
+        world.Service<Timers>().After(0.5, [&] { frames.push_back(world.Time().FrameCount()); });
     });
     RunSeconds(2.0);
     EXPECT_EQ(frames, (std::vector<long>{3, 8}));
@@ -174,10 +174,10 @@ TEST(TimerOwners, AnOwnerGoneBeforeTheTimerStartsCancelsIt) {
     ASSERT_TRUE(ref.IsSet());
     ASSERT_TRUE(ref.Expired());
     int fired = 0;
-    world.Timers().After(
+    world.Service<Timers>().After(
         0.0, [&] { ++fired; }, Clock::Real, ref);
     bool stepped = false;
-    world.Sequences().Start(ref).Then([&] { stepped = true; });
+    world.Service<Sequences>().Start(ref).Then([&] { stepped = true; });
     world.Tick(0.1);
     EXPECT_EQ(fired, 0);
     EXPECT_FALSE(stepped);

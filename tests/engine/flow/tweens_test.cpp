@@ -15,12 +15,12 @@ class TweensTest : public testing::WorldTest {};
 
 TEST_F(TweensTest, ValuesAtTheMidpointForEachTypeAndEase) {
     // Default ease is quadratic ease-out: halfway in time is three quarters of the way.
-    Tween<float> f = world.Tweens().Float(0.f, 10.f, 1.0);
-    Tween<float> fl = world.Tweens().Float(-2.f, 2.f, 1.0).SetEase(Ease::Linear);
-    Tween<Vec2> v2 = world.Tweens().Vector2({0, 0}, {2, -4}, 1.0).SetEase(Ease::Linear);
-    Tween<Vec2> v2q = world.Tweens().Vector2({1, 1}, {3, 5}, 1.0);
-    Tween<Vec3> v3 = world.Tweens().Vector3({0, 0, 0}, {4, 8, -12}, 1.0);
-    Tween<Vec3> v3l = world.Tweens().Vector3({1, 2, 3}, {3, 2, 1}, 1.0).SetEase(Ease::Linear);
+    Tween<float> f = world.Service<Tweens>().Float(0.f, 10.f, 1.0);
+    Tween<float> fl = world.Service<Tweens>().Float(-2.f, 2.f, 1.0).SetEase(Ease::Linear);
+    Tween<Vec2> v2 = world.Service<Tweens>().Vector2({0, 0}, {2, -4}, 1.0).SetEase(Ease::Linear);
+    Tween<Vec2> v2q = world.Service<Tweens>().Vector2({1, 1}, {3, 5}, 1.0);
+    Tween<Vec3> v3 = world.Service<Tweens>().Vector3({0, 0, 0}, {4, 8, -12}, 1.0);
+    Tween<Vec3> v3l = world.Service<Tweens>().Vector3({1, 2, 3}, {3, 2, 1}, 1.0).SetEase(Ease::Linear);
     EXPECT_EQ(f.Value(), 0.f);  // the start value before the first frame
     RunSeconds(0.5);
     EXPECT_NEAR(f.Value(), 7.5f, kTol);
@@ -32,14 +32,14 @@ TEST_F(TweensTest, ValuesAtTheMidpointForEachTypeAndEase) {
     RunSeconds(0.6);
     EXPECT_EQ(f.Value(), 10.f);  // exactly the end value
     EXPECT_EQ(v3.Value(), Vec3(4, 8, -12));
-    EXPECT_EQ(world.Tweens().Count(), 0u);
+    EXPECT_EQ(world.Service<Tweens>().Count(), 0u);
 }
 
 TEST_F(TweensTest, UpdateEveryFrameAndCompleteOnceWithTheEndValue) {
     std::vector<float> updates;
     int completions = 0;
     float valueAtCompletion = -1;
-    Tween<float> t = world.Tweens().Float(0.f, 1.f, 0.5).SetEase(Ease::Linear);
+    Tween<float> t = world.Service<Tweens>().Float(0.f, 1.f, 0.5).SetEase(Ease::Linear);
     t.OnUpdate([&](const float& v) { updates.push_back(v); }).OnComplete([&] {
         ++completions;
         valueAtCompletion = t.Value();
@@ -55,7 +55,7 @@ TEST_F(TweensTest, UpdateEveryFrameAndCompleteOnceWithTheEndValue) {
 
 TEST_F(TweensTest, PingPongGoesBackAndForthWithoutEnd) {
     int completions = 0;
-    Tween<float> t = world.Tweens().Float(0.f, 10.f, 1.0).SetEase(Ease::Linear).PingPong();
+    Tween<float> t = world.Service<Tweens>().Float(0.f, 10.f, 1.0).SetEase(Ease::Linear).PingPong();
     t.OnComplete([&] { ++completions; });
     const std::pair<double, float> samples[] = {{0.5, 5.f}, {0.8, 8.f}, {1.3, 7.f}, {2.0, 0.f}, {2.4, 4.f}};
     double at = 0;
@@ -73,12 +73,12 @@ TEST_F(TweensTest, PingPongGoesBackAndForthWithoutEnd) {
     RunSeconds(1.0);
     EXPECT_EQ(t.Value(), where);
     EXPECT_FALSE(handle.Active());
-    EXPECT_EQ(world.Tweens().Count(), 0u);
+    EXPECT_EQ(world.Service<Tweens>().Count(), 0u);
 }
 
 TEST_F(TweensTest, KillStopsWhereTheTweenIsWithoutCompleting) {
     int completions = 0, updates = 0;
-    Tween<Vec3> t = world.Tweens().Vector3({0, 0, 0}, {1, 1, 1}, 1.0).SetEase(Ease::Linear);
+    Tween<Vec3> t = world.Service<Tweens>().Vector3({0, 0, 0}, {1, 1, 1}, 1.0).SetEase(Ease::Linear);
     t.OnUpdate([&](const Vec3&) { ++updates; }).OnComplete([&] { ++completions; });
     RunSeconds(0.3);
     t.Handle().Kill();
@@ -92,7 +92,7 @@ TEST_F(TweensTest, KillStopsWhereTheTweenIsWithoutCompleting) {
 TEST_F(TweensTest, AKillFromTheLastUpdateStillPreventsTheCompletion) {
     int completions = 0;
     TweenHandle handle;
-    Tween<float> t = world.Tweens().Float(0.f, 1.f, 0.3);
+    Tween<float> t = world.Service<Tweens>().Float(0.f, 1.f, 0.3);
     handle = t;
     t.OnUpdate([&](const float& v) {
         if (v >= 1.f) handle.Kill();
@@ -104,13 +104,15 @@ TEST_F(TweensTest, AKillFromTheLastUpdateStillPreventsTheCompletion) {
 
 TEST_F(TweensTest, AThrowingCallbackEndsOnlyItsTween) {
     int completions = 0;
-    world.Tweens().Float(0.f, 1.f, 1.0).OnUpdate([](const float&) { throw std::runtime_error("bad tween"); });
-    world.Tweens().Float(0.f, 1.f, 1.0).OnUpdate([](const float&) { throw 42; });
-    Tween<float> fine = world.Tweens().Float(0.f, 1.f, 0.5);
+    world.Service<Tweens>().Float(0.f, 1.f, 1.0).OnUpdate([](const float&) {
+        throw std::runtime_error("bad tween");
+    });
+    world.Service<Tweens>().Float(0.f, 1.f, 1.0).OnUpdate([](const float&) { throw 42; });
+    Tween<float> fine = world.Service<Tweens>().Float(0.f, 1.f, 0.5);
     fine.OnComplete([&] { ++completions; });
     RunSeconds(1.0);
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(world.Tweens().Count(), 0u);
+    EXPECT_EQ(world.Service<Tweens>().Count(), 0u);
     EXPECT_TRUE(log.Contains(LogKind::Exception, "tween: bad tween"));
     EXPECT_TRUE(log.Contains(LogKind::Exception, "tween: unknown exception"));
 }
@@ -130,7 +132,7 @@ TEST_F(TweensTest, TweensFollowTheirClock) {
     for (const auto& c : cases) {
         World w;
         w.Time().SetTimeScale(c.timeScale);
-        Tween<float> t = w.Tweens().Float(0.f, 1.f, 1.0).SetEase(Ease::Linear).SetClock(c.clock);
+        Tween<float> t = w.Service<Tweens>().Float(0.f, 1.f, 1.0).SetEase(Ease::Linear).SetClock(c.clock);
         for (int i = 0; i < int(c.seconds / kDt + 0.5); ++i)
             w.Tick(kDt);
         EXPECT_NEAR(t.Value(), c.expected, 1e-3f) << "clock " << int(c.clock) << " scale " << c.timeScale;
@@ -138,7 +140,7 @@ TEST_F(TweensTest, TweensFollowTheirClock) {
 }
 
 TEST_F(TweensTest, ADelayHoldsTheStartValue) {
-    Tween<float> t = world.Tweens().Float(2.f, 4.f, 1.0).SetEase(Ease::Linear).SetDelay(0.5);
+    Tween<float> t = world.Service<Tweens>().Float(2.f, 4.f, 1.0).SetEase(Ease::Linear).SetDelay(0.5);
     RunSeconds(0.5);
     EXPECT_NEAR(t.Value(), 2.f, kTol);
     RunSeconds(0.5);
@@ -148,9 +150,9 @@ TEST_F(TweensTest, ADelayHoldsTheStartValue) {
 TEST_F(TweensTest, ATweenEndsWithItsOwnerAndAZeroDurationCompletesAtOnce) {
     SceneObject* owner = world.CreateObject("Coin");
     int completions = 0, instant = 0;
-    Tween<float> owned = world.Tweens().Float(0.f, 1.f, 1.0).SetOwner(owner);
+    Tween<float> owned = world.Service<Tweens>().Float(0.f, 1.f, 1.0).SetOwner(owner);
     owned.OnComplete([&] { ++completions; });
-    Tween<float> zero = world.Tweens().Float(0.f, 5.f, 0.0);
+    Tween<float> zero = world.Service<Tweens>().Float(0.f, 5.f, 0.0);
     zero.OnComplete([&] { ++instant; });
     Step(2);
     world.Destroy(owner);

@@ -52,7 +52,7 @@ class PhysicsTest : public ::testing::Test {
   protected:
     static constexpr float kStep = 0.02f;
 
-    PhysicsTest() : physics(Physics::Of(world)) {}
+    PhysicsTest() : physics(world.Service<Physics>()) {}
 
     // Frames of exactly one physics step each.
     void Steps(int n = 1) {

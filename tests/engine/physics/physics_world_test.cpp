@@ -18,12 +18,11 @@ using testing::PhysicsTest;
 class PhysicsWorldTest : public PhysicsTest {};
 
 TEST_F(PhysicsWorldTest, EachWorldHasOneOfItsOwn) {
-    EXPECT_EQ(&Physics::Of(world), &physics);
-    EXPECT_EQ(Physics::Find(world), &physics);
-    EXPECT_EQ(&Physics::Current(), &physics);
+    EXPECT_EQ(&world.Service<Physics>(), &physics);
+    EXPECT_EQ(world.FindService<Physics>(), &physics);
     World other;
-    EXPECT_EQ(Physics::Find(other), nullptr);
-    Physics& second = Physics::Of(other);
+    EXPECT_EQ(other.FindService<Physics>(), nullptr);
+    Physics& second = other.Service<Physics>();
     EXPECT_NE(&second, &physics);
     second.SetGravity(Vec3(0, -1, 0));
     EXPECT_EQ(physics.Gravity(), Vec3(0, -9.81f, 0));
@@ -47,7 +46,7 @@ TEST_F(PhysicsWorldTest, ItOutlivesSceneLoadsAndServesTheNextScene) {
     Listen(ball->Owner(), "ball");
     Steps(30);
     ASSERT_TRUE(world.LoadScene("Yard"));
-    EXPECT_EQ(Physics::Find(world), &physics);
+    EXPECT_EQ(world.FindService<Physics>(), &physics);
     Floor();
     Rigidbody* next = Ball("Next", Vec3(0, 1, 0));
     Steps(60);
@@ -57,23 +56,24 @@ TEST_F(PhysicsWorldTest, ItOutlivesSceneLoadsAndServesTheNextScene) {
     EXPECT_EQ(hit.collider->AttachedRigidbody(), next);
 }
 
-TEST_F(PhysicsWorldTest, LosingItsHolderLeavesCollidersForTheNextOne) {
-    Floor();
-    Rigidbody* ball = Ball("Ball", Vec3(0, 0.5f, 0));
-    Steps(5);
-    world.Destroy(world.Find("Physics"));
-    Steps(1);
-    EXPECT_EQ(Physics::Find(world), nullptr);
-    const float y = ball->GetTransform().Position().y;
-    Steps(10);  // no physics, nothing moves
-    EXPECT_EQ(ball->GetTransform().Position().y, y);
-    // The next one takes in everything alive.
-    Physics& again = Physics::Of(world);
-    RaycastHit hit;
-    ASSERT_TRUE(again.Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), &hit));
-    EXPECT_EQ(hit.collider->AttachedRigidbody(), ball);
-    Steps(10);
-    EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.02f);
+TEST(PhysicsCreation, CollidersBuiltBeforeThePhysicsExistsAreTakenIn) {
+    // A template's colliders wake while their tree is built, before anything asked for the
+    // physics: the first collider makes it, and it must take in the whole tree.
+    World world;
+    world.Resources().AddTemplate("Yard", nlohmann::json::parse(R"({"name": "Yard", "children": [
+        {"name": "Floor", "components": [{"type": "BoxCollider", "size": [20, 1, 20]}],
+         "transform": {"position": [0, -0.5, 0]}},
+        {"name": "Ball", "transform": {"position": [0, 3, 0]},
+         "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5}]}]})"));
+    RegisterPhysicsComponents(world.Registry());
+    EXPECT_EQ(world.FindService<Physics>(), nullptr);
+    SceneObject* yard = world.Instantiate("Yard");
+    ASSERT_NE(yard, nullptr);
+    Physics* physics = world.FindService<Physics>();
+    ASSERT_NE(physics, nullptr);
+    for (int i = 0; i < 120; ++i)
+        world.Tick(1.0 / 60);
+    EXPECT_NEAR(yard->FindChild("Ball")->GetTransform().Position().y, 0.5f, 0.02f);
 }
 
 TEST(PhysicsTeardown, AWorldGoesDownWithBodiesInContactAndListenersStillLive) {

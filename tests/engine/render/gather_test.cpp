@@ -14,12 +14,10 @@ namespace {
 
 class GatherTest : public RenderFixture {
   protected:
-    GatherTest() : system_(world_, std::make_unique<NullBackend>()) {
-        camera_ = Add<Camera>("Camera", {0, 0, -10});
-    }
+    GatherTest() : system_(world_.Service<RenderSystem>()) { camera_ = Add<Camera>("Camera", {0, 0, -10}); }
     std::vector<ViewFrame> Views() { return system_.GatherViews(kWidth, kHeight); }
 
-    RenderSystem system_;
+    RenderSystem& system_;
     Camera* camera_;
 };
 

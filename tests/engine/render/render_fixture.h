@@ -78,10 +78,12 @@ class GlRenderFixture : public RenderFixture {
         ASSERT_NE(platform_, nullptr) << error;
         auto backend = CreateGlBackend();
         ASSERT_NE(backend, nullptr);
-        renderer_ = std::make_unique<RenderSystem>(world_, std::move(backend));
+        renderer_ = &world_.Service<RenderSystem>();
+        renderer_->SetBackend(std::move(backend));
     }
     void TearDown() override {
-        renderer_.reset();
+        // GL objects go while their context is still there.
+        if (renderer_) renderer_->SetBackend(nullptr);
         platform_.reset();
     }
 
@@ -92,7 +94,7 @@ class GlRenderFixture : public RenderFixture {
     }
 
     std::unique_ptr<SdlPlatform> platform_;
-    std::unique_ptr<RenderSystem> renderer_;
+    RenderSystem* renderer_ = nullptr;
 };
 
 // A folder of resources private to one test, removed afterwards.

@@ -2,6 +2,7 @@
 // and how children follow their parent's size.
 #include <gtest/gtest.h>
 
+#include "engine/ui/ui_stage.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine::ui::testing {
@@ -25,7 +26,7 @@ TEST(ContentScale, ScalesWithTheScreenFromTheDesignResolution) {
     engine::testing::LogRecorder log;
     World world;
     for (const Case& c : cases) {
-        GRoot* root = GRoot::Inst();
+        GRoot* root = World::Current().Service<UIStage>().Root();
         root->SetScreenSize(Vec2(float(c.w), float(c.h)));
         root->SetContentScaleFactor(1080, 1920);
         EXPECT_NEAR(root->ContentScaleFactor(), c.factor, 1e-5) << c.w << "x" << c.h;
@@ -36,7 +37,7 @@ TEST(ContentScale, ScalesWithTheScreenFromTheDesignResolution) {
 
 TEST(ContentScale, MatchModesPickOneSide) {
     World world;
-    GRoot* root = GRoot::Inst();
+    GRoot* root = World::Current().Service<UIStage>().Root();
     root->SetScreenSize({1080, 2340});
     root->SetContentScaleFactor(1080, 1920, ScreenMatchMode::MatchHeight);
     EXPECT_NEAR(root->ContentScaleFactor(), 2340.f / 1920.f, 1e-5);

@@ -155,7 +155,7 @@ TEST_F(DrawListTest, TextIsLaidOutByTheMeasurerAndAligned) {
 }
 
 TEST_F(DrawListTest, FontFamiliesResolveThroughTheirRegistration) {
-    UIConfig& config = UIConfig::Current();
+    UIConfig& config = World::Current().Service<UIStage>().Config();
     EXPECT_EQ(config.ResolveFont(""), "PangMenZhengDao");
     EXPECT_EQ(config.ResolveFont("黑体"), "PangMenZhengDao");  // unknown: the default
     config.defaultFont = "Other";

@@ -8,6 +8,7 @@
 
 #include "engine/core/resources.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_stage.h"
 #include "tests/engine/support/world_fixture.h"
 
 namespace engine::ui::testing {
@@ -29,7 +30,7 @@ class UiTest : public engine::testing::WorldTest {
         world.Input().SetScreenSize(w, h);
         root()->SetScreenSize(Vec2(float(w), float(h)));
     }
-    GRoot* root() { return GRoot::Inst(); }
+    GRoot* root() { return World::Current().Service<UIStage>().Root(); }
 
     // A package component added on top of the root.
     GComponentPtr Show(const std::string& package, const std::string& component) {

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "engine/flow/event_bus.h"
+#include "game/boot/game_main.h"
 #include "game/core/events.h"
-#include "game/core/game_main.h"
 #include "tests/game/support/game_fixture.h"
 
 namespace game {

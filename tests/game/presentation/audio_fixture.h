@@ -5,17 +5,13 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
-#include "game/presentation/audio_registration.h"
 #include "tests/game/support/game_fixture.h"
 
 namespace game::testing {
 
 class AudioFixture : public GameFixture {
   protected:
-    AudioFixture() {
-        world_.Resources().AddRoot(LEGRACE_GENERATED_DIR);
-        RegisterAudioComponents(world_.Registry());
-    }
+    AudioFixture() { world_.Resources().AddRoot(LEGRACE_GENERATED_DIR); }
 
     // Every audio object made from the template, wherever it is and whether active or not.
     std::vector<engine::SceneObject*> AudioObjects() const {

@@ -155,7 +155,7 @@ TEST_F(RunnerTest, TheWinnerRushesInLowGravityAndTheLoserCoastsToAStop) {
     mgr->SetWinPlayer(winner);
     SendArgs(EventID::PlayerWin, winner);
     EXPECT_TRUE(Move(winner)->Rushing);
-    EXPECT_EQ(engine::Physics::Of(world_).Gravity(), Vec3(0, -8, 0));
+    EXPECT_EQ(world_.Service<engine::Physics>().Gravity(), Vec3(0, -8, 0));
     RunFrames(2);
     EXPECT_GT(Body(winner)->Velocity().x, 20.f);  // 2500 to 2699 on a body of mass 100
 
@@ -173,7 +173,7 @@ TEST_F(RunnerTest, TheWinnerRushesInLowGravityAndTheLoserCoastsToAStop) {
     EXPECT_TRUE(Body(winner)->isKinematic);
 
     SendArgs(EventID::LoadScene, false);
-    EXPECT_EQ(engine::Physics::Of(world_).Gravity(), Vec3(0, -30, 0));
+    EXPECT_EQ(world_.Service<engine::Physics>().Gravity(), Vec3(0, -30, 0));
     EXPECT_FALSE(Move(winner)->Rushing);
     EXPECT_EQ(Move(loser)->SpeedMultiple, 1.f);
 }

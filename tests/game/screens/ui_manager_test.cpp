@@ -2,6 +2,7 @@
 // UI's scale on screens of several sizes.
 #include <gtest/gtest.h>
 
+#include "engine/flow/event_bus.h"
 #include "game/core/events.h"
 #include "tests/game/screens/screens_fixture.h"
 
@@ -34,7 +35,7 @@ TEST_F(ManagerTest, AddingAPanelTwiceMakesOnePanelWithOneSetOfSubscriptions) {
     EXPECT_EQ(m->AddPanel<CountingPanel>("TipBox"), first);  // a registered class ignores the name
     EXPECT_EQ(first->inits, 1);
     EXPECT_EQ(first->UIObject->ResourceName(), "UILoading");
-    EXPECT_EQ(world_.Bus().HandlerCount(int32_t(EventID::LoadScene)), 1u);
+    EXPECT_EQ(world_.Service<engine::EventBus>().HandlerCount(int32_t(EventID::LoadScene)), 1u);
     SendArgs(EventID::LoadScene, true);
     SendArgs(EventID::GoldChange);
     SendArgs(EventID::MatchPre);
@@ -84,11 +85,11 @@ TEST_F(ManagerTest, ClosingAPanelDisposesItAndALaterAddMakesANewOne) {
     EXPECT_FALSE(closed->IsShown());
     EXPECT_EQ(m->GetPanel<CountingPanel>(), nullptr);
     // Off the bus too: nothing holds a closed panel for its handlers.
-    EXPECT_EQ(world_.Bus().HandlerCount(int32_t(EventID::LoadScene)), 0u);
+    EXPECT_EQ(world_.Service<engine::EventBus>().HandlerCount(int32_t(EventID::LoadScene)), 0u);
     CountingPanel* again = m->AddPanel<CountingPanel>("UILoading");
     EXPECT_NE(again, nullptr);
     EXPECT_EQ(again->inits, 1);
-    EXPECT_EQ(world_.Bus().HandlerCount(int32_t(EventID::LoadScene)), 1u);
+    EXPECT_EQ(world_.Service<engine::EventBus>().HandlerCount(int32_t(EventID::LoadScene)), 1u);
 }
 
 TEST_F(ManagerTest, PanelsFillTheScreen) {
@@ -113,7 +114,8 @@ TEST_F(ManagerTest, SetResolutionScalesTheUiWithTheScreen) {
 TEST_F(ManagerTest, TheManagerLoadsThePackageWithItsDefaultFont) {
     Manager();
     EXPECT_NE(engine::ui::UIPackage::GetByName(UIManager::UIPACKNAME), nullptr);
-    EXPECT_EQ(engine::ui::UIConfig::Current().defaultFont, "PangMenZhengDao");
+    EXPECT_EQ(engine::World::Current().Service<engine::ui::UIStage>().Config().defaultFont,
+              "PangMenZhengDao");
     EXPECT_NE(UIManager::Instance()->Tip(), nullptr);
     EXPECT_EQ(UIManager::Instance(), UIManager::Instance());
 }

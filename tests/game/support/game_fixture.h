@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/engine_components.h"
 #include "engine/core/data_folder.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
-#include "game/core/bootstrap.h"
+#include "game/boot/registration.h"
 
 namespace game::testing {
 
@@ -42,7 +43,8 @@ class GameFixture : public ::testing::Test {
         std::filesystem::create_directories(dataDir_);
         world_.Data().SetPath(dataDir_);
         world_.Resources().AddRoot(LEGRACE_ASSETS_DIR);
-        RegisterGameComponents(world_.Registry());
+        engine::RegisterEngineComponents(world_.Registry());
+        PrepareWorld(world_);
         world_.Random().Seed(1234);
     }
     ~GameFixture() override { std::filesystem::remove_all(dataDir_); }

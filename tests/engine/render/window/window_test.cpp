@@ -79,7 +79,12 @@ TEST_F(WindowTest, OpensPortraitOnTheDisplayAndDraws) {
 
     RegisterRenderComponents(world_.Registry());
     world_.Input().SetScreenSize(200, 400);
-    RenderSystem renderer(world_, CreateGlBackend());
+    RenderSystem& renderer = world_.Service<RenderSystem>();
+    renderer.SetBackend(CreateGlBackend());
+    struct DropBackend {
+        RenderSystem& r;
+        ~DropBackend() { r.SetBackend(nullptr); }
+    } dropBackend{renderer};
     ASSERT_TRUE(renderer.Backend().Draws());
     SceneObject* cam = world_.CreateObject("Camera");
     cam->GetTransform().SetPosition({0, 0, -5});

@@ -1,5 +1,5 @@
 #pragma once
-// The scene component types of the screens and of the UI toolkit, for templates and scenes.
+// The scene component types of the screens, for templates and scenes.
 #include "engine/core/component_registry.h"
 
 namespace game {

@@ -1,48 +1,21 @@
-#include "game/core/bootstrap.h"
+#include "game/boot/bootstrap.h"
 
-#include "engine/app/engine_components.h"
 #include "engine/core/world.h"
+#include "engine/flow/singleton.h"
 #include "engine/physics/rigidbody.h"
+#include "game/boot/registration.h"
 #include "game/core/event_id.h"
-#include "game/core/game_main.h"
 #include "game/core/game_mgr.h"
-#include "game/core/node_pool.h"
-#include "game/diagnostics/runner_preview.h"
-#include "game/diagnostics/screen_preview.h"
-#include "game/presentation/audio_registration.h"
-#include "game/presentation/presentation_registration.h"
-#include "game/runner/runner_registration.h"
-#include "game/screens/screen_components.h"
+#include "game/core/level_override.h"
 #include "game/screens/ui_locator.h"
 
 namespace game {
-
-void RegisterGameComponents(engine::ComponentRegistry& registry) {
-    engine::RegisterEngineComponents(registry);
-    registry.Register<Init>("Init");
-    registry.Register<GameMain>("GameMain");
-    registry.Register<GameMgr>("GameMgr");
-    registry.Register<NodePool>("NodePool");
-    RegisterAudioComponents(registry);
-    RegisterRunnerComponents(registry);
-    RegisterPresentationComponents(registry);
-    RegisterScreenComponents(registry);
-    registry.Register<RunnerPreview>("RunnerPreview")
-        .Field("skin", &RunnerPreview::skin)
-        .Field("stroke", &RunnerPreview::stroke)
-        .Field("run", &RunnerPreview::run);
-    registry.Register<ScreenPreview>("ScreenPreview")
-        .Field("mode", &ScreenPreview::mode)
-        .Field("progress", &ScreenPreview::progress)
-        .Field("tip", &ScreenPreview::tip)
-        .Field("background", &ScreenPreview::background);
-}
 
 namespace {
 
 void DumpState(engine::World& world, nlohmann::json& state) {
     DumpScreenState(state);
-    GameMgr* mgr = world.FindSingleton(typeid(GameMgr)) ? GameMgr::Instance() : nullptr;
+    GameMgr* mgr = engine::ExistingSingleton<GameMgr>(world);
     if (!mgr || !mgr->HasPlayerData()) return;
     PlayerData& data = mgr->GetPlayerData();
     state["level"] = data.Level();
@@ -68,8 +41,8 @@ void DumpState(engine::World& world, nlohmann::json& state) {
 
 void InstallGame(engine::App& app) {
     engine::World& world = app.GetWorld();
-    RegisterGameComponents(world.Registry());
-    GameMgr::SetLevelOverride(app.Options().level);
+    PrepareWorld(world);
+    world.Service<LevelOverride>().level = app.Options().level;
     app.SetEventNames([](int32_t id) { return EventName(id); },
                       [](const std::string& name) { return EventNumber(name); });
     app.SetStateDump([&world](nlohmann::json& state) { DumpState(world, state); });

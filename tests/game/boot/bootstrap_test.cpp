@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/app/engine_components.h"
 #include "engine/flow/event_bus.h"
+#include "game/boot/bootstrap.h"
+#include "game/boot/game_main.h"
+#include "game/boot/registration.h"
 #include "game/core/cmd_mgr.h"
 #include "game/core/commands/commands.h"
 #include "game/core/events.h"
-#include "game/core/game_main.h"
 #include "game/core/game_mgr.h"
 #include "tests/game/support/game_fixture.h"
 
@@ -18,7 +21,7 @@ class BootstrapTest : public testing::GameFixture {
         double realTime;
     };
     void RecordSends() {
-        world_.Bus().SetSendObserver([this](int32_t id, const engine::EventArgs&) {
+        world_.Service<engine::EventBus>().SetSendObserver([this](int32_t id, const engine::EventArgs&) {
             sends_.push_back({id, world_.Time().RealtimeSinceStartup()});
         });
     }
@@ -37,9 +40,10 @@ TEST_F(BootstrapTest, StartUpWaitsTwoRealSecondsWhateverTheTimeScale) {
         engine::World world;
         world.Resources().AddRoot(LEGRACE_ASSETS_DIR);
         world.Data().SetPath(dataDir_);
-        RegisterGameComponents(world.Registry());
+        engine::RegisterEngineComponents(world.Registry());
+        PrepareWorld(world);
         std::vector<double> initSends;
-        world.Bus().SetSendObserver([&](int32_t id, const engine::EventArgs&) {
+        world.Service<engine::EventBus>().SetSendObserver([&](int32_t id, const engine::EventArgs&) {
             if (id == int32_t(EventID::InitGame)) initSends.push_back(world.Time().RealtimeSinceStartup());
         });
         ASSERT_TRUE(world.LoadScene(kStartScene));
@@ -65,10 +69,10 @@ TEST_F(BootstrapTest, GameMainRegistersEveryCommandAndLoadsTheProgress) {
     EXPECT_TRUE(GameMgr::Instance()->HasPlayerData());
 
     const int32_t commanded[] = {0, 6, 8, 9, 11, 12, 13, 14, 15, 16, 19, 20, 21};
-    EXPECT_EQ(CmdMgr::allCommands.size(), std::size(commanded));
+    EXPECT_EQ(CmdMgr::AllCommands().size(), std::size(commanded));
     for (int32_t id : commanded) {
-        ASSERT_EQ(CmdMgr::allCommands[id].size(), 1u) << EventName(id);
-        EXPECT_EQ(world_.Bus().HandlerCount(id), 1u) << EventName(id);
+        ASSERT_EQ(CmdMgr::AllCommands()[id].size(), 1u) << EventName(id);
+        EXPECT_EQ(world_.Service<engine::EventBus>().HandlerCount(id), 1u) << EventName(id);
     }
 }
 

@@ -10,7 +10,7 @@ class GameMain : public engine::Component {
   public:
     // The running bootstrap component: the owner of long-running routines and sequences.
     static GameMain* Self();
-    // Looked up by the path "/GameRoot" on each access.
+    // "/GameRoot" (game/core/game_root.h).
     static engine::SceneObject* Root();
 
   protected:

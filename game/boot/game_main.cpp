@@ -1,34 +1,32 @@
-#include "game/core/game_main.h"
+#include "game/boot/game_main.h"
 
 #include "engine/core/world.h"
 #include "engine/flow/timers.h"
 #include "game/core/cmd_mgr.h"
 #include "game/core/events.h"
+#include "game/core/game_root.h"
 #include "game/presentation/bg_ctrl.h"
 #include "game/screens/ui_loading.h"
 #include "game/screens/ui_manager.h"
 
 namespace game {
-namespace {
-engine::Ref<GameMain> g_self;
-}
 
 GameMain* GameMain::Self() {
-    return g_self.Get();
+    return static_cast<GameMain*>(RunningGameMain());
 }
 
 engine::SceneObject* GameMain::Root() {
-    return engine::World::Current().Find("/GameRoot");
+    return GameRoot();
 }
 
 void GameMain::Start() {
     GetWorld().DontDestroyOnLoad(Owner());
-    g_self = this;
+    GetWorld().Service<GameMainHandle>().self = this;
     CmdMgr::Init();
     UIManager::Instance()->SetResolution(1080, 1920);
     // The loading screen shows the picture that matches the background of the level.
     UILoading::SetBackgroundIndexSource([] {
-        engine::SceneObject* root = GameMain::Root();
+        engine::SceneObject* root = GameRoot();
         engine::SceneObject* bg = root ? root->FindChild("Bg") : nullptr;
         BgCtrl* ctrl = bg ? bg->GetComponent<BgCtrl>() : nullptr;
         return ctrl ? ctrl->GetIndex() : 0;
@@ -39,7 +37,7 @@ void GameMain::Start() {
 void Init::Start() {
     engine::World& world = GetWorld();
     // Real time: the wait must not stretch or stall with the time scale.
-    world.Timers().After(
+    world.Service<engine::Timers>().After(
         kWaitSeconds, [&world] { world.LoadSceneAsync("GameMain"); }, engine::Clock::Real,
         engine::Ref<Trackable>(this));
 }

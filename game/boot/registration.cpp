@@ -1,0 +1,28 @@
+#include "game/boot/registration.h"
+
+#include "engine/core/component_registry.h"
+#include "game/boot/game_main.h"
+#include "game/core/core_registration.h"
+#include "game/diagnostics/diagnostics_registration.h"
+#include "game/presentation/presentation_registration.h"
+#include "game/runner/runner_registration.h"
+#include "game/screens/screens_registration.h"
+
+namespace game {
+
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+    RegisterCoreComponents(registry);
+    RegisterRunnerComponents(registry);
+    RegisterPresentationComponents(registry);
+    RegisterScreenComponents(registry);
+    RegisterDiagnosticsComponents(registry);
+    registry.Register<Init>("Init");
+    registry.Register<GameMain>("GameMain");
+}
+
+void PrepareWorld(engine::World& world) {
+    RegisterGameComponents(world.Registry());
+    DefineGameLayers(world.Layers());
+}
+
+}  // namespace game

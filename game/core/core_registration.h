@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/core/component_registry.h"
+#include "engine/core/layers.h"
+
+namespace game {
+
+// GameMgr, NodePool.
+void RegisterCoreComponents(engine::ComponentRegistry& registry);
+
+// The game's layers: "Player" (the runners) and "Track" (the pieces).
+inline constexpr int kPlayerLayer = 8;
+inline constexpr int kTrackLayer = 9;
+void DefineGameLayers(engine::Layers& layers);
+
+}  // namespace game

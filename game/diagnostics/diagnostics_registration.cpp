@@ -1,0 +1,20 @@
+#include "game/diagnostics/diagnostics_registration.h"
+
+#include "game/diagnostics/runner_preview.h"
+#include "game/diagnostics/screen_preview.h"
+
+namespace game {
+
+void RegisterDiagnosticsComponents(engine::ComponentRegistry& registry) {
+    registry.Register<RunnerPreview>("RunnerPreview")
+        .Field("skin", &RunnerPreview::skin)
+        .Field("stroke", &RunnerPreview::stroke)
+        .Field("run", &RunnerPreview::run);
+    registry.Register<ScreenPreview>("ScreenPreview")
+        .Field("mode", &ScreenPreview::mode)
+        .Field("progress", &ScreenPreview::progress)
+        .Field("tip", &ScreenPreview::tip)
+        .Field("background", &ScreenPreview::background);
+}
+
+}  // namespace game
