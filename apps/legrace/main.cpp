@@ -9,6 +9,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/resources.h"
 #include "game/boot/bootstrap.h"
+#include "game/boot/identity.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::AppOptions options = parsed.options;
+    game::NameTheApp(options);
     if (options.showHelp) {
         std::fputs(engine::CommandLineHelp(), stdout);
         return 0;

@@ -28,7 +28,8 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
     : options_(std::move(options)), world_(std::make_unique<World>()), platform_(std::move(platform)) {
     if (!platform_) platform_ = std::make_unique<HeadlessPlatform>(options_.frameDt);
     RegisterEngineComponents(world_->Registry());
-    if (!options_.dataDir.empty()) world_->Data().SetPath(options_.dataDir);
+    world_->Data().SetPath(options_.dataDir.empty() ? DataFolder::DefaultPath(options_.dataFolderName)
+                                                    : std::filesystem::path(options_.dataDir));
     if (!options_.assetsDir.empty()) world_->Resources().AddRoot(options_.assetsDir);
     world_->Random().Seed(options_.seed ? *options_.seed : std::random_device{}());
     if (platform_->IsHeadless()) {

@@ -27,6 +27,10 @@ struct AppOptions {
     bool bot = false;
     std::string scene;
     bool showHelp = false;
+    // Named by the game, not the command line: the window's title and the folder of its saved
+    // data under the platform's per-user data folder.
+    std::string windowTitle = "engine";
+    std::string dataFolderName = "engine-app";
 };
 
 struct ParsedOptions {

@@ -101,9 +101,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const AppOptions& options, std:
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         // The renderer draws into its own target with its own depth buffer.
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        p.window =
-            SDL_CreateWindow("Leg Race", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
-                             options.windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        p.window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
         if (!p.window) {
             lastError = SDL_GetError();
             continue;

@@ -15,10 +15,11 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-fs::path DataFolder::DefaultPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "LegRace";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/LegRace";
-    return fs::temp_directory_path() / "LegRace";
+fs::path DataFolder::DefaultPath(std::string_view appFolder) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / appFolder;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share" / appFolder;
+    return fs::temp_directory_path() / appFolder;
 }
 
 std::optional<std::string> DataFolder::ReadAllText(std::string_view fileName) const {

@@ -11,10 +11,11 @@ namespace engine {
 
 class DataFolder {
   public:
-    // The per-user data folder of the platform ($XDG_DATA_HOME/LegRace, else ~/.local/share/LegRace).
-    static std::filesystem::path DefaultPath();
+    // The per-user data folder of an app on this platform ($XDG_DATA_HOME/<app>, else
+    // ~/.local/share/<app>); the game names its folder.
+    static std::filesystem::path DefaultPath(std::string_view appFolder);
 
-    DataFolder() : root_(DefaultPath()) {}
+    DataFolder() : root_(DefaultPath("engine-app")) {}
     explicit DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& Path() const { return root_; }

@@ -77,6 +77,7 @@ struct Fonts::Impl {
     std::optional<FontFile> cjk;
     bool cjkSearched = false;
     std::set<std::string, std::less<>> warnedFamilies;
+    std::set<std::string, std::less<>> cjkFamilies;
     // (path, face, pixel size, outline) -> open font.
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> open;
     struct CachedText {
@@ -135,6 +136,10 @@ void Fonts::RegisterFamily(std::string family, FontFile file) {
     impl_->families[std::move(family)] = std::move(file);
 }
 
+void Fonts::DrawWithCjkFont(std::string family) {
+    impl_->cjkFamilies.insert(std::move(family));
+}
+
 void Fonts::SetCjkFont(FontFile file) {
     impl_->cjk = std::move(file);
     impl_->cjkSearched = true;
@@ -157,9 +162,8 @@ std::optional<FontFile> Fonts::CjkFont() {
 
 std::optional<FontFile> Fonts::Resolve(std::string_view family) {
     if (auto it = impl_->families.find(family); it != impl_->families.end()) return it->second;
-    // The game's own families are the CJK face under their design names.
-    static const std::set<std::string, std::less<>> kCjkFamilies = {"PangMenZhengDao", "黑体", "default", ""};
-    if (!kCjkFamilies.count(family) && impl_->warnedFamilies.insert(std::string(family)).second)
+    const bool known = family.empty() || family == "default" || impl_->cjkFamilies.count(family);
+    if (!known && impl_->warnedFamilies.insert(std::string(family)).second)
         Log::Warning("unknown font family \"" + std::string(family) + "\"; drawing it with the CJK font");
     return CjkFont();
 }

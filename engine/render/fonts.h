@@ -1,7 +1,8 @@
 #pragma once
-// Text through font families registered by name. The game's families ("PangMenZhengDao",
-// "黑体") map to one CJK face that holds Latin and Chinese glyphs alike, found through the
-// LEGRACE_CJK_FONT setting, fontconfig, or the usual Debian font paths, in that order.
+// Text through font families registered by name. The "default" family, and every family a
+// game declares as drawn with it, is one CJK face that holds Latin and Chinese glyphs alike,
+// found through the LEGRACE_CJK_FONT setting, fontconfig, or the usual Debian font paths, in
+// that order.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,7 +18,7 @@ namespace engine {
 class Picture;
 
 struct TextStyle {
-    std::string family = "PangMenZhengDao";
+    std::string family = "default";
     float size = 32;  // the em size in pixels (the point size at 72 dpi)
     Color color{1, 1, 1, 1};
     float outline = 0;  // pixels around each glyph; 0 for none
@@ -36,6 +37,8 @@ class Fonts {
     Fonts& operator=(const Fonts&) = delete;
 
     void RegisterFamily(std::string family, FontFile file);
+    // A family of the game's own drawn with the CJK face, like "default", without a warning.
+    void DrawWithCjkFont(std::string family);
     // Where the CJK face is, overriding the search; takes effect for families resolved later.
     void SetCjkFont(FontFile file);
     // The face a family draws with. An unknown family falls back to the CJK face with a

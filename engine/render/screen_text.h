@@ -14,7 +14,7 @@ class Batch2D;
 class ScreenText : public Component {
   public:
     std::string text;
-    std::string font = "PangMenZhengDao";
+    std::string font = "default";
     float fontSize = 48;  // pixels of a 1920-pixel-tall screen; scaled with the target's height
     Color color{1, 1, 1, 1};
     float outline = 3;  // pixels, scaled like fontSize

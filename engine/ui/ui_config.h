@@ -1,6 +1,6 @@
 #pragma once
-// Toolkit settings of a world: the default font and the font families registered under other
-// names ("黑体" drawn with "PangMenZhengDao").
+// Toolkit settings of a world: the default font (the game names its own) and the font families
+// registered under other names.
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@ namespace engine::ui {
 
 class UIConfig {
   public:
-    std::string defaultFont = "PangMenZhengDao";
+    std::string defaultFont = "default";
     // Texts whose family is `family` are drawn with `font`. Registering again replaces.
     void RegisterFont(std::string font, std::string family);
     // The font a family is drawn with: its registration; the family itself when it names the

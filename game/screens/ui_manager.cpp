@@ -1,11 +1,11 @@
 #include "game/screens/ui_manager.h"
-#include "engine/flow/event_bus.h"
-#include "engine/ui/ui_stage.h"
 
 #include "engine/core/world.h"
+#include "engine/flow/event_bus.h"
 #include "engine/ui/g_root.h"
 #include "engine/ui/ui_config.h"
 #include "engine/ui/ui_package.h"
+#include "engine/ui/ui_stage.h"
 #include "game/screens/ui_tip.h"
 
 namespace game {

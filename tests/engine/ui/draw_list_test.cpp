@@ -150,14 +150,14 @@ TEST_F(DrawListTest, TextIsLaidOutByTheMeasurerAndAligned) {
     EXPECT_FLOAT_EQ(run->lines[0].width, 160);  // four wide glyphs of 40
     EXPECT_FLOAT_EQ(run->lines[0].x, 120);
     EXPECT_FLOAT_EQ(run->lines[0].y, 25);  // one 50 px line in 100
-    EXPECT_EQ(run->font, "PangMenZhengDao");
+    EXPECT_EQ(run->font, "default");       // no family given: the toolkit's default
     EXPECT_FLOAT_EQ(run->outline, 3);
 }
 
 TEST_F(DrawListTest, FontFamiliesResolveThroughTheirRegistration) {
     UIConfig& config = World::Current().Service<UIStage>().Config();
-    EXPECT_EQ(config.ResolveFont(""), "PangMenZhengDao");
-    EXPECT_EQ(config.ResolveFont("黑体"), "PangMenZhengDao");  // unknown: the default
+    EXPECT_EQ(config.ResolveFont(""), "default");
+    EXPECT_EQ(config.ResolveFont("黑体"), "default");  // unknown: the default
     config.defaultFont = "Other";
     config.RegisterFont("PangMenZhengDao", "黑体");
     EXPECT_EQ(config.ResolveFont("黑体"), "PangMenZhengDao");

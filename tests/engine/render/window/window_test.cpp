@@ -40,12 +40,13 @@ class WindowTest : public ::testing::Test {
         AppOptions options;
         options.windowWidth = 200;
         options.windowHeight = 400;
+        options.windowTitle = "Window Test";  // what xdotool finds it by
         std::string error;
         platform_ = SdlPlatform::Create(options, &error);
         ASSERT_NE(platform_, nullptr) << error;
         for (int i = 0; i < 10; ++i)
             Pump();
-        window_ = Shell("xdotool search --sync --onlyvisible --name '^Leg Race$' | head -n 1");
+        window_ = Shell("xdotool search --sync --onlyvisible --name '^Window Test$' | head -n 1");
         ASSERT_FALSE(window_.empty());
     }
     // One frame of the window's life: events in, the picture out.
