@@ -1,19 +1,34 @@
 #include "engine/core/data_folder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Some file systems cannot flush a folder at all (EINVAL); there is nothing more to do there.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
+}  // namespace
 
 fs::path DataFolder::DefaultPath(std::string_view appFolder) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / appFolder;
@@ -22,15 +37,55 @@ fs::path DataFolder::DefaultPath(std::string_view appFolder) {
     return fs::temp_directory_path() / appFolder;
 }
 
+FileRead DataFolder::Read(std::string_view fileName) const {
+    const fs::path path = root_ / fileName;
+    FileRead result;
+    auto fail = [&](std::string why) {
+        result.status = FileRead::Status::Unreadable;
+        result.error = std::move(why);
+        result.text.clear();
+        return result;
+    };
+    // Non-blocking so that a FIFO in the file's place cannot hang the start; regular files
+    // ignore the flag.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // Nothing by that name, a link to nothing, or not even a folder to hold it: no progress
+        // there to lose.
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        return fail(std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? "a folder is in its place" : "it is not a regular file");
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return fail(std::strerror(err));
+        }
+        result.text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    result.status = FileRead::Status::Read;
+    return result;
+}
+
 std::optional<std::string> DataFolder::ReadAllText(std::string_view fileName) const {
-    std::error_code ec;
-    if (!fs::is_regular_file(root_ / fileName, ec)) return std::nullopt;  // a folder is no file
-    std::ifstream in(root_ / fileName, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    FileRead read = Read(fileName);
+    if (read.status != FileRead::Status::Read) return std::nullopt;
+    return std::move(read.text);
 }
 
 bool DataFolder::Exists(std::string_view fileName) const {
@@ -69,13 +124,32 @@ bool DataFolder::WriteAllText(std::string_view fileName, std::string_view text) 
         fs::remove(temp, ec);
         return false;
     }
+    // The rename lives in the folder, not in the file: until the folder reaches the disk, a
+    // power cut can bring the previous file back.
+    if (!SyncFolder(root_)) {
+        Log::Error("wrote " + target.string() + " but cannot flush its folder: " + std::strerror(errno) +
+                   " (a power cut may bring the previous file back)");
+        return false;
+    }
     return true;
 }
 
-bool DataFolder::Rename(std::string_view fileName, std::string_view newName) const {
+bool DataFolder::Rename(std::string_view fileName, std::string_view newName, std::error_code* error) const {
+    const fs::path from = root_ / fileName;
+    const fs::path to = root_ / newName;
+    auto done = [&](int err) {
+        if (error) *error = std::error_code(err, std::generic_category());
+        return err == 0;
+    };
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return done(0);
+    // Only a file system that does not know the flag falls through to the check below.
+    if (errno != EINVAL && errno != ENOSYS) return done(errno);
+#endif
     std::error_code ec;
-    fs::rename(root_ / fileName, root_ / newName, ec);
-    return !ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return done(EEXIST);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return done(errno);
+    return done(0);
 }
 
 }  // namespace engine

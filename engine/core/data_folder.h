@@ -1,13 +1,24 @@
 #pragma once
 // The persistent data folder: whole-file text reads and writes. Writes go to a temporary file
-// that is flushed and then renamed over the target, so a crash or a full disk never leaves a
-// truncated file and a failed write keeps the previous one.
+// that is flushed and then renamed over the target, and the folder is flushed after the rename,
+// so a crash, a power cut or a full disk never leaves a truncated file, never brings an older
+// one back, and a failed write keeps the previous one.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace engine {
+
+// What a whole-file read found. A file that is there but cannot be read is not the same as no
+// file: whoever owns it may still want it, so callers must not take it for a first start.
+struct FileRead {
+    enum class Status { Read, Missing, Unreadable };
+    Status status = Status::Missing;
+    std::string text;   // the whole file, when Read
+    std::string error;  // why the read failed, when Unreadable
+};
 
 class DataFolder {
   public:
@@ -21,11 +32,15 @@ class DataFolder {
     const std::filesystem::path& Path() const { return root_; }
     void SetPath(std::filesystem::path root) { root_ = std::move(root); }
 
+    // A folder, a device or a link loop in the file's place reads as Unreadable, never blocks.
+    FileRead Read(std::string_view fileName) const;
+    // The text when the file could be read; nullopt both when it is missing and unreadable.
     std::optional<std::string> ReadAllText(std::string_view fileName) const;
     bool WriteAllText(std::string_view fileName, std::string_view text) const;
     bool Exists(std::string_view fileName) const;
-    // Renames fileName to newName inside the folder; returns false when that fails.
-    bool Rename(std::string_view fileName, std::string_view newName) const;
+    // Renames fileName to newName inside the folder, never replacing anything already called
+    // newName (that fails with std::errc::file_exists); returns false when it fails.
+    bool Rename(std::string_view fileName, std::string_view newName, std::error_code* error = nullptr) const;
 
   private:
     std::filesystem::path root_;

@@ -1,9 +1,7 @@
 #include "game/core/game_mgr.h"
 
 #include <algorithm>
-#include <chrono>
 
-#include "engine/core/data_folder.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
@@ -38,12 +36,7 @@ void GameMgr::LoadConfigs() {
 }
 
 void GameMgr::InitData() {
-    engine::DataFolder& data = GetWorld().Data();
-    if (auto text = data.ReadAllText(kSaveFileName)) {
-        Log::Info(*text);
-        playerData = PlayerData::FromJson(*text);
-        if (!playerData) KeepCorruptSaveAside();
-    }
+    playerData = saveFile.Load(GetWorld().Data());
     if (!playerData) {
         PlayerData fresh;
         fresh.SetLevel(1);
@@ -56,25 +49,9 @@ void GameMgr::InitData() {
         playerData->SetLevel(*override->level);
 }
 
-void GameMgr::KeepCorruptSaveAside() {
-    // Never let a fresh record overwrite progress we merely failed to read.
-    const auto stamp =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    const std::string aside = std::string(kSaveFileName) + ".corrupt-" + std::to_string(stamp);
-    engine::DataFolder& data = GetWorld().Data();
-    if (data.Rename(kSaveFileName, aside)) {
-        Log::Error(std::string(kSaveFileName) + " is not a valid progress record; kept as " + aside +
-                   " and starting new progress");
-    } else {
-        Log::Error(std::string(kSaveFileName) +
-                   " is not a valid progress record and could not be kept aside");
-    }
-}
-
 void GameMgr::SaveData() {
     if (!playerData) return;
-    GetWorld().Data().WriteAllText(kSaveFileName, playerData->ToJson());
+    saveFile.Save(GetWorld().Data(), *playerData);
 }
 
 void GameMgr::OnApplicationPause(bool paused) {

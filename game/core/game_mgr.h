@@ -13,6 +13,7 @@
 #include "engine/core/scene_object.h"
 #include "game/core/configs.h"
 #include "game/core/player_data.h"
+#include "game/core/save_file.h"
 
 namespace game {
 
@@ -68,13 +69,13 @@ class GameMgr : public engine::Component {
 
   private:
     void LoadConfigs();
-    void KeepCorruptSaveAside();
 
     bool isMatching = false;
     std::map<std::string, engine::Ref<engine::SceneObject>> players;
     std::vector<std::string> nameAConfig;
     std::vector<std::string> nameBConfig;
     std::optional<PlayerData> playerData;
+    SaveFile saveFile{kSaveFileName};
     game::SkinConfig skinConfig;
     game::SceneConfig sceneConfig;
     int32_t tempGoldNum = 0;

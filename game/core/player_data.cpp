@@ -22,6 +22,13 @@ namespace {
 
 bool ReadInt32(const nlohmann::json& j, int32_t& out) {
     if (!j.is_number_integer()) return false;
+    // Positive numbers are held unsigned: read as signed, the ones past 2^63 wrap to negatives.
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<uint64_t>();
+        if (v > uint64_t(std::numeric_limits<int32_t>::max())) return false;
+        out = int32_t(v);
+        return true;
+    }
     const auto v = j.get<int64_t>();
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
     out = int32_t(v);

@@ -2,10 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 
 #include "tests/engine/support/world_fixture.h"
+
+namespace {
+
+// Every fsync of this test program comes through here, so a test can see what reached the disk.
+std::mutex syncedMutex;
+std::vector<struct stat> synced;
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        std::lock_guard lock(syncedMutex);
+        synced.push_back(st);
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace engine {
 namespace {
@@ -104,6 +127,90 @@ TEST_F(DataFolderTest, RenameMovesAFileAsideInsideTheFolder) {
     EXPECT_FALSE(folder.Exists("PlayerData.json"));
     EXPECT_EQ(folder.ReadAllText("PlayerData.corrupt.json"), "bad");
     EXPECT_FALSE(folder.Rename("Missing.json", "Other.json"));
+}
+
+TEST_F(DataFolderTest, AWriteFlushesTheFolderAfterTheFileSoTheRenameSurvivesAPowerCut) {
+    ASSERT_TRUE(folder.WriteAllText("PlayerData.json", "old"));
+    {
+        std::lock_guard lock(syncedMutex);
+        synced.clear();
+    }
+    ASSERT_TRUE(folder.WriteAllText("PlayerData.json", "new"));
+    struct stat file {
+    }, dirStat{};
+    ASSERT_EQ(::stat((folder.Path() / "PlayerData.json").c_str(), &file), 0);
+    ASSERT_EQ(::stat(folder.Path().c_str(), &dirStat), 0);
+    std::lock_guard lock(syncedMutex);
+    auto at = [&](const struct stat& s) {
+        return std::find_if(synced.begin(), synced.end(), [&](const struct stat& x) {
+            return x.st_dev == s.st_dev && x.st_ino == s.st_ino;
+        });
+    };
+    ASSERT_NE(at(file), synced.end()) << "the new text was not flushed";
+    ASSERT_NE(at(dirStat), synced.end()) << "the folder holding the rename was not flushed";
+    EXPECT_LT(at(file), at(dirStat));
+}
+
+TEST_F(DataFolderTest, AReadTellsAMissingFileFromOneThatCannotBeRead) {
+    using Status = FileRead::Status;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        Status status;
+        bool needsNonRoot = false;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&) {}, Status::Missing},
+        {"a link to nothing", [](const fs::path& p) { fs::create_symlink("gone.json", p); }, Status::Missing},
+        {"a file", [](const fs::path& p) { std::ofstream(p) << "{}"; }, Status::Read},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, Status::Unreadable},
+        {"a link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+         Status::Unreadable},
+        {"a file without read permission",
+         [](const fs::path& p) {
+             std::ofstream(p) << "{}";
+             fs::permissions(p, fs::perms::none);
+         },
+         Status::Unreadable, true},
+    };
+    fs::create_directories(folder.Path());
+    for (const auto& c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0) continue;  // root reads it anyway
+        const fs::path p = folder.Path() / "PlayerData.json";
+        fs::remove_all(p);
+        c.make(p);
+        const FileRead read = folder.Read("PlayerData.json");
+        EXPECT_EQ(read.status, c.status) << c.what;
+        EXPECT_EQ(read.error.empty(), c.status != Status::Unreadable) << c.what << ": " << read.error;
+        EXPECT_EQ(read.text, c.status == Status::Read ? "{}" : "") << c.what;
+        EXPECT_EQ(folder.ReadAllText("PlayerData.json").has_value(), c.status == Status::Read) << c.what;
+    }
+}
+
+TEST_F(DataFolderTest, RenameNeverReplacesWhatIsAlreadyThere) {
+    fs::create_directories(folder.Path());
+    const fs::path from = folder.Path() / "From", taken = folder.Path() / "Taken";
+    // rename(2) alone would replace a file by a file, and an empty folder by a folder.
+    for (const bool folders : {false, true}) {
+        fs::remove_all(from);
+        fs::remove_all(taken);
+        if (folders) {
+            fs::create_directory(from);
+            fs::create_directory(taken);
+            std::ofstream(from / "inside") << "moved";
+        } else {
+            std::ofstream(from) << "moved";
+            std::ofstream(taken) << "kept";
+        }
+        std::error_code error;
+        EXPECT_FALSE(folder.Rename("From", "Taken", &error)) << folders;
+        EXPECT_EQ(error, std::errc::file_exists) << folders << ": " << error.message();
+        EXPECT_EQ(folder.ReadAllText(folders ? "From/inside" : "From"), "moved") << folders;
+        EXPECT_EQ(fs::is_empty(taken), folders) << folders;
+        if (!folders) {
+            EXPECT_EQ(folder.ReadAllText("Taken"), "kept");
+        }
+    }
 }
 
 }  // namespace

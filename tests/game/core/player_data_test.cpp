@@ -41,9 +41,20 @@ TEST(PlayerData, MissingMembersKeepTheConstructorValues) {
 TEST(PlayerData, TextThatIsNotARecordIsRejected) {
     for (const char* text : {"", "not json", "[1,2]", "42", R"({"Level":"seven"})", R"({"GoldNumber":1.5})",
                              R"({"SkinList":"PIG"})", R"({"SkinList":[1]})", R"({"Level":99999999999})",
-                             R"({"Level":1,"GoldNumber":10)"}) {
+                             R"({"Level":1,"GoldNumber":10)",
+                             // Past int32, and past int64 (a signed read wraps those round).
+                             R"({"GoldNumber":2147483648})", R"({"GoldNumber":-2147483649})",
+                             R"({"GoldNumber":18446744073709550616})", R"({"Level":9223372036854775808})",
+                             R"({"Level":18446744073709551615})"}) {
         EXPECT_FALSE(PlayerData::FromJson(text).has_value()) << text;
     }
+}
+
+TEST(PlayerData, NumbersLoadAcrossTheWholeRangeOfTheirField) {
+    auto d = PlayerData::FromJson(R"({"Level":2147483647,"GoldNumber":-2147483648})");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Level(), 2147483647);
+    EXPECT_EQ(d->GoldNumber(), -2147483647 - 1);
 }
 
 TEST(PlayerData, RoundTripsThroughItsJson) {
