@@ -1,6 +1,7 @@
 // legrace: command line -> App; nothing else.
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

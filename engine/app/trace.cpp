@@ -1,5 +1,7 @@
 #include "engine/app/trace.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 

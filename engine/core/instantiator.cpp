@@ -1,5 +1,6 @@
 #include "engine/core/instantiator.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "engine/core/component_registry.h"

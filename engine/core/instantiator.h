@@ -3,7 +3,7 @@
 // built and wakes it whole afterwards, so components see their fields and siblings in Awake.
 #include <memory>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "game/boot/bootstrap.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
 #include "engine/physics/rigidbody.h"

@@ -1,6 +1,7 @@
 #include "game/core/game_mgr.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -1,6 +1,7 @@
 #include "game/core/player_data.h"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/core/save_file.h"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/core/log.h"

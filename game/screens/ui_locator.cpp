@@ -1,6 +1,7 @@
 #include "game/screens/ui_locator.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/app/engine_components.h"
 #include "engine/flow/event_bus.h"

@@ -1,5 +1,6 @@
 // Where the harness finds UI elements on the screen, and what it reports of the screens.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/screens/ui_loading.h"
 #include "game/screens/ui_locator.h"
