@@ -7,7 +7,6 @@
 
 #include "engine/app/app.h"
 #include "engine/app/sdl_platform.h"
-#include "engine/audio/audio.h"
 #include "engine/core/resources.h"
 #include "game/boot/bootstrap.h"
 #include "game/boot/identity.h"
@@ -49,8 +48,6 @@ int main(int argc, char** argv) {
     if (!options.screenshotFile.empty() && !options.seconds && !options.frames)
         options.seconds = options.screenshotAt;
     const bool customAssets = !options.assetsDir.empty();
-    // Before the App, so that the sound output outlives every audio source.
-    engine::AudioSession audio(options.headless);
     engine::App app(options, std::move(window));
     if (!customAssets) app.GetWorld().Resources().AddRoot(LEGRACE_ASSETS_DIR);
     app.GetWorld().Resources().AddRoot(LEGRACE_GENERATED_DIR);

@@ -10,6 +10,7 @@
 #include "engine/app/headless_platform.h"
 #include "engine/app/render_setup.h"
 #include "engine/app/trace.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/data_folder.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -42,6 +43,7 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
         world_->Input().SetScreenSize(platform_->Width(), platform_->Height());
     }
     SetUpRendering(*world_, *platform_, options_);
+    world_->Service<AudioOutput>().Open(platform_->IsHeadless());
 }
 
 App::~App() {

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 
+#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_internal.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -18,20 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CachedClip {
-    fs::file_time_type modified;
-    uintmax_t size = 0;
-    std::shared_ptr<const AudioClip> clip;
-};
-
-// Keyed by path: clips are looked up by name at every play, and a file is decoded only once
-// unless it changes on disk (tests and tools rewrite their files).
-std::map<std::string, CachedClip>& Cache() {
-    // Never destroyed: a clip released at exit would reach into the mixer as it shuts down.
-    static auto* cache = new std::map<std::string, CachedClip>;
-    return *cache;
-}
-
 float PeakOf(const std::vector<int16_t>& samples) {
     int peak = 0;
     for (int16_t s : samples)
@@ -41,7 +28,7 @@ float PeakOf(const std::vector<int16_t>& samples) {
 
 // SDL decodes every WAV flavour (8 to 32 bit, float, ADPCM); keeping all clips as 16-bit
 // samples makes the mixer conversion and the silent back end's arithmetic one case each.
-std::unique_ptr<AudioClip::Impl> Decode(const fs::path& path, std::string name, std::string& error) {
+std::unique_ptr<AudioClip::Impl> DecodeWav(const fs::path& path, std::string name, std::string& error) {
     SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
@@ -82,12 +69,18 @@ std::unique_ptr<AudioClip::Impl> Decode(const fs::path& path, std::string name, 
     return impl;
 }
 
+std::optional<fs::path> FindClip(const Resources& resources, std::string_view name) {
+    auto path = resources.Find(name, ".wav");
+    if (!path) Log::Error("audio clip not found: " + std::string(name));
+    return path;
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 AudioClip::~AudioClip() {
-    audio_detail::ReleaseClip(*impl_);
+    if (impl_->copyHolder) impl_->copyHolder->ReleaseClip(*this);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view name) {
@@ -96,40 +89,30 @@ std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view name) {
         Log::Error("audio clip " + std::string(name) + ": no world to load it from");
         return nullptr;
     }
-    return Load(world->Resources(), name);
+    return world->Service<AudioClipCache>().Load(name);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const Resources& resources, std::string_view name) {
-    auto path = resources.Find(name, ".wav");
-    if (!path) {
-        Log::Error("audio clip not found: " + std::string(name));
-        return nullptr;
-    }
-    return LoadFile(*path, std::string(name));
+    World* world = World::CurrentOrNull();
+    if (world && &world->Resources() == &resources) return world->Service<AudioClipCache>().Load(name);
+    auto path = FindClip(resources, name);
+    return path ? Decode(*path, std::string(name)) : nullptr;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::LoadFile(const fs::path& path, std::string name) {
-    std::error_code ec;
-    const auto modified = fs::last_write_time(path, ec);
-    const uintmax_t size = ec ? 0 : fs::file_size(path, ec);
-    if (ec) {
-        Log::Error("audio clip " + name + ": cannot read " + path.string());
-        return nullptr;
-    }
-    const std::string key = path.string();
-    auto& cache = Cache();
-    if (auto it = cache.find(key); it != cache.end() && it->second.modified == modified &&
-                                   it->second.size == size && it->second.clip->Name() == name)
-        return it->second.clip;
+    if (World* world = World::CurrentOrNull())
+        return world->Service<AudioClipCache>().LoadFile(path, std::move(name));
+    return Decode(path, std::move(name));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Decode(const fs::path& path, std::string name) {
     std::string error;
-    auto impl = Decode(path, name, error);
+    auto impl = DecodeWav(path, name, error);
     if (!impl) {
         Log::Error("audio clip " + name + ": cannot decode " + path.string() + ": " + error);
         return nullptr;
     }
-    std::shared_ptr<const AudioClip> clip(new AudioClip(std::move(impl)));
-    cache[key] = CachedClip{modified, size, clip};
-    return clip;
+    return std::shared_ptr<const AudioClip>(new AudioClip(std::move(impl)));
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, std::vector<int16_t> samples,
@@ -162,6 +145,28 @@ size_t AudioClip::Frames() const {
 }
 float AudioClip::Peak() const {
     return impl_->peak;
+}
+
+std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
+    auto path = FindClip(world_.Resources(), name);
+    return path ? LoadFile(*path, std::string(name)) : nullptr;
+}
+
+std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
+    std::error_code ec;
+    const auto modified = fs::last_write_time(path, ec);
+    const uintmax_t size = ec ? 0 : fs::file_size(path, ec);
+    if (ec) {
+        Log::Error("audio clip " + name + ": cannot read " + path.string());
+        return nullptr;
+    }
+    const std::string key = path.string();
+    if (auto it = clips_.find(key); it != clips_.end() && it->second.modified == modified &&
+                                    it->second.size == size && it->second.clip->Name() == name)
+        return it->second.clip;
+    auto clip = AudioClip::Decode(path, std::move(name));
+    if (clip) clips_[key] = Entry{modified, size, clip};
+    return clip;
 }
 
 }  // namespace engine

@@ -1,23 +1,30 @@
 #pragma once
 // A sound loaded into memory: 16-bit samples at the file's own rate and channel count.
-// Clips are immutable and shared; sources hold them by shared_ptr.
+// Clips are immutable and shared; sources hold them by shared_ptr. Clips loaded from files are
+// cached per world (AudioClipCache), so a world never sees clips another world loaded.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/world_service.h"
+
 namespace engine {
 
 class Resources;
+class World;
 
 class AudioClip {
   public:
     // The WAV resource of this name, loaded once and shared while the file is unchanged;
-    // nullptr (and an error in the log) when it is missing or unreadable.
+    // nullptr (and an error in the log) when it is missing or unreadable. Shared through the
+    // current world's cache; resources that are not the current world's decode afresh each time.
     static std::shared_ptr<const AudioClip> Load(std::string_view name);  // the current world's resources
     static std::shared_ptr<const AudioClip> Load(const Resources& resources, std::string_view name);
+    // The same for a file, through the current world's cache when there is a world.
     static std::shared_ptr<const AudioClip> LoadFile(const std::filesystem::path& path, std::string name);
     // A clip made in code from interleaved samples.
     static std::shared_ptr<const AudioClip> FromSamples(std::string name, std::vector<int16_t> samples,
@@ -40,8 +47,35 @@ class AudioClip {
     const Impl& Internals() const { return *impl_; }
 
   private:
+    friend class AudioClipCache;
     explicit AudioClip(std::unique_ptr<Impl> impl);
+    // Decoded without any cache; nullptr (and an error in the log) when unreadable.
+    static std::shared_ptr<const AudioClip> Decode(const std::filesystem::path& path, std::string name);
+
     std::unique_ptr<Impl> impl_;
+};
+
+// The clips a world has loaded from files, by path: sources look clips up by name at every
+// play, and a file is decoded only once unless it changes on disk (tests and tools rewrite
+// their files). A world service, made on first use; it goes, with its clips, with the world.
+class AudioClipCache final : public WorldService {
+  public:
+    explicit AudioClipCache(World& world) : world_(world) {}
+
+    // The WAV resource of this name under the world's resource roots.
+    std::shared_ptr<const AudioClip> Load(std::string_view name);
+    std::shared_ptr<const AudioClip> LoadFile(const std::filesystem::path& path, std::string name);
+    size_t Count() const { return clips_.size(); }
+
+  private:
+    struct Entry {
+        std::filesystem::file_time_type modified;
+        uintmax_t size = 0;
+        std::shared_ptr<const AudioClip> clip;
+    };
+
+    World& world_;
+    std::map<std::string, Entry, std::less<>> clips_;
 };
 
 }  // namespace engine

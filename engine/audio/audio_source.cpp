@@ -2,23 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/audio/audio_internal.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
 namespace engine {
-namespace {
-
-audio_detail::VoiceId ToId(uint32_t session, int channel, uint64_t serial) {
-    return {session, channel, serial};
-}
-
-}  // namespace
-
-AudioSource::~AudioSource() {
-    ReleaseVoice();
-}
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     if (clip == clip_) return;
@@ -28,7 +17,7 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
 }
 
 void AudioSource::SetClip(std::string_view name) {
-    SetClip(AudioClip::Load(GetWorld().Resources(), name));
+    SetClip(GetWorld().Service<AudioClipCache>().Load(name));
 }
 
 float AudioSource::Volume() const {
@@ -38,7 +27,9 @@ float AudioSource::Volume() const {
 
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (playing_) audio_detail::SetVoiceVolume(ToId(voice_.session, voice_.channel, voice_.serial), volume_);
+    if (!playing_ || voice_.session == 0) return;
+    if (auto* output = GetWorld().FindService<AudioOutput>())
+        output->Backend().SetVoiceVolume(voice_, volume_);
 }
 
 double AudioSource::Now() const {
@@ -46,7 +37,7 @@ double AudioSource::Now() const {
 }
 
 void AudioSource::Play() {
-    if (!clip_ && !clipName_.empty()) clip_ = AudioClip::Load(GetWorld().Resources(), clipName_);
+    if (!clip_ && !clipName_.empty()) clip_ = GetWorld().Service<AudioClipCache>().Load(clipName_);
     if (!clip_) return;
     if (!IsActiveAndEnabled()) {
         Log::Warning("audio source on " + Owner()->Name() + ": cannot play while inactive or disabled");
@@ -56,8 +47,7 @@ void AudioSource::Play() {
     playing_ = true;
     playingLoop_ = loop_;
     startedAt_ = Now();
-    const auto id = audio_detail::StartVoice(*clip_, loop_, Volume());
-    voice_ = {id.session, id.channel, id.serial};
+    voice_ = GetWorld().Service<AudioOutput>().Backend().StartVoice(*clip_, loop_, Volume());
 }
 
 void AudioSource::Stop() {
@@ -66,7 +56,9 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::ReleaseVoice() {
-    if (voice_.session != 0) audio_detail::StopVoice(ToId(voice_.session, voice_.channel, voice_.serial));
+    // A voice exists only where an output started it, so none is made here.
+    auto* output = voice_.session != 0 ? GetWorld().FindService<AudioOutput>() : nullptr;
+    if (output) output->Backend().StopVoice(voice_);
     voice_ = {};
 }
 
@@ -80,7 +72,7 @@ double AudioSource::PlayingFor() const {
 }
 
 void AudioSource::Awake() {
-    if (!clip_ && !clipName_.empty()) clip_ = AudioClip::Load(GetWorld().Resources(), clipName_);
+    if (!clip_ && !clipName_.empty()) clip_ = GetWorld().Service<AudioClipCache>().Load(clipName_);
 }
 
 void AudioSource::OnEnable() {

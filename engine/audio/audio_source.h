@@ -1,6 +1,6 @@
 #pragma once
-// Plays one clip at a time on its own mixer voice; any number of sources sound together.
-// A source is playing from Play until Stop, until it is disabled or deactivated, or, when not
+// Plays one clip at a time on a voice of its world's AudioOutput; any number of sources sound
+// together. A source is playing from Play until Stop, until it is disabled or deactivated, or, when not
 // looping, until the clip's length has passed in real time: the time scale never stretches
 // a sound, and the answer is the same whether a device, the dummy driver or nothing mixes it.
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 
@@ -18,7 +19,6 @@ class ComponentRegistry;
 class AudioSource : public Component {
   public:
     AudioSource() = default;
-    ~AudioSource() override;
 
     const std::shared_ptr<const AudioClip>& Clip() const { return clip_; }
     // Changing the clip stops what is playing.
@@ -51,12 +51,6 @@ class AudioSource : public Component {
   private:
     friend void RegisterAudioTypes(ComponentRegistry& registry);
 
-    struct Voice {
-        uint32_t session = 0;
-        int channel = -1;
-        uint64_t serial = 0;
-    };
-
     void ReleaseVoice();
     double Now() const;
 
@@ -67,7 +61,7 @@ class AudioSource : public Component {
     bool playOnEnable_ = false;
 
     std::shared_ptr<const AudioClip> clip_;
-    Voice voice_;
+    AudioVoice voice_;
     bool playing_ = false;
     bool playingLoop_ = false;
     double startedAt_ = 0;

@@ -49,6 +49,23 @@ TEST_F(AudioClipTest, ALoadedClipIsSharedUntilItsFileChanges) {
     EXPECT_DOUBLE_EQ(second->Length(), 0.2);
 }
 
+TEST_F(AudioClipTest, EachWorldCachesOnlyTheClipsOfItsOwnResources) {
+    WriteSquareWav(root_ / "tick.wav", WavFormat::S16, 8000, 1, 800, 0.5f);
+    auto first = AudioClip::Load(world_.Resources(), "tick");
+    ASSERT_TRUE(first);
+    World second;
+    second.Resources().AddRoot(root_);
+    // The first world is no longer current: its clip still loads, into no other world's cache.
+    ASSERT_TRUE(AudioClip::Load(world_.Resources(), "tick"));
+    EXPECT_EQ(second.FindService<AudioClipCache>(), nullptr);
+
+    auto seconds = AudioClip::Load(second.Resources(), "tick");
+    ASSERT_TRUE(seconds);
+    EXPECT_NE(seconds, first);
+    EXPECT_EQ(AudioClip::Load("tick"), seconds);
+    EXPECT_EQ(second.Service<AudioClipCache>().Count(), 1u);
+}
+
 TEST_F(AudioClipTest, AFileThatIsNotAWavLoadsNothing) {
     std::ofstream(root_ / "broken.wav") << "not a sound";
     EXPECT_FALSE(AudioClip::Load(world_.Resources(), "broken"));

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_output.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/resources.h"
@@ -36,10 +37,14 @@ class AudioFixture : public ::testing::Test {
         return AudioClip::FromSamples("beep", std::move(samples), 8000);
     }
     AudioSource* NewSource(std::shared_ptr<const AudioClip> clip = HalfSecondClip()) {
-        AudioSource* source = world_.CreateObject("Speaker")->AddComponent<AudioSource>();
+        return NewSourceIn(world_, std::move(clip));
+    }
+    static AudioSource* NewSourceIn(World& world, std::shared_ptr<const AudioClip> clip = HalfSecondClip()) {
+        AudioSource* source = world.CreateObject("Speaker")->AddComponent<AudioSource>();
         source->SetClip(std::move(clip));
         return source;
     }
+    AudioOutput& Output() { return world_.Service<AudioOutput>(); }
     void Run(double seconds, double dt = 1.0 / 60.0) {
         for (int i = 0, n = int(seconds / dt + 0.5); i < n; ++i)
             world_.Tick(dt);

@@ -1,6 +1,6 @@
 // The mixer back end, run on SDL's disk driver: it writes the mix to a file as fast as it can,
 // so these tests hear what would have played without a sound device or real-time waits.
-#include "engine/audio/audio.h"
+#include "engine/audio/audio_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/core/log.h"
 #include "tests/engine/audio/audio_fixture.h"
+#include "tests/engine/audio/wav_file.h"
 
 namespace engine::testing {
 namespace {
@@ -23,7 +25,6 @@ class AudioOutputTest : public AudioFixture {
         setenv("SDL_DISKAUDIODELAY", "0", 1);
     }
     ~AudioOutputTest() override {
-        Audio::Shutdown();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");
@@ -32,9 +33,9 @@ class AudioOutputTest : public AudioFixture {
 
     // The mixer thread runs freely on the disk driver; a sound that is not looping drains in
     // a few milliseconds.
-    static bool WaitUntilSounding(int count) {
+    bool WaitUntilSounding(int count) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (Audio::Sounding() != count) {
+        while (Output().Sounding() != count) {
             if (std::chrono::steady_clock::now() > give_up) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -49,38 +50,46 @@ class AudioOutputTest : public AudioFixture {
             samples[i] = int16_t(std::lround(amplitude * 32767 * std::sin(2 * M_PI * double(i) / 100.0)));
         return AudioClip::FromSamples("sine", std::move(samples), 44100);
     }
+    static AudioSource* Looping(AudioSource* source) {
+        source->SetLoop(true);
+        source->Play();
+        return source;
+    }
 };
 
-TEST_F(AudioOutputTest, HeadlessRunsAreSilent) {
-    EXPECT_EQ(Audio::Init(true), AudioBackend::Silent);
-    EXPECT_EQ(Audio::Describe(), "silent");
-    AudioSource* source = NewSource();
-    source->Play();
-    EXPECT_TRUE(source->IsPlaying());
-    EXPECT_EQ(Audio::Sounding(), 0);
+TEST_F(AudioOutputTest, AnOutputNotOpenedOrOpenedHeadlessIsSilent) {
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "opened headless" : "never opened");
+        if (open) {
+            EXPECT_EQ(Output().Open(true), AudioBackendKind::Silent);
+        }
+        EXPECT_EQ(Output().Kind(), AudioBackendKind::Silent);
+        EXPECT_EQ(Output().Describe(), "silent");
+        AudioSource* source = NewSource();
+        source->Play();
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_EQ(Output().Sounding(), 0);
+    }
 }
 
 TEST_F(AudioOutputTest, EveryOverlappingSoundGetsItsOwnChannel) {
-    ASSERT_EQ(Audio::Init(false), AudioBackend::Device);
-    EXPECT_NE(Audio::Describe().find("disk"), std::string::npos) << Audio::Describe();
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    EXPECT_NE(Output().Describe().find("disk"), std::string::npos) << Output().Describe();
     std::vector<AudioSource*> sources;
-    for (int i = 0; i < 40; ++i) {
-        sources.push_back(NewSource());
-        sources.back()->SetLoop(true);
-        sources.back()->Play();
-    }
-    EXPECT_EQ(Audio::Sounding(), 40);
-    EXPECT_GE(Audio::Channels(), 40);
+    for (int i = 0; i < 40; ++i)
+        sources.push_back(Looping(NewSource()));
+    EXPECT_EQ(Output().Sounding(), 40);
+    EXPECT_GE(Output().Channels(), 40);
     for (int i = 0; i < 40; i += 2)
         sources[size_t(i)]->Stop();
-    EXPECT_EQ(Audio::Sounding(), 20);
+    EXPECT_EQ(Output().Sounding(), 20);
     sources[1]->Owner()->SetActive(false);
-    EXPECT_EQ(Audio::Sounding(), 19);
+    EXPECT_EQ(Output().Sounding(), 19);
 
     // Closing the output silences everything, but sources go on keeping time.
-    Audio::Shutdown();
-    EXPECT_EQ(Audio::Backend(), AudioBackend::Silent);
-    EXPECT_EQ(Audio::Sounding(), 0);
+    Output().Close();
+    EXPECT_EQ(Output().Kind(), AudioBackendKind::Silent);
+    EXPECT_EQ(Output().Sounding(), 0);
     EXPECT_TRUE(sources[3]->IsPlaying());
     sources[3]->Stop();
     sources[0]->Play();
@@ -88,28 +97,34 @@ TEST_F(AudioOutputTest, EveryOverlappingSoundGetsItsOwnChannel) {
 }
 
 TEST_F(AudioOutputTest, AChannelHandedToANewSoundIsNotStoppedByItsFormerOwner) {
-    ASSERT_EQ(Audio::Init(false), AudioBackend::Device);
-    AudioSource* first = NewSource(Sine(0.2f));
-    first->Play();
-    // The mixer is done with it, but a tenth of a second has not passed on the world's clock.
-    ASSERT_TRUE(WaitUntilSounding(0));
-    EXPECT_TRUE(first->IsPlaying());
-    AudioSource* second = NewSource();
-    second->SetLoop(true);
-    second->Play();
-    first->Stop();
-    first->SetVolume(0);
-    EXPECT_EQ(Audio::Sounding(), 1);
+    for (bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "the output was reopened" : "the mixer finished the sound");
+        ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+        AudioSource* first = NewSource(Sine(0.2f));
+        first->Play();
+        // Either way the first voice is stale while the world's clock says it still plays.
+        if (reopen) {
+            ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+        } else {
+            ASSERT_TRUE(WaitUntilSounding(0));
+        }
+        EXPECT_TRUE(first->IsPlaying());
+        AudioSource* second = Looping(NewSource());
+        first->Stop();
+        first->SetVolume(0);
+        EXPECT_EQ(Output().Sounding(), 1);
+        second->Stop();
+    }
 }
 
 TEST_F(AudioOutputTest, TheMixHoldsTheClipScaledByItsVolume) {
-    ASSERT_EQ(Audio::Init(false), AudioBackend::Device);
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
     auto clip = Sine(0.8f);
     AudioSource* source = NewSource(clip);
     source->SetVolume(0.5f);
     source->Play();
     ASSERT_TRUE(WaitUntilSounding(0));
-    Audio::Shutdown();
+    Output().Close();
 
     std::ifstream in(MixFile(), std::ios::binary);
     ASSERT_TRUE(in);
@@ -126,10 +141,53 @@ TEST_F(AudioOutputTest, TheMixHoldsTheClipScaledByItsVolume) {
 
 TEST_F(AudioOutputTest, WithoutAUsableDeviceTheDummyDriverStandsIn) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    ASSERT_EQ(Audio::Init(false), AudioBackend::Dummy);
-    EXPECT_NE(Audio::Describe().find("dummy"), std::string::npos) << Audio::Describe();
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Dummy);
+    EXPECT_NE(Output().Describe().find("dummy"), std::string::npos) << Output().Describe();
     NewSource()->Play();
-    EXPECT_EQ(Audio::Sounding(), 1);
+    EXPECT_EQ(Output().Sounding(), 1);
+}
+
+TEST_F(AudioOutputTest, ASecondWorldHasNoneOfTheFirstWorldsClipsAndNoMixer) {
+    WriteSquareWav(root_ / "tick.wav", WavFormat::S16, 8000, 1, 800, 0.5f);
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    auto firsts = AudioClip::Load(world_.Resources(), "tick");
+    ASSERT_TRUE(firsts);
+    Looping(NewSource(firsts));
+    {
+        World second;
+        second.Resources().AddRoot(root_);
+        auto clip = AudioClip::Load(second.Resources(), "tick");
+        ASSERT_TRUE(clip);
+        EXPECT_NE(clip, firsts);
+
+        std::vector<std::string> warnings;
+        const int id = Log::Subscribe([&](const LogMessage& m) {
+            if (m.kind == LogKind::Warning) warnings.push_back(m.text);
+        });
+        EXPECT_EQ(second.Service<AudioOutput>().Open(false), AudioBackendKind::Silent);
+        Log::Unsubscribe(id);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("mixer"), std::string::npos) << warnings[0];
+        Looping(NewSourceIn(second, clip));
+        EXPECT_EQ(second.Service<AudioOutput>().Sounding(), 0);
+    }
+    // The second world's end leaves the first world's sound playing.
+    EXPECT_EQ(Output().Kind(), AudioBackendKind::Device);
+    EXPECT_EQ(Output().Sounding(), 1);
+}
+
+TEST_F(AudioOutputTest, AWorldsEndClosesItsMixerSoTheNextWorldCanOpenOne) {
+    // Played in both worlds and outliving them, so each world's mixer copy must go with it.
+    auto clip = Sine(0.2f);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        World world;
+        ASSERT_EQ(world.Service<AudioOutput>().Open(false), AudioBackendKind::Device);
+        Looping(NewSourceIn(world, clip));
+        EXPECT_EQ(world.Service<AudioOutput>().Sounding(), 1);
+    }
+    EXPECT_EQ(Output().Open(false), AudioBackendKind::Device);
+    clip.reset();
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+#include "engine/audio/mixer_audio_backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio/audio_internal.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;
+// About 23 ms at 44.1 kHz: short enough that a pick-up sounds on its frame, long enough for
+// software mixing on a slow phone.
+constexpr int kChunkFrames = 1024;
+constexpr int kFirstMixChannels = 16;
+
+// SDL_mixer's output is process-wide; these only say who has it and number its openings.
+MixerAudioBackend* g_open = nullptr;
+uint32_t g_lastSession = 0;
+
+bool OpenMixer(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+int MixVolume(float volume) {
+    return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
+    if (g_open) {
+        // SDL_mixer would count a second opening and let the first close pull the output from
+        // under the other world, so the later world goes without.
+        Log::Warning("audio: another world's output has the mixer; this one is silent");
+        return nullptr;
+    }
+    std::string error;
+    bool opened = OpenMixer(error);
+    if (!opened) {
+        Log::Warning("audio: no sound device (" + error + "); using SDL's dummy driver");
+        // Override: an SDL_AUDIODRIVER in the environment would otherwise win over the hint.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        opened = OpenMixer(error);
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (!opened) {
+            Log::Warning("audio: the dummy driver failed too (" + error + "); sound is silent");
+            return nullptr;
+        }
+    }
+    std::unique_ptr<MixerAudioBackend> backend(new MixerAudioBackend);
+    Uint16 format = 0;
+    Mix_QuerySpec(&backend->frequency_, &format, &backend->channels_);
+    backend->format_ = format;
+    if (++g_lastSession == 0) ++g_lastSession;
+    backend->session_ = g_lastSession;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    backend->driver_ = driver ? driver : "";
+    backend->kind_ = backend->driver_ == "dummy" ? AudioBackendKind::Dummy : AudioBackendKind::Device;
+    backend->channelOwner_.assign(size_t(Mix_AllocateChannels(kFirstMixChannels)), 0);
+    g_open = backend.get();
+    return backend;
+}
+
+bool MixerAudioBackend::InUse() {
+    return g_open != nullptr;
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    Mix_HaltChannel(-1);
+    for (const auto& [clip, copy] : copies_) {
+        Mix_FreeChunk(copy.chunk);
+        clip->Internals().copyHolder = nullptr;
+    }
+    copies_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (g_open == this) g_open = nullptr;
+}
+
+std::string MixerAudioBackend::Describe() const {
+    const char* kind = kind_ == AudioBackendKind::Dummy ? "dummy" : "device";
+    return std::string(kind) + " (SDL driver " + driver_ + ", " + std::to_string(frequency_) + " Hz, " +
+           std::to_string(channels_) + " channels)";
+}
+
+Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
+    if (auto it = copies_.find(&clip); it != copies_.end()) return it->second.chunk;
+    const AudioClip::Impl& data = clip.Internals();
+    if (data.frames == 0) return nullptr;
+    // Only one back end is open at a time, but a clip must never point at two.
+    if (data.copyHolder && data.copyHolder != this) data.copyHolder->ReleaseClip(clip);
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(data.channels), data.frequency, format_,
+                                        Uint8(channels_), frequency_);
+    if (built < 0) {
+        Log::Error("audio clip " + data.name + ": cannot convert for the mixer: " + SDL_GetError());
+        return nullptr;
+    }
+    MixerCopy copy;
+    const size_t bytes = data.samples.size() * sizeof(int16_t);
+    copy.bytes.assign(bytes * size_t(std::max(1, cvt.len_mult)), 0);
+    std::memcpy(copy.bytes.data(), data.samples.data(), bytes);
+    size_t length = bytes;
+    if (built == 1) {
+        cvt.buf = copy.bytes.data();
+        cvt.len = int(bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            Log::Error("audio clip " + data.name + ": cannot convert for the mixer: " + SDL_GetError());
+            return nullptr;
+        }
+        length = size_t(cvt.len_cvt);
+    }
+    copy.chunk = Mix_QuickLoad_RAW(copy.bytes.data(), Uint32(length));
+    if (!copy.chunk) {
+        Log::Error("audio clip " + data.name + ": " + Mix_GetError());
+        return nullptr;
+    }
+    // Moving the vector keeps its buffer, which the chunk points into.
+    Mix_Chunk* chunk = copy.chunk;
+    copies_.emplace(&clip, std::move(copy));
+    data.copyHolder = this;
+    return chunk;
+}
+
+void MixerAudioBackend::ReleaseClip(const AudioClip& clip) {
+    auto it = copies_.find(&clip);
+    if (it == copies_.end()) return;
+    // Mix_FreeChunk halts the channels still playing it before the samples go away.
+    Mix_FreeChunk(it->second.chunk);
+    copies_.erase(it);
+    clip.Internals().copyHolder = nullptr;
+}
+
+int MixerAudioBackend::FreeChannel() {
+    const int free = Mix_GroupAvailable(-1);
+    if (free >= 0) return free;
+    // Every channel is busy: sounds never cut each other off, so the mixer grows instead.
+    const int had = Mix_AllocateChannels(-1);
+    const int now = Mix_AllocateChannels(std::max(kFirstMixChannels, had * 2));
+    channelOwner_.resize(size_t(now), 0);
+    return now > had ? had : -1;
+}
+
+bool MixerAudioBackend::Owns(const AudioVoice& voice) const {
+    return voice.session == session_ && voice.channel >= 0 && size_t(voice.channel) < channelOwner_.size() &&
+           channelOwner_[size_t(voice.channel)] == voice.serial;
+}
+
+AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float volume) {
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (!chunk) return {};
+    const int channel = FreeChannel();
+    if (channel < 0) {
+        Log::Error("audio: no free mixer channel for " + clip.Name());
+        return {};
+    }
+    Mix_Volume(channel, MixVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
+        return {};
+    }
+    const uint64_t serial = ++nextSerial_;
+    channelOwner_[size_t(channel)] = serial;
+    return {session_, channel, serial};
+}
+
+void MixerAudioBackend::StopVoice(const AudioVoice& voice) {
+    if (!Owns(voice)) return;
+    Mix_HaltChannel(voice.channel);
+    channelOwner_[size_t(voice.channel)] = 0;
+}
+
+void MixerAudioBackend::SetVoiceVolume(const AudioVoice& voice, float volume) {
+    if (Owns(voice)) Mix_Volume(voice.channel, MixVolume(volume));
+}
+
+int MixerAudioBackend::Channels() const {
+    return Mix_AllocateChannels(-1);
+}
+
+int MixerAudioBackend::Sounding() const {
+    return Mix_Playing(-1);
+}
+
+}  // namespace engine

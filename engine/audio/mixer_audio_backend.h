@@ -1,0 +1,62 @@
+#pragma once
+// Sound through SDL2_mixer. SDL_mixer has one output per process, so at most one of these is
+// open at a time; the world whose output holds it plays, any other stays silent.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class MixerAudioBackend final : public AudioBackend {
+  public:
+    // The sound device, then SDL's dummy driver; nullptr, with the reason in the log, when
+    // neither opens or another back end has the mixer.
+    static std::unique_ptr<MixerAudioBackend> Open();
+    // Whether one is open anywhere in the process.
+    static bool InUse();
+
+    // Halts every sound, frees every clip copy and closes the mixer.
+    ~MixerAudioBackend() override;
+    MixerAudioBackend(const MixerAudioBackend&) = delete;
+    MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
+
+    AudioBackendKind Kind() const override { return kind_; }
+    std::string Describe() const override;
+    AudioVoice StartVoice(const AudioClip& clip, bool loop, float volume) override;
+    void StopVoice(const AudioVoice& voice) override;
+    void SetVoiceVolume(const AudioVoice& voice, float volume) override;
+    void ReleaseClip(const AudioClip& clip) override;
+    int Channels() const override;
+    int Sounding() const override;
+
+  private:
+    // A clip converted to the mixer's format; the chunk borrows `bytes`.
+    struct MixerCopy {
+        Mix_Chunk* chunk = nullptr;
+        std::vector<uint8_t> bytes;
+    };
+
+    MixerAudioBackend() = default;
+    Mix_Chunk* ChunkFor(const AudioClip& clip);
+    int FreeChannel();
+    bool Owns(const AudioVoice& voice) const;
+
+    AudioBackendKind kind_ = AudioBackendKind::Device;
+    // Unique in the process, so a voice of a closed back end never matches a later one.
+    uint32_t session_ = 0;
+    std::string driver_;
+    int frequency_ = 0;
+    uint16_t format_ = 0;
+    int channels_ = 0;
+    std::vector<uint64_t> channelOwner_;  // the serial of the voice last started on each channel
+    uint64_t nextSerial_ = 0;
+    std::unordered_map<const AudioClip*, MixerCopy> copies_;
+};
+
+}  // namespace engine
