@@ -3,17 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/ui/g_button.h"
 #include "engine/ui/g_component.h"
-#include "engine/ui/g_graph.h"
-#include "engine/ui/g_image.h"
-#include "engine/ui/g_label.h"
-#include "engine/ui/g_list.h"
-#include "engine/ui/g_loader.h"
-#include "engine/ui/g_movie_clip.h"
-#include "engine/ui/g_progress_bar.h"
 #include "engine/ui/g_root.h"
-#include "engine/ui/g_text_field.h"
 #include "engine/ui/g_tween.h"
 #include "engine/ui/json_read.h"
 #include "engine/ui/ui_package.h"
@@ -198,37 +189,6 @@ void GObject::KillTweens() {
     scaleTween_.Kill();
     fadeTween_.Kill();
     rotateTween_.Kill();
-}
-
-GComponent* GObject::AsCom() {
-    return dynamic_cast<GComponent*>(this);
-}
-GButton* GObject::AsButton() {
-    return dynamic_cast<GButton*>(this);
-}
-GLabel* GObject::AsLabel() {
-    return dynamic_cast<GLabel*>(this);
-}
-GTextField* GObject::AsTextField() {
-    return dynamic_cast<GTextField*>(this);
-}
-GProgressBar* GObject::AsProgress() {
-    return dynamic_cast<GProgressBar*>(this);
-}
-GLoader* GObject::AsLoader() {
-    return dynamic_cast<GLoader*>(this);
-}
-GList* GObject::AsList() {
-    return dynamic_cast<GList*>(this);
-}
-GGraph* GObject::AsGraph() {
-    return dynamic_cast<GGraph*>(this);
-}
-GImage* GObject::AsImage() {
-    return dynamic_cast<GImage*>(this);
-}
-GMovieClip* GObject::AsMovieClip() {
-    return dynamic_cast<GMovieClip*>(this);
 }
 
 GObject* GObject::HitTest(Vec2 local) {

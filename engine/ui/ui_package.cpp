@@ -189,7 +189,7 @@ GObjectPtr UIPackage::BuildComponent(std::string_view component, int depth) {
     object->resourceName_ = std::string(component);
     object->packageName_ = name_;
     BuildContext context{this, nullptr, depth};
-    if (auto* com = object->AsCom()) {
+    if (auto* com = object->As<GComponent>()) {
         BuildContext inner{this, com, depth};
         com->ConstructFromDefinition(*def, inner);
     }
@@ -240,7 +240,7 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
     }
     object->resourceName_ = resource;
     object->packageName_ = source->name_;
-    if (auto* com = object->AsCom()) {
+    if (auto* com = object->As<GComponent>()) {
         BuildContext inner{source, com, context.depth + 1};
         com->ConstructFromDefinition(*def, inner);
         // A component's own layout may give it look settings too; the instance's win.

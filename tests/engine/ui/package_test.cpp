@@ -15,8 +15,8 @@ TEST_F(PackageTest, ElementsGetTheKindTheLayoutNames) {
     ASSERT_TRUE(board);
     EXPECT_EQ(board->ResourceName(), "Board");
     EXPECT_EQ(board->Size(), Vec2(400, 600));
-    EXPECT_NE(board->GetChild("left")->AsGraph(), nullptr);
-    GButton* btn = board->GetChild("btn")->AsButton();
+    EXPECT_NE(board->GetChild("left")->As<GGraph>(), nullptr);
+    GButton* btn = board->GetChild("btn")->As<GButton>();
     ASSERT_NE(btn, nullptr);
     EXPECT_EQ(btn->XY(), Vec2(0, 400));
     EXPECT_EQ(btn->Title(), "OK");  // from its own layout's title child
