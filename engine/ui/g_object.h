@@ -166,7 +166,7 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
     // Per frame, with real seconds: movie clips, lists' scrolling and whatever animates itself.
     virtual void Advance(double dt);
 
-    // Gears, as the layout set them up.
+    // Gears, as the layout set them up (read and applied in gear.cpp, beside the gear).
     const std::vector<Gear>& Gears() const { return gears_; }
     void AddGear(Gear gear) { gears_.push_back(std::move(gear)); }
     void ApplyGears(const Controller& controller);
