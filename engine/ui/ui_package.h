@@ -72,11 +72,6 @@ class UIPackage {
     std::map<std::string, std::optional<Picture>, std::less<>> pictures_;
 };
 
-// Draws a picture fitted into a box of the element's space by a fill mode and alignment.
-// A missing picture draws nothing (it is logged once).
-void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& package, const std::string& name,
-                 Rect box, FillType fill, AlignType align, VertAlignType valign, Color tint);
-
 // Width and height from a PNG file's header; none for anything that is not a PNG.
 std::optional<Vec2> ReadPngSize(const std::filesystem::path& file);
 
