@@ -29,17 +29,22 @@ namespace {
 constexpr int kMaxDepth = 24;
 constexpr const char* kManifest = "package";
 
+template <class T>
+GObjectPtr Make() {
+    return std::make_shared<T>();
+}
+
+// Every kind a layout may name; package_format.md lists the same.
+constexpr std::pair<std::string_view, GObjectPtr (*)()> kKinds[] = {
+    {"component", &Make<GComponent>}, {"button", &Make<GButton>},
+    {"label", &Make<GLabel>},         {"progressBar", &Make<GProgressBar>},
+    {"list", &Make<GList>},           {"graph", &Make<GGraph>},
+    {"image", &Make<GImage>},         {"text", &Make<GTextField>},
+    {"loader", &Make<GLoader>},       {"movieclip", &Make<GMovieClip>}};
+
 GObjectPtr MakeObject(std::string_view kind) {
-    if (kind == "component") return std::make_shared<GComponent>();
-    if (kind == "button") return std::make_shared<GButton>();
-    if (kind == "label") return std::make_shared<GLabel>();
-    if (kind == "progressBar") return std::make_shared<GProgressBar>();
-    if (kind == "list") return std::make_shared<GList>();
-    if (kind == "graph") return std::make_shared<GGraph>();
-    if (kind == "image") return std::make_shared<GImage>();
-    if (kind == "text") return std::make_shared<GTextField>();
-    if (kind == "loader") return std::make_shared<GLoader>();
-    if (kind == "movieclip") return std::make_shared<GMovieClip>();
+    for (const auto& [name, make] : kKinds)
+        if (name == kind) return make();
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 // failures that are logged, and components shown on scene objects.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "engine/core/component_registry.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -25,6 +27,29 @@ TEST_F(PackageTest, ElementsGetTheKindTheLayoutNames) {
     EXPECT_NE(board->GetChildByPath("ghost/inner"), nullptr);
     EXPECT_EQ(board->GetChildByPath("ghost/nothing"), nullptr);
     EXPECT_EQ(board->GetChildByPath("left/deeper"), nullptr);
+}
+
+TEST_F(PackageTest, EveryKindOfTheFormatMakesItsOwnElement) {
+    const struct {
+        const char* kind;
+        const std::type_info& type;
+    } kinds[] = {{"component", typeid(GComponent)}, {"button", typeid(GButton)},
+                 {"label", typeid(GLabel)},         {"progressBar", typeid(GProgressBar)},
+                 {"list", typeid(GList)},           {"graph", typeid(GGraph)},
+                 {"image", typeid(GImage)},         {"text", typeid(GTextField)},
+                 {"loader", typeid(GLoader)},       {"movieclip", typeid(GMovieClip)}};
+    nlohmann::json children = nlohmann::json::array();
+    for (const auto& k : kinds)
+        children.push_back({{"name", k.kind}, {"kind", k.kind}});
+    UIPackage::AddPackage("Kinds", {{"All", {{"children", children}}}});
+    auto all = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Kinds", "All"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->NumChildren(), int(std::size(kinds)));
+    for (const auto& k : kinds) {
+        const GObject* element = all->GetChild(k.kind);
+        ASSERT_NE(element, nullptr) << k.kind;
+        EXPECT_EQ(typeid(*element), k.type) << k.kind;
+    }
 }
 
 TEST_F(PackageTest, MissingPackagesAndComponentsAreLoggedNotFatal) {
