@@ -253,7 +253,7 @@ void GComponent::ConstructFromDefinition(const nlohmann::json& def, BuildContext
         for (const auto& c : *list)
             Controller::Read(*this, c);
 
-    BuildContext inner{context.package, this, context.depth + 1};
+    BuildContext inner{context.package, this, context.depth + 1, context.budget};
     if (const auto* list = json::Member(def, "children"); list && list->is_array()) {
         for (const auto& node : *list)
             if (GObjectPtr child = context.package ? context.package->BuildNode(node, inner) : nullptr)

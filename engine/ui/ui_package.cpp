@@ -192,10 +192,18 @@ GObjectPtr UIPackage::BuildComponent(std::string_view component, int depth) {
     object->name_ = std::string(component);
     object->resourceName_ = std::string(component);
     object->packageName_ = name_;
-    BuildContext context{this, nullptr, depth};
+    BuildBudget budget;
+    budget.objects = 1;
+    BuildContext context{this, nullptr, depth, &budget};
     if (auto* com = object->As<GComponent>()) {
-        BuildContext inner{this, com, depth};
+        BuildContext inner{this, com, depth, &budget};
         com->ConstructFromDefinition(*def, inner);
+    }
+    if (budget.exceeded) {
+        Log::Error("UI component " + name_ + "/" + std::string(component) + " builds more than " +
+                   std::to_string(kMaxObjectsPerInstance) +
+                   " objects (does it embed itself more than once?); it is not built");
+        return nullptr;
     }
     object->SetupBase(*def, context);
     object->Setup(*def, context);
@@ -207,8 +215,16 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
         Log::Warning("UI package " + name_ + ": a child that is not an object was skipped");
         return nullptr;
     }
+    BuildBudget* budget = context.budget;
+    // Once refused, the rest of the instantiation is skipped, not built to be thrown away.
+    if (budget && budget->exceeded) return nullptr;
     if (context.depth > kMaxDepth) {
-        Log::Error("UI package " + name_ + ": components nest too deep (a component that contains itself?)");
+        // One report per instantiation: a component that contains itself reaches the limit on
+        // every one of its branches.
+        if (!budget || !budget->reportedTooDeep)
+            Log::Error("UI package " + name_ +
+                       ": components nest too deep (a component that contains itself?)");
+        if (budget) budget->reportedTooDeep = true;
         return nullptr;
     }
     std::string src, kind;
@@ -242,10 +258,14 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
         Log::Warning("UI package " + name_ + ": " + name + " has the unknown kind \"" + kind + "\"");
         return nullptr;
     }
+    if (budget && ++budget->objects > kMaxObjectsPerInstance) {
+        budget->exceeded = true;
+        return nullptr;
+    }
     object->resourceName_ = resource;
     object->packageName_ = source->name_;
     if (auto* com = object->As<GComponent>()) {
-        BuildContext inner{source, com, context.depth + 1};
+        BuildContext inner{source, com, context.depth + 1, budget};
         com->ConstructFromDefinition(*def, inner);
         // A component's own layout may give it look settings too; the instance's win.
         if (def != &node) {

@@ -84,6 +84,36 @@ TEST_F(PackageTest, BadLayoutEntriesAreSkippedWithAWarning) {
     EXPECT_TRUE(log.Contains(LogKind::Error, "too deep"));
 }
 
+TEST_F(PackageTest, AComponentThatMultipliesItselfIsRefusedAndTheStartGoesOn) {
+    constexpr int kMax = UIPackage::kMaxObjectsPerInstance;
+    const auto holding = [](int n, const nlohmann::json& child) {
+        return nlohmann::json{{"children", nlohmann::json(size_t(n), child)}};
+    };
+    const nlohmann::json dot = {{"kind", "graph"}};
+    UIPackage::AddPackage("Boom", {{"Four", holding(4, {{"src", "Four"}})},
+                                   {"Ping", holding(4, {{"src", "Pong"}})},
+                                   {"Pong", holding(4, {{"src", "Ping"}})},
+                                   {"Over", holding(kMax, dot)},
+                                   {"Full", holding(kMax - 1, dot)}});
+    // Four copies of itself, or of a component that holds four of it, run to the depth limit
+    // as 4^12 components: without a bound on the objects, these never finish.
+    const struct {
+        const char* component;
+        bool built;
+    } cases[] = {{"Four", false}, {"Ping", false}, {"Over", false}, {"Full", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        log.messages.clear();
+        auto object = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Boom", c.component));
+        EXPECT_EQ(object != nullptr, c.built);
+        EXPECT_EQ(log.Contains(LogKind::Error, "Boom/" + std::string(c.component)), !c.built);
+        EXPECT_LE(log.Count(LogKind::Error, "too deep"), 1);
+        if (object) {
+            EXPECT_EQ(object->NumChildren(), kMax - 1);  // the bound counts the component too
+        }
+    }
+}
+
 TEST_F(PackageTest, ATransitionOfTheLayoutPlaysByName) {
     UIPackage::AddPackage("Anim",
                           {{"Hint",
