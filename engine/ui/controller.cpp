@@ -4,11 +4,35 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/g_component.h"
+#include "engine/ui/json_read.h"
 
 namespace engine::ui {
 
 Controller::Controller(GComponent& owner, std::string name, std::vector<std::string> pageNames)
     : owner_(owner), name_(std::move(name)), pageNames_(std::move(pageNames)) {}
+
+Controller* Controller::Read(GComponent& owner, const nlohmann::json& data) {
+    std::string name;
+    json::ReadString(data, "name", name);
+    std::vector<std::string> pages;
+    if (const auto* p = json::Member(data, "pages")) {
+        if (p->is_number_integer())
+            for (int i = 0; i < p->get<int>(); ++i)
+                pages.push_back(std::to_string(i));
+        else if (p->is_array())
+            for (const auto& n : *p)
+                pages.push_back(n.is_string() ? n.get<std::string>() : std::to_string(pages.size()));
+    }
+    if (pages.empty()) {
+        Log::Warning("UI layout: controller \"" + name + "\" of " + owner.Name() + " has no pages");
+        return nullptr;
+    }
+    Controller* controller = owner.AddController(name, pages);
+    int selected = 0;
+    json::ReadInt(data, "selected", selected);
+    if (selected != 0) controller->SetSelectedIndex(selected);
+    return controller;
+}
 
 int Controller::PageIndex(std::string_view pageName) const {
     for (size_t i = 0; i < pageNames_.size(); ++i)

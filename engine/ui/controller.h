@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace engine::ui {
 
 class GComponent;
@@ -13,6 +15,9 @@ class GComponent;
 class Controller {
   public:
     Controller(GComponent& owner, std::string name, std::vector<std::string> pageNames);
+    // Adds to the component the controller its layout describes: a name, its pages (a count or
+    // a list of names) and the page it starts on. nullptr, and a warning, when it has no pages.
+    static Controller* Read(GComponent& owner, const nlohmann::json& data);
 
     const std::string& Name() const { return name_; }
     GComponent& Owner() const { return owner_; }

@@ -242,31 +242,6 @@ void GComponent::Setup(const nlohmann::json& node, BuildContext&) {
     }
 }
 
-namespace {
-
-std::optional<TransitionProperty> PropertyOf(std::string_view s) {
-    if (s == "xy") return TransitionProperty::XY;
-    if (s == "scale") return TransitionProperty::Scale;
-    if (s == "alpha") return TransitionProperty::Alpha;
-    if (s == "rotation") return TransitionProperty::Rotation;
-    if (s == "visible") return TransitionProperty::Visible;
-    return std::nullopt;
-}
-
-std::vector<float> KeyValue(const nlohmann::json& v) {
-    std::vector<float> out;
-    if (v.is_number())
-        out.push_back(v.get<float>());
-    else if (v.is_boolean())
-        out.push_back(v.get<bool>() ? 1.f : 0.f);
-    else if (v.is_array())
-        for (const auto& e : v)
-            if (e.is_number()) out.push_back(e.get<float>());
-    return out;
-}
-
-}  // namespace
-
 void GComponent::ConstructFromDefinition(const nlohmann::json& def, BuildContext& context) {
     Vec2 size;
     if (json::ReadVec2(def, "size", size)) SetSize(size);
@@ -274,76 +249,20 @@ void GComponent::ConstructFromDefinition(const nlohmann::json& def, BuildContext
     std::string overflow;
     if (json::ReadString(def, "overflow", overflow)) clip_ = overflow == "hidden";
 
-    if (const auto* list = json::Member(def, "controllers"); list && list->is_array()) {
-        for (const auto& c : *list) {
-            std::string name;
-            json::ReadString(c, "name", name);
-            std::vector<std::string> pages;
-            if (const auto* p = json::Member(c, "pages")) {
-                if (p->is_number_integer())
-                    for (int i = 0; i < p->get<int>(); ++i)
-                        pages.push_back(std::to_string(i));
-                else if (p->is_array())
-                    for (const auto& n : *p)
-                        pages.push_back(n.is_string() ? n.get<std::string>() : std::to_string(pages.size()));
-            }
-            if (pages.empty()) {
-                Log::Warning("UI layout: controller \"" + name + "\" of " + Name() + " has no pages");
-                continue;
-            }
-            Controller* controller = AddController(name, pages);
-            int selected = 0;
-            json::ReadInt(c, "selected", selected);
-            if (selected != 0) controller->SetSelectedIndex(selected);
-        }
-    }
+    if (const auto* list = json::Member(def, "controllers"); list && list->is_array())
+        for (const auto& c : *list)
+            Controller::Read(*this, c);
 
-    BuildContext inner{context.package, this, context.depth + 1};
+    BuildContext inner{context.package, this, context.depth + 1, context.budget};
     if (const auto* list = json::Member(def, "children"); list && list->is_array()) {
         for (const auto& node : *list)
             if (GObjectPtr child = context.package ? context.package->BuildNode(node, inner) : nullptr)
                 AddChild(std::move(child));
     }
 
-    if (const auto* list = json::Member(def, "transitions"); list && list->is_array()) {
-        for (const auto& t : *list) {
-            std::string name;
-            json::ReadString(t, "name", name);
-            Transition* transition = AddTransition(name);
-            json::ReadBool(t, "autoPlay", transition->autoPlay);
-            json::ReadInt(t, "times", transition->autoPlayTimes);
-            const auto* tracks = json::Member(t, "tracks");
-            if (!tracks || !tracks->is_array()) continue;
-            for (const auto& tr : *tracks) {
-                TransitionTrack track;
-                json::ReadString(tr, "target", track.target);
-                std::string type;
-                json::ReadString(tr, "type", type);
-                auto property = PropertyOf(type);
-                if (!property) {
-                    Log::Warning("UI layout: transition " + name + " of " + Name() + " animates unknown \"" +
-                                 type + "\"");
-                    continue;
-                }
-                track.property = *property;
-                if (!track.target.empty() && !GetChild(track.target))
-                    Log::Warning("UI layout: transition " + name + " of " + Name() + " names no child \"" +
-                                 track.target + "\"");
-                if (const auto* keys = json::Member(tr, "keys"); keys && keys->is_array()) {
-                    for (const auto& k : *keys) {
-                        Keyframe key;
-                        json::ReadDouble(k, "time", key.time);
-                        if (const auto* v = json::Member(k, "value")) key.value = KeyValue(*v);
-                        std::string ease;
-                        if (json::ReadString(k, "ease", ease) && !json::ParseEase(ease, key.ease))
-                            Log::Warning("UI layout: unknown ease \"" + ease + "\"");
-                        track.keys.push_back(std::move(key));
-                    }
-                }
-                transition->AddTrack(std::move(track));
-            }
-        }
-    }
+    if (const auto* list = json::Member(def, "transitions"); list && list->is_array())
+        for (const auto& t : *list)
+            Transition::Read(*this, t);
 
     ConstructExtension(def, context);
     ApplyAllControllers();

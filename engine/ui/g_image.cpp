@@ -1,7 +1,7 @@
 #include "engine/ui/g_image.h"
 
 #include "engine/ui/json_read.h"
-#include "engine/ui/ui_package.h"
+#include "engine/ui/ui_picture_drawing.h"
 
 namespace engine::ui {
 

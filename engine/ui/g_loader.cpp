@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/json_read.h"
-#include "engine/ui/ui_package.h"
+#include "engine/ui/ui_picture_drawing.h"
 
 namespace engine::ui {
 

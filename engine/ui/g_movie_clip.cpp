@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/json_read.h"
-#include "engine/ui/ui_package.h"
+#include "engine/ui/ui_picture_drawing.h"
 
 namespace engine::ui {
 

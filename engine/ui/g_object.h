@@ -25,18 +25,8 @@
 namespace engine::ui {
 
 class Controller;
-class GButton;
 class GComponent;
-class GGraph;
-class GImage;
-class GLabel;
-class GList;
-class GLoader;
-class GMovieClip;
-class GProgressBar;
 class GRoot;
-class GTextField;
-class Window;
 struct BuildContext;
 
 // How a child follows its parent's size changes, per axis.
@@ -156,20 +146,16 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
     Tween<float> TweenRotate(float to, double duration);
     void KillTweens();
 
+    // This element as one of the element kinds, or nullptr when it is not one. The caller
+    // includes the kind's header; the base knows none of them.
     template <class T>
     T* As() {
         return dynamic_cast<T*>(this);
     }
-    GComponent* AsCom();
-    GButton* AsButton();
-    GLabel* AsLabel();
-    GTextField* AsTextField();
-    GProgressBar* AsProgress();
-    GLoader* AsLoader();
-    GList* AsList();
-    GGraph* AsGraph();
-    GImage* AsImage();
-    GMovieClip* AsMovieClip();
+    template <class T>
+    const T* As() const {
+        return dynamic_cast<const T*>(this);
+    }
 
     // The element under a point of this element's own space, or nullptr.
     virtual GObject* HitTest(Vec2 local);
@@ -180,7 +166,7 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
     // Per frame, with real seconds: movie clips, lists' scrolling and whatever animates itself.
     virtual void Advance(double dt);
 
-    // Gears, as the layout set them up.
+    // Gears, as the layout set them up (read and applied in gear.cpp, beside the gear).
     const std::vector<Gear>& Gears() const { return gears_; }
     void AddGear(Gear gear) { gears_.push_back(std::move(gear)); }
     void ApplyGears(const Controller& controller);

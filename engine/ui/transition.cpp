@@ -1,13 +1,81 @@
 #include "engine/ui/transition.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
+#include "engine/core/log.h"
 #include "engine/ui/g_component.h"
 #include "engine/ui/g_tween.h"
+#include "engine/ui/json_read.h"
 
 namespace engine::ui {
 
+namespace {
+
+std::optional<TransitionProperty> PropertyOf(std::string_view s) {
+    if (s == "xy") return TransitionProperty::XY;
+    if (s == "scale") return TransitionProperty::Scale;
+    if (s == "alpha") return TransitionProperty::Alpha;
+    if (s == "rotation") return TransitionProperty::Rotation;
+    if (s == "visible") return TransitionProperty::Visible;
+    return std::nullopt;
+}
+
+std::vector<float> KeyValue(const nlohmann::json& v) {
+    std::vector<float> out;
+    if (v.is_number())
+        out.push_back(v.get<float>());
+    else if (v.is_boolean())
+        out.push_back(v.get<bool>() ? 1.f : 0.f);
+    else if (v.is_array())
+        for (const auto& e : v)
+            if (e.is_number()) out.push_back(e.get<float>());
+    return out;
+}
+
+}  // namespace
+
 Transition::Transition(GComponent& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+
+Transition* Transition::Read(GComponent& owner, const nlohmann::json& data) {
+    std::string name;
+    json::ReadString(data, "name", name);
+    Transition* transition = owner.AddTransition(name);
+    json::ReadBool(data, "autoPlay", transition->autoPlay);
+    json::ReadInt(data, "times", transition->autoPlayTimes);
+    const auto* tracks = json::Member(data, "tracks");
+    if (!tracks || !tracks->is_array()) return transition;
+    for (const auto& tr : *tracks) {
+        TransitionTrack track;
+        json::ReadString(tr, "target", track.target);
+        std::string type;
+        json::ReadString(tr, "type", type);
+        auto property = PropertyOf(type);
+        if (!property) {
+            Log::Warning("UI layout: transition " + name + " of " + owner.Name() + " animates unknown \"" +
+                         type + "\"");
+            continue;
+        }
+        track.property = *property;
+        if (!track.target.empty() && !owner.GetChild(track.target))
+            Log::Warning("UI layout: transition " + name + " of " + owner.Name() + " names no child \"" +
+                         track.target + "\"");
+        if (const auto* keys = json::Member(tr, "keys"); keys && keys->is_array()) {
+            for (const auto& k : *keys) {
+                Keyframe key;
+                json::ReadDouble(k, "time", key.time);
+                if (const auto* v = json::Member(k, "value")) key.value = KeyValue(*v);
+                std::string ease;
+                if (json::ReadString(k, "ease", ease) && !json::ParseEase(ease, key.ease))
+                    Log::Warning("UI layout: unknown ease \"" + ease + "\"");
+                track.keys.push_back(std::move(key));
+            }
+        }
+        transition->AddTrack(std::move(track));
+    }
+    return transition;
+}
 
 Transition::~Transition() {
     tween_.Kill();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/flow/easing.h"
 #include "engine/flow/tweens.h"
 
@@ -32,6 +34,10 @@ class Transition {
     static constexpr int kForever = -1;
 
     Transition(GComponent& owner, std::string name);
+    // Adds to the component the transition its layout describes. Read after the component's
+    // children, which the tracks name; a track of an unknown property is skipped with a
+    // warning.
+    static Transition* Read(GComponent& owner, const nlohmann::json& data);
     ~Transition();
     Transition(const Transition&) = delete;
     Transition& operator=(const Transition&) = delete;

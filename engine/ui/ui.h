@@ -20,6 +20,7 @@
 #include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_package.h"
+#include "engine/ui/ui_picture_drawing.h"
 #include "engine/ui/ui_stage.h"
 #include "engine/ui/window.h"
 #include "engine/ui/world_panel.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -30,17 +29,22 @@ namespace {
 constexpr int kMaxDepth = 24;
 constexpr const char* kManifest = "package";
 
+template <class T>
+GObjectPtr Make() {
+    return std::make_shared<T>();
+}
+
+// Every kind a layout may name; package_format.md lists the same.
+constexpr std::pair<std::string_view, GObjectPtr (*)()> kKinds[] = {
+    {"component", &Make<GComponent>}, {"button", &Make<GButton>},
+    {"label", &Make<GLabel>},         {"progressBar", &Make<GProgressBar>},
+    {"list", &Make<GList>},           {"graph", &Make<GGraph>},
+    {"image", &Make<GImage>},         {"text", &Make<GTextField>},
+    {"loader", &Make<GLoader>},       {"movieclip", &Make<GMovieClip>}};
+
 GObjectPtr MakeObject(std::string_view kind) {
-    if (kind == "component") return std::make_shared<GComponent>();
-    if (kind == "button") return std::make_shared<GButton>();
-    if (kind == "label") return std::make_shared<GLabel>();
-    if (kind == "progressBar") return std::make_shared<GProgressBar>();
-    if (kind == "list") return std::make_shared<GList>();
-    if (kind == "graph") return std::make_shared<GGraph>();
-    if (kind == "image") return std::make_shared<GImage>();
-    if (kind == "text") return std::make_shared<GTextField>();
-    if (kind == "loader") return std::make_shared<GLoader>();
-    if (kind == "movieclip") return std::make_shared<GMovieClip>();
+    for (const auto& [name, make] : kKinds)
+        if (name == kind) return make();
     return nullptr;
 }
 
@@ -188,10 +192,18 @@ GObjectPtr UIPackage::BuildComponent(std::string_view component, int depth) {
     object->name_ = std::string(component);
     object->resourceName_ = std::string(component);
     object->packageName_ = name_;
-    BuildContext context{this, nullptr, depth};
-    if (auto* com = object->AsCom()) {
-        BuildContext inner{this, com, depth};
+    BuildBudget budget;
+    budget.objects = 1;
+    BuildContext context{this, nullptr, depth, &budget};
+    if (auto* com = object->As<GComponent>()) {
+        BuildContext inner{this, com, depth, &budget};
         com->ConstructFromDefinition(*def, inner);
+    }
+    if (budget.exceeded) {
+        Log::Error("UI component " + name_ + "/" + std::string(component) + " builds more than " +
+                   std::to_string(kMaxObjectsPerInstance) +
+                   " objects (does it embed itself more than once?); it is not built");
+        return nullptr;
     }
     object->SetupBase(*def, context);
     object->Setup(*def, context);
@@ -203,8 +215,16 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
         Log::Warning("UI package " + name_ + ": a child that is not an object was skipped");
         return nullptr;
     }
+    BuildBudget* budget = context.budget;
+    // Once refused, the rest of the instantiation is skipped, not built to be thrown away.
+    if (budget && budget->exceeded) return nullptr;
     if (context.depth > kMaxDepth) {
-        Log::Error("UI package " + name_ + ": components nest too deep (a component that contains itself?)");
+        // One report per instantiation: a component that contains itself reaches the limit on
+        // every one of its branches.
+        if (!budget || !budget->reportedTooDeep)
+            Log::Error("UI package " + name_ +
+                       ": components nest too deep (a component that contains itself?)");
+        if (budget) budget->reportedTooDeep = true;
         return nullptr;
     }
     std::string src, kind;
@@ -238,10 +258,14 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
         Log::Warning("UI package " + name_ + ": " + name + " has the unknown kind \"" + kind + "\"");
         return nullptr;
     }
+    if (budget && ++budget->objects > kMaxObjectsPerInstance) {
+        budget->exceeded = true;
+        return nullptr;
+    }
     object->resourceName_ = resource;
     object->packageName_ = source->name_;
-    if (auto* com = object->AsCom()) {
-        BuildContext inner{source, com, context.depth + 1};
+    if (auto* com = object->As<GComponent>()) {
+        BuildContext inner{source, com, context.depth + 1, budget};
         com->ConstructFromDefinition(*def, inner);
         // A component's own layout may give it look settings too; the instance's win.
         if (def != &node) {
@@ -305,107 +329,6 @@ const Picture* UIPackage::FindPicture(std::string_view name) {
     auto& slot = pictures_[std::string(name)];
     slot = std::move(found);
     return slot ? &*slot : nullptr;
-}
-
-namespace {
-
-Color Tinted(Color c, Color tint) {
-    return Color{uint8_t(c.r * tint.r / 255), uint8_t(c.g * tint.g / 255), uint8_t(c.b * tint.b / 255),
-                 uint8_t(c.a * tint.a / 255)};
-}
-
-}  // namespace
-
-void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& package, const std::string& name,
-                 Rect box, FillType fill, AlignType align, VertAlignType valign, Color tint) {
-    UIPackage* pkg = package.empty() ? nullptr : UIPackage::GetByName(package);
-    const Picture* picture = pkg ? pkg->FindPicture(name) : nullptr;
-    std::optional<Picture> loose;
-    if (!picture && !pkg) {
-        if (auto path = World::Current().Resources().Find(name, ".png")) {
-            loose = Picture{Picture::Kind::File, *path, ReadPngSize(*path).value_or(Vec2(0.f)), {}};
-            picture = &*loose;
-        }
-    }
-    if (!picture) {
-        static std::set<std::string> reported;
-        if (reported.insert(package + "/" + name).second)
-            Log::Warning("UI picture not found: " + package + "/" + name);
-        return;
-    }
-
-    // Where the picture lands: scaled by the fill mode, then aligned in the box.
-    const Vec2 native =
-        picture->size.x > 0 && picture->size.y > 0 ? picture->size : Vec2(box.width, box.height);
-    Vec2 scale(1.f);
-    const float sx = box.width / native.x, sy = box.height / native.y;
-    switch (fill) {
-        case FillType::None:
-            break;
-        case FillType::Scale:
-            scale = Vec2(std::min(sx, sy));
-            break;
-        case FillType::ScaleMatchHeight:
-            scale = Vec2(sy);
-            break;
-        case FillType::ScaleMatchWidth:
-            scale = Vec2(sx);
-            break;
-        case FillType::ScaleFree:
-            scale = Vec2(sx, sy);
-            break;
-        case FillType::ScaleNoBorder:
-            scale = Vec2(std::max(sx, sy));
-            break;
-    }
-    const Vec2 size = native * scale;
-    Vec2 at(box.x, box.y);
-    if (align == AlignType::Center) at.x += (box.width - size.x) / 2;
-    if (align == AlignType::Right) at.x += box.width - size.x;
-    if (valign == VertAlignType::Middle) at.y += (box.height - size.y) / 2;
-    if (valign == VertAlignType::Bottom) at.y += box.height - size.y;
-    const bool overflows = at.x < box.x - 0.01f || at.y < box.y - 0.01f ||
-                           at.x + size.x > box.x + box.width + 0.01f ||
-                           at.y + size.y > box.y + box.height + 0.01f;
-
-    const auto command = [&](DrawPayload payload) {
-        DrawCommand c = base;
-        c.payload = std::move(payload);
-        list.Add(std::move(c));
-    };
-
-    if (picture->kind == Picture::Kind::File) {
-        ImageCmd img;
-        img.package = loose ? "" : package;
-        img.picture = name;
-        img.file = picture->file.string();
-        img.tint = tint;
-        // Only the part inside the box is drawn: crop the picture instead of clipping.
-        const float x0 = std::max(at.x, box.x), y0 = std::max(at.y, box.y);
-        const float x1 = std::min(at.x + size.x, box.x + box.width),
-                    y1 = std::min(at.y + size.y, box.y + box.height);
-        if (x1 <= x0 || y1 <= y0) return;
-        img.rect = Rect{x0, y0, x1 - x0, y1 - y0};
-        img.uv = Rect{(x0 - at.x) / size.x, (y0 - at.y) / size.y, (x1 - x0) / size.x, (y1 - y0) / size.y};
-        command(img);
-        return;
-    }
-
-    if (overflows) command(ClipPushCmd{box});
-    const float k = std::min(scale.x, scale.y);
-    for (ShapeCmd s : picture->shapes) {
-        s.rect = Rect{at.x + s.rect.x * scale.x, at.y + s.rect.y * scale.y, s.rect.width * scale.x,
-                      s.rect.height * scale.y};
-        for (float& r : s.radius)
-            r *= k;
-        s.lineWidth *= k;
-        s.feather *= k;
-        s.fill = Tinted(s.fill, tint);
-        if (s.fillBottom) s.fillBottom = Tinted(*s.fillBottom, tint);
-        s.lineColor = Tinted(s.lineColor, tint);
-        command(s);
-    }
-    if (overflows) command(ClipPopCmd{});
 }
 
 }  // namespace engine::ui

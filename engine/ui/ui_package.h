@@ -20,11 +20,19 @@ namespace engine::ui {
 class GComponent;
 class UIPackage;
 
+// What one instantiation of a component has built so far, shared by every context of it.
+struct BuildBudget {
+    int objects = 0;
+    bool exceeded = false;
+    bool reportedTooDeep = false;
+};
+
 // What a builder knows while it builds one component's layout.
 struct BuildContext {
     UIPackage* package = nullptr;
     GComponent* owner = nullptr;  // the component whose layout is being built (for gears)
     int depth = 0;
+    BuildBudget* budget = nullptr;
 };
 
 struct Picture {
@@ -36,6 +44,11 @@ struct Picture {
 
 class UIPackage {
   public:
+    // The most objects one instantiation of a component may build, itself included. The depth
+    // limit alone lets a component that embeds itself (or its embedder) four times multiply to
+    // 4^12 objects; past this bound the whole instantiation is refused instead.
+    static constexpr int kMaxObjectsPerInstance = 20000;
+
     // Adds the package of this name from the current world's resource roots; nullptr (and an
     // error in the log) when no root has it. Adding it again returns the same package.
     static UIPackage* AddPackage(std::string_view name);
@@ -71,11 +84,6 @@ class UIPackage {
     std::map<std::string, nlohmann::json, std::less<>> components_;
     std::map<std::string, std::optional<Picture>, std::less<>> pictures_;
 };
-
-// Draws a picture fitted into a box of the element's space by a fill mode and alignment.
-// A missing picture draws nothing (it is logged once).
-void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& package, const std::string& name,
-                 Rect box, FillType fill, AlignType align, VertAlignType valign, Color tint);
 
 // Width and height from a PNG file's header; none for anything that is not a PNG.
 std::optional<Vec2> ReadPngSize(const std::filesystem::path& file);

@@ -28,8 +28,8 @@ int32_t UILoading::BackgroundIndex() {
 void UILoading::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     UIPanel::OnInit(std::move(gComponent));
     if (!UIObject) return;
-    if (engine::ui::GObject* n5 = UIObject->GetChild("n5")) gProgressBar = n5->AsProgress();
-    if (engine::ui::GObject* n7 = UIObject->GetChild("n7")) bg = n7->AsLoader();
+    if (engine::ui::GObject* n5 = UIObject->GetChild("n5")) gProgressBar = n5->As<engine::ui::GProgressBar>();
+    if (engine::ui::GObject* n7 = UIObject->GetChild("n7")) bg = n7->As<engine::ui::GLoader>();
     if (!gProgressBar) engine::Log::Error("UILoading: the layout has no progress bar n5");
     if (!bg) engine::Log::Error("UILoading: the layout has no loader n7");
 }

@@ -15,7 +15,7 @@ UITIp::UITIp() {
 void UITIp::OnInit() {
     SetContentPane(UIManager::Instance()->CreateUI(UIManager::UIPACKNAME, kContent));
     if (GComponent* content = ContentPane()) {
-        if (engine::ui::GObject* n1 = content->GetChild("n1")) tipText = n1->AsTextField();
+        if (engine::ui::GObject* n1 = content->GetChild("n1")) tipText = n1->As<engine::ui::GTextField>();
     }
     if (!tipText) engine::Log::Error("UITIp: the layout TipBox has no text field n1");
     Center();

@@ -80,6 +80,45 @@ TEST_F(AnimationTest, ATransitionEndsWithItsComponent) {
     EXPECT_EQ(dot->XY().x < 100, true);
 }
 
+TEST_F(AnimationTest, ALayoutsTransitionStartsItselfAndRepeatsAsItSays) {
+    const nlohmann::json off = {{"time", 0.5}, {"value", false}}, hold = {{"time", 1}, {"value", false}};
+    UIPackage::AddPackage(
+        "Blink",
+        {{"Lamp",
+          {{"size", {100, 100}},
+           {"children", {{{"name", "lamp"}, {"kind", "graph"}, {"size", {10, 10}}}}},
+           {"transitions",
+            {{{"name", "blink"},
+              {"autoPlay", true},
+              {"times", Transition::kForever},
+              {"tracks",
+               {{{"target", "lamp"},
+                 {"type", "visible"},
+                 {"keys", {{{"time", 0}, {"value", true}}, off, hold}}},
+                {{"target", "lamp"}, {"type", "spin"}, {"keys", {{{"time", 0}, {"value", 1}}}}},
+                {{"target", "ghost"}, {"type", "alpha"}, {"keys", {{{"time", 0}, {"value", 1}}}}}}}}}}}}});
+    auto lamp = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Blink", "Lamp"));
+    ASSERT_TRUE(lamp);
+    Transition* blink = lamp->GetTransition("blink");
+    ASSERT_NE(blink, nullptr);
+    EXPECT_TRUE(blink->Playing());
+    EXPECT_EQ(blink->Tracks().size(), 2u);  // the unknown property is dropped, the missing child kept
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "spin"));
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "ghost"));
+    GObject* bulb = lamp->GetChild("lamp");
+    const struct {
+        double until;
+        bool shown;
+    } steps[] = {{0.25, true}, {0.75, false}, {1.25, true}};  // the last in a second run
+    double at = 0;
+    for (const auto& s : steps) {
+        Frames(s.until - at);
+        at = s.until;
+        EXPECT_EQ(bulb->Visible(), s.shown) << "at " << s.until << " s";
+    }
+    EXPECT_TRUE(blink->Playing());
+}
+
 TEST_F(AnimationTest, PropertyTweensEaseOutOnRealTimeAndReplaceEachOther) {
     bool done = false;
     dot->TweenScale({3, 3}, 1).OnComplete([&] { done = true; });

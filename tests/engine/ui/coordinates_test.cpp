@@ -123,7 +123,7 @@ TEST_F(CoordinatesTest, ChildrenFollowTheirParentsSize) {
 
 TEST_F(CoordinatesTest, AnInstanceSizeOfANestedComponentAppliesItsRelations) {
     auto nest = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Geo", "Nest"));
-    auto* inner = nest->GetChild("inner")->AsCom();
+    auto* inner = nest->GetChild("inner")->As<GComponent>();
     EXPECT_EQ(inner->ResourceName(), "Frame");
     EXPECT_EQ(inner->XY(), Vec2(10, 20));
     EXPECT_EQ(inner->Size(), Vec2(600, 300));

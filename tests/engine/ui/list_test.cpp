@@ -12,7 +12,7 @@ class ListTest : public UiTest {
     ListTest() {
         shelf = Show("Lst", "Shelf");
         shelf->SetXY(100, 100);
-        list = shelf->GetChild("n1")->AsList();
+        list = shelf->GetChild("n1")->As<GList>();
         list->itemRenderer = [this](int index, GObject* item) {
             rendered.push_back(index);
             item->SetText("item" + std::to_string(index));
@@ -30,7 +30,7 @@ TEST_F(ListTest, RendersEveryItemInOrderEachTimeTheCountIsSet) {
     EXPECT_EQ(rendered, (std::vector<int>{0, 1, 2}));
     GObject* first = list->GetChildAt(0);
     EXPECT_EQ(first->Text(), "item0");
-    EXPECT_EQ(first->AsCom()->GetChild("title")->Text(), "item0");
+    EXPECT_EQ(first->As<GComponent>()->GetChild("title")->Text(), "item0");
 
     rendered.clear();
     list->SetNumItems(3);

@@ -2,6 +2,8 @@
 // failures that are logged, and components shown on scene objects.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "engine/core/component_registry.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -15,8 +17,8 @@ TEST_F(PackageTest, ElementsGetTheKindTheLayoutNames) {
     ASSERT_TRUE(board);
     EXPECT_EQ(board->ResourceName(), "Board");
     EXPECT_EQ(board->Size(), Vec2(400, 600));
-    EXPECT_NE(board->GetChild("left")->AsGraph(), nullptr);
-    GButton* btn = board->GetChild("btn")->AsButton();
+    EXPECT_NE(board->GetChild("left")->As<GGraph>(), nullptr);
+    GButton* btn = board->GetChild("btn")->As<GButton>();
     ASSERT_NE(btn, nullptr);
     EXPECT_EQ(btn->XY(), Vec2(0, 400));
     EXPECT_EQ(btn->Title(), "OK");  // from its own layout's title child
@@ -25,6 +27,29 @@ TEST_F(PackageTest, ElementsGetTheKindTheLayoutNames) {
     EXPECT_NE(board->GetChildByPath("ghost/inner"), nullptr);
     EXPECT_EQ(board->GetChildByPath("ghost/nothing"), nullptr);
     EXPECT_EQ(board->GetChildByPath("left/deeper"), nullptr);
+}
+
+TEST_F(PackageTest, EveryKindOfTheFormatMakesItsOwnElement) {
+    const struct {
+        const char* kind;
+        const std::type_info& type;
+    } kinds[] = {{"component", typeid(GComponent)}, {"button", typeid(GButton)},
+                 {"label", typeid(GLabel)},         {"progressBar", typeid(GProgressBar)},
+                 {"list", typeid(GList)},           {"graph", typeid(GGraph)},
+                 {"image", typeid(GImage)},         {"text", typeid(GTextField)},
+                 {"loader", typeid(GLoader)},       {"movieclip", typeid(GMovieClip)}};
+    nlohmann::json children = nlohmann::json::array();
+    for (const auto& k : kinds)
+        children.push_back({{"name", k.kind}, {"kind", k.kind}});
+    UIPackage::AddPackage("Kinds", {{"All", {{"children", children}}}});
+    auto all = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Kinds", "All"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->NumChildren(), int(std::size(kinds)));
+    for (const auto& k : kinds) {
+        const GObject* element = all->GetChild(k.kind);
+        ASSERT_NE(element, nullptr) << k.kind;
+        EXPECT_EQ(typeid(*element), k.type) << k.kind;
+    }
 }
 
 TEST_F(PackageTest, MissingPackagesAndComponentsAreLoggedNotFatal) {
@@ -57,6 +82,36 @@ TEST_F(PackageTest, BadLayoutEntriesAreSkippedWithAWarning) {
     // A component that contains itself stops at a depth limit.
     EXPECT_NE(UIPackage::CreateObject("Bad", "Loop"), nullptr);
     EXPECT_TRUE(log.Contains(LogKind::Error, "too deep"));
+}
+
+TEST_F(PackageTest, AComponentThatMultipliesItselfIsRefusedAndTheStartGoesOn) {
+    constexpr int kMax = UIPackage::kMaxObjectsPerInstance;
+    const auto holding = [](int n, const nlohmann::json& child) {
+        return nlohmann::json{{"children", nlohmann::json(size_t(n), child)}};
+    };
+    const nlohmann::json dot = {{"kind", "graph"}};
+    UIPackage::AddPackage("Boom", {{"Four", holding(4, {{"src", "Four"}})},
+                                   {"Ping", holding(4, {{"src", "Pong"}})},
+                                   {"Pong", holding(4, {{"src", "Ping"}})},
+                                   {"Over", holding(kMax, dot)},
+                                   {"Full", holding(kMax - 1, dot)}});
+    // Four copies of itself, or of a component that holds four of it, run to the depth limit
+    // as 4^12 components: without a bound on the objects, these never finish.
+    const struct {
+        const char* component;
+        bool built;
+    } cases[] = {{"Four", false}, {"Ping", false}, {"Over", false}, {"Full", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        log.messages.clear();
+        auto object = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Boom", c.component));
+        EXPECT_EQ(object != nullptr, c.built);
+        EXPECT_EQ(log.Contains(LogKind::Error, "Boom/" + std::string(c.component)), !c.built);
+        EXPECT_LE(log.Count(LogKind::Error, "too deep"), 1);
+        if (object) {
+            EXPECT_EQ(object->NumChildren(), kMax - 1);  // the bound counts the component too
+        }
+    }
 }
 
 TEST_F(PackageTest, ATransitionOfTheLayoutPlaysByName) {

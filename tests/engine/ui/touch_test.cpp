@@ -124,7 +124,7 @@ TEST_F(TouchTest, ATapClicksAndTheClickBubbles) {
 }
 
 TEST_F(TouchTest, AButtonShowsItsPressedLookWhileHeldDown) {
-    auto* btn = Child("btn")->AsButton();
+    auto* btn = Child("btn")->As<GButton>();
     GObject* face = btn->GetChild("face");
     Down({100, 500});
     EXPECT_TRUE(btn->Down());
@@ -150,7 +150,7 @@ TEST_F(TouchTest, AHiddenOrUntouchableButtonCannotBeTapped) {
     EXPECT_FALSE(root()->IsReachable(Child("btn")));
     Child("btn")->SetTouchable(true);
     EXPECT_TRUE(root()->IsReachable(Child("btn")));
-    EXPECT_TRUE(root()->IsReachable(Child("btn")->AsCom()->GetChild("title")));
+    EXPECT_TRUE(root()->IsReachable(Child("btn")->As<GComponent>()->GetChild("title")));
 }
 
 class Dialog : public Window {

@@ -74,7 +74,7 @@ TEST_F(LoadingTest, OnATallScreenTheBarStaysAtTheBottomAndTheBackgroundCoversAll
     // Emptied and filled again, the bar's shine keeps its margins.
     loading->Progress(0);
     loading->Progress(100);
-    auto* shine = loading->gProgressBar->GetChild("bar")->AsCom()->GetChild("shine");
+    auto* shine = loading->gProgressBar->GetChild("bar")->As<engine::ui::GComponent>()->GetChild("shine");
     EXPECT_NEAR(shine->Width(), 768, 0.5);
 }
 

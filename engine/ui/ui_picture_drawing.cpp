@@ -1,0 +1,115 @@
+#include "engine/ui/ui_picture_drawing.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui_package.h"
+
+namespace engine::ui {
+
+namespace {
+
+Color Tinted(Color c, Color tint) {
+    return Color{uint8_t(c.r * tint.r / 255), uint8_t(c.g * tint.g / 255), uint8_t(c.b * tint.b / 255),
+                 uint8_t(c.a * tint.a / 255)};
+}
+
+}  // namespace
+
+void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& package, const std::string& name,
+                 Rect box, FillType fill, AlignType align, VertAlignType valign, Color tint) {
+    UIPackage* pkg = package.empty() ? nullptr : UIPackage::GetByName(package);
+    const Picture* picture = pkg ? pkg->FindPicture(name) : nullptr;
+    std::optional<Picture> loose;
+    if (!picture && !pkg) {
+        if (auto path = World::Current().Resources().Find(name, ".png")) {
+            loose = Picture{Picture::Kind::File, *path, ReadPngSize(*path).value_or(Vec2(0.f)), {}};
+            picture = &*loose;
+        }
+    }
+    if (!picture) {
+        static std::set<std::string> reported;
+        if (reported.insert(package + "/" + name).second)
+            Log::Warning("UI picture not found: " + package + "/" + name);
+        return;
+    }
+
+    // Where the picture lands: scaled by the fill mode, then aligned in the box.
+    const Vec2 native =
+        picture->size.x > 0 && picture->size.y > 0 ? picture->size : Vec2(box.width, box.height);
+    Vec2 scale(1.f);
+    const float sx = box.width / native.x, sy = box.height / native.y;
+    switch (fill) {
+        case FillType::None:
+            break;
+        case FillType::Scale:
+            scale = Vec2(std::min(sx, sy));
+            break;
+        case FillType::ScaleMatchHeight:
+            scale = Vec2(sy);
+            break;
+        case FillType::ScaleMatchWidth:
+            scale = Vec2(sx);
+            break;
+        case FillType::ScaleFree:
+            scale = Vec2(sx, sy);
+            break;
+        case FillType::ScaleNoBorder:
+            scale = Vec2(std::max(sx, sy));
+            break;
+    }
+    const Vec2 size = native * scale;
+    Vec2 at(box.x, box.y);
+    if (align == AlignType::Center) at.x += (box.width - size.x) / 2;
+    if (align == AlignType::Right) at.x += box.width - size.x;
+    if (valign == VertAlignType::Middle) at.y += (box.height - size.y) / 2;
+    if (valign == VertAlignType::Bottom) at.y += box.height - size.y;
+    const bool overflows = at.x < box.x - 0.01f || at.y < box.y - 0.01f ||
+                           at.x + size.x > box.x + box.width + 0.01f ||
+                           at.y + size.y > box.y + box.height + 0.01f;
+
+    const auto command = [&](DrawPayload payload) {
+        DrawCommand c = base;
+        c.payload = std::move(payload);
+        list.Add(std::move(c));
+    };
+
+    if (picture->kind == Picture::Kind::File) {
+        ImageCmd img;
+        img.package = loose ? "" : package;
+        img.picture = name;
+        img.file = picture->file.string();
+        img.tint = tint;
+        // Only the part inside the box is drawn: crop the picture instead of clipping.
+        const float x0 = std::max(at.x, box.x), y0 = std::max(at.y, box.y);
+        const float x1 = std::min(at.x + size.x, box.x + box.width),
+                    y1 = std::min(at.y + size.y, box.y + box.height);
+        if (x1 <= x0 || y1 <= y0) return;
+        img.rect = Rect{x0, y0, x1 - x0, y1 - y0};
+        img.uv = Rect{(x0 - at.x) / size.x, (y0 - at.y) / size.y, (x1 - x0) / size.x, (y1 - y0) / size.y};
+        command(img);
+        return;
+    }
+
+    if (overflows) command(ClipPushCmd{box});
+    const float k = std::min(scale.x, scale.y);
+    for (ShapeCmd s : picture->shapes) {
+        s.rect = Rect{at.x + s.rect.x * scale.x, at.y + s.rect.y * scale.y, s.rect.width * scale.x,
+                      s.rect.height * scale.y};
+        for (float& r : s.radius)
+            r *= k;
+        s.lineWidth *= k;
+        s.feather *= k;
+        s.fill = Tinted(s.fill, tint);
+        if (s.fillBottom) s.fillBottom = Tinted(*s.fillBottom, tint);
+        s.lineColor = Tinted(s.lineColor, tint);
+        command(s);
+    }
+    if (overflows) command(ClipPopCmd{});
+}
+
+}  // namespace engine::ui
