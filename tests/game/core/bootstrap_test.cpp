@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/flow/event_bus.h"
+#include "engine/ui/g_root.h"
 #include "game/core/cmd_mgr.h"
 #include "game/core/commands/commands.h"
 #include "game/core/events.h"
@@ -59,7 +60,7 @@ TEST_F(BootstrapTest, GameMainRegistersEveryCommandAndLoadsTheProgress) {
     RunFrames(1);
     ASSERT_NE(GameMain::Self(), nullptr);
     ASSERT_NE(GameMain::Root(), nullptr);
-    EXPECT_EQ(GameMain::Root()->Name(), "GameRoot");
+    EXPECT_EQ(GameMain::Self()->Owner(), GameMain::Root());
     EXPECT_NE(GameMain::Root()->FindChild("Bg"), nullptr);
     EXPECT_EQ(CountSends(EventID::InitGame), 1);
     EXPECT_TRUE(GameMgr::Instance()->HasPlayerData());
@@ -69,6 +70,24 @@ TEST_F(BootstrapTest, GameMainRegistersEveryCommandAndLoadsTheProgress) {
     for (int32_t id : commanded) {
         ASSERT_EQ(CmdMgr::allCommands[id].size(), 1u) << EventName(id);
         EXPECT_EQ(world_.Bus().HandlerCount(id), 1u) << EventName(id);
+    }
+}
+
+TEST_F(BootstrapTest, GameMainLaysTheUiOutForA1080By1920Screen) {
+    ASSERT_TRUE(world_.LoadScene("GameMain"));
+    RunFrames(1);
+    struct Case {
+        int width, height;
+        float scale;
+    };
+    // The design fits inside the screen: a tall screen is matched on its width, a broad one
+    // on its height.
+    for (const Case& c :
+         {Case{1080, 2340, 1}, Case{720, 1280, 2.f / 3.f}, Case{1440, 1920, 1}, Case{2160, 3000, 1.5625f}}) {
+        world_.Input().SetScreenSize(c.width, c.height);
+        RunFrames(1);
+        EXPECT_NEAR(engine::ui::GRoot::Inst()->ContentScaleFactor(), c.scale, 1e-5)
+            << c.width << "x" << c.height;
     }
 }
 
