@@ -3,6 +3,8 @@
 
 #include "engine/app/engine_components.h"
 #include "engine/flow/event_bus.h"
+#include "engine/ui/g_root.h"
+#include "engine/ui/ui_stage.h"
 #include "game/boot/bootstrap.h"
 #include "game/boot/game_main.h"
 #include "game/boot/registration.h"
@@ -64,7 +66,7 @@ TEST_F(BootstrapTest, GameMainRegistersEveryCommandAndLoadsTheProgress) {
     RunFrames(1);
     ASSERT_NE(GameMain::Self(), nullptr);
     ASSERT_NE(GameMain::Root(), nullptr);
-    EXPECT_EQ(GameMain::Root()->Name(), "GameRoot");
+    EXPECT_EQ(GameMain::Self()->Owner(), GameMain::Root());
     EXPECT_NE(GameMain::Root()->FindChild("Bg"), nullptr);
     EXPECT_EQ(CountSends(EventID::InitGame), 1);
     EXPECT_TRUE(GameMgr::Instance()->HasPlayerData());
@@ -74,6 +76,24 @@ TEST_F(BootstrapTest, GameMainRegistersEveryCommandAndLoadsTheProgress) {
     for (int32_t id : commanded) {
         ASSERT_EQ(CmdMgr::AllCommands()[id].size(), 1u) << EventName(id);
         EXPECT_EQ(world_.Service<engine::EventBus>().HandlerCount(id), 1u) << EventName(id);
+    }
+}
+
+TEST_F(BootstrapTest, GameMainLaysTheUiOutForA1080By1920Screen) {
+    ASSERT_TRUE(world_.LoadScene("GameMain"));
+    RunFrames(1);
+    struct Case {
+        int width, height;
+        float scale;
+    };
+    // The design fits inside the screen: a tall screen is matched on its width, a broad one
+    // on its height.
+    for (const Case& c :
+         {Case{1080, 2340, 1}, Case{720, 1280, 2.f / 3.f}, Case{1440, 1920, 1}, Case{2160, 3000, 1.5625f}}) {
+        world_.Input().SetScreenSize(c.width, c.height);
+        RunFrames(1);
+        EXPECT_NEAR(world_.Service<engine::ui::UIStage>().Root()->ContentScaleFactor(), c.scale, 1e-5)
+            << c.width << "x" << c.height;
     }
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "engine/core/random.h"
 #include "engine/flow/event_bus.h"
 #include "game/boot/game_main.h"
 #include "game/core/events.h"
@@ -30,6 +32,15 @@ class GameMgrTest : public testing::GameFixture {
         }
     };
     void Listen(EventID id, Counter& c) { Subscribe(id, &c, &Counter::On); }
+
+    // The texts of `member` in the resource's "Names", read here without the game's help.
+    std::vector<std::string> Names(const char* resource, const char* member) {
+        const nlohmann::json list = nlohmann::json::parse(*world_.Resources().LoadText(resource));
+        std::vector<std::string> names;
+        for (const auto& entry : list["Names"])
+            names.push_back(entry[member]);
+        return names;
+    }
 };
 
 TEST_F(GameMgrTest, FirstStartMakesANewRecordAndWritesNothingUntilPaused) {
@@ -132,12 +143,19 @@ TEST_F(GameMgrTest, GoldChangesAlwaysAnnounceTheRecord) {
 
 TEST_F(GameMgrTest, ChangeLevelSetsTheLevelThenLoads) {
     Mgr()->InitData();
-    Counter load;
-    Listen(EventID::LoadScene, load);
+    // The level load lays out the track of the level it finds in the record.
+    struct Spy {
+        std::vector<std::pair<int32_t, std::optional<bool>>> loads;
+        void On(int32_t, const engine::EventArgs& a) {
+            loads.emplace_back(GameMgr::Instance()->GetPlayerData().Level(), a.Bool(0));
+        }
+    } spy;
+    Subscribe(EventID::LoadScene, &spy, &Spy::On);
     Mgr()->ChangeLevel(8, true);
-    EXPECT_EQ(Mgr()->GetPlayerData().Level(), 8);
-    ASSERT_EQ(load.count, 1);
-    EXPECT_EQ(load.last.Bool(0), true);
+    Mgr()->ChangeLevel(9, false);
+    EXPECT_EQ(Mgr()->GetPlayerData().Level(), 9);
+    EXPECT_EQ(spy.loads, (std::vector<std::pair<int32_t, std::optional<bool>>>{{8, true}, {9, false}}));
+    Unsubscribe(EventID::LoadScene, &spy, &Spy::On);
 }
 
 TEST_F(GameMgrTest, AddingAnOwnedSkinChangesNothing) {
@@ -163,7 +181,29 @@ TEST_F(GameMgrTest, ChangeCurSkinRecordsTheSkinAndAnnouncesIt) {
     EXPECT_EQ(current.count, 1);
 }
 
-TEST_F(GameMgrTest, CataloguesComeFromTheResources) {
+TEST_F(GameMgrTest, CataloguesAreReadFromTheResources) {
+    auto resource = [&](const char* name) {
+        return nlohmann::json::parse(*world_.Resources().LoadText(name));
+    };
+    GameMgr* mgr = Mgr();
+
+    const nlohmann::json skinConfig = resource("SkinConfig");
+    std::vector<std::string> skinIds;
+    for (const auto& skin : skinConfig["SkinList"])
+        skinIds.push_back(skin["Id"]);
+    std::vector<std::string> loadedIds;
+    for (const SkinInfo& skin : mgr->GetSkinConfig().SkinList)
+        loadedIds.push_back(skin.Id);
+    EXPECT_EQ(loadedIds, skinIds);
+
+    EXPECT_EQ(nlohmann::json(mgr->GetSceneConfig().configDic), resource("SceneConfig")["configDic"]);
+    EXPECT_EQ(mgr->NameAConfig(), Names("NameA", "nameA"));
+    EXPECT_EQ(mgr->NameBConfig(), Names("NameB", "nameB"));
+}
+
+TEST_F(GameMgrTest, CatalogueAssetGuard) {
+    // What the game assumes of its catalogues: new players wear "PIG", the level builder asks
+    // for the tiers "1" to "3", and the computer runner's names need both halves.
     GameMgr* mgr = Mgr();
     const auto& skins = mgr->GetSkinConfig().SkinList;
     EXPECT_EQ(skins.size(), 18u);
@@ -179,17 +219,33 @@ TEST_F(GameMgrTest, CataloguesComeFromTheResources) {
     EXPECT_GE(mgr->NameBConfig().size(), 30u);
 }
 
-TEST_F(GameMgrTest, RandomNamesJoinOneHalfOfEachList) {
-    GameMgr* mgr = Mgr();
+TEST_F(GameMgrTest, RandomNamesJoinAFirstHalfAndASecondHalf) {
+    const std::vector<std::string> firsts = Names("NameA", "nameA");
+    const std::vector<std::string> seconds = Names("NameB", "nameB");
     for (int i = 0; i < 50; ++i) {
-        const std::string name = mgr->GetRandomName();
-        const bool joined =
-            std::any_of(mgr->NameAConfig().begin(), mgr->NameAConfig().end(), [&](const std::string& a) {
-                return name.starts_with(a) && std::find(mgr->NameBConfig().begin(), mgr->NameBConfig().end(),
-                                                        name.substr(a.size())) != mgr->NameBConfig().end();
-            });
+        const std::string name = Mgr()->GetRandomName();
+        const bool joined = std::any_of(firsts.begin(), firsts.end(), [&](const std::string& a) {
+            return name.starts_with(a) &&
+                   std::find(seconds.begin(), seconds.end(), name.substr(a.size())) != seconds.end();
+        });
         EXPECT_TRUE(joined) << name;
     }
+}
+
+TEST_F(GameMgrTest, RandomSkinsAreDrawnEvenlyFromTheWorldsGenerator) {
+    const auto& skins = Mgr()->GetSkinConfig().SkinList;
+    ASSERT_FALSE(skins.empty());
+    world_.Random().Seed(99);
+    engine::Random same(99);
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        auto skin = Mgr()->GetRandomSkin();
+        ASSERT_NE(skin, nullptr);
+        const std::string& expected = skins[size_t(same.Range(0, int32_t(skins.size())))].Id;
+        EXPECT_EQ(skin->name, expected) << "draw " << i;
+        seen.insert(skin->name);
+    }
+    EXPECT_EQ(seen.size(), skins.size());  // the first and the last come up too
 }
 
 // Runners and crowns from small stand-in templates: the registry and the crown's moves are

@@ -35,6 +35,7 @@ TEST_F(NodePoolTest, RecycledObjectsComeBackActiveInRecycleOrder) {
 
     EXPECT_EQ(pool->Allocate(Coin()), a);
     EXPECT_TRUE(a->ActiveInHierarchy());
+    EXPECT_EQ(a->Parent(), pool->Owner());  // handed out where it waited: callers move it
     EXPECT_EQ(pool->Allocate(Coin()), b);
     EXPECT_NE(pool->Allocate(Coin()), a);  // queue empty again: a new one
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "game/core/math_helper.h"
 #include "game/core/string_helper.h"
@@ -16,19 +17,37 @@ TEST(StringHelper, ToUnitFormatsGoldLabels) {
         EXPECT_EQ(StringHelper::ToUnit(num), text) << num;
 }
 
+// A seed whose first draw from 0 to n - 1 is `a`: how the tests choose the pick's draw.
+uint32_t SeedDrawing(int32_t a, int32_t n) {
+    for (uint32_t seed = 0;; ++seed)
+        if (engine::Random(seed).Range(0, n) == a) return seed;
+}
+
 TEST(MathHelper, WeightedPickFollowsTheThousandthsBands) {
+    struct Case {
+        std::vector<float> weights;
+        int32_t draws;  // trunc(sum of the weights x 1000): a is drawn from 0 to draws - 1
+        int32_t a;
+        int32_t index;
+    };
+    const Case cases[] = {
+        // a / 1000 falls in [lower, upper) of one weight.
+        {{0.2f, 0.4f, 0.4f}, 1000, 0, 0},
+        {{0.2f, 0.4f, 0.4f}, 1000, 199, 0},
+        {{0.2f, 0.4f, 0.4f}, 1000, 200, 1},
+        {{0.2f, 0.4f, 0.4f}, 1000, 599, 1},
+        {{0.2f, 0.4f, 0.4f}, 1000, 600, 2},
+        {{0.2f, 0.4f, 0.4f}, 1000, 999, 2},
+        // Weights of a few thousandths still split at the thousandth.
+        {{0.004f, 0.004f}, 8, 3, 0},
+        {{0.004f, 0.004f}, 8, 4, 1},
+        {{0.004f, 0.004f}, 8, 7, 1},
+    };
     engine::World world;
-    const std::vector<float> weights = {0.2f, 0.4f, 0.4f};
-    int counts[3] = {0, 0, 0};
-    for (int i = 0; i < 10000; ++i) {
-        const int index = MathHelper::GetRandom(weights);
-        ASSERT_GE(index, 0);
-        ASSERT_LT(index, 3);
-        ++counts[index];
+    for (const Case& c : cases) {
+        world.Random().Seed(SeedDrawing(c.a, c.draws));
+        EXPECT_EQ(MathHelper::GetRandom(c.weights), c.index) << "a = " << c.a << " of " << c.draws;
     }
-    EXPECT_NEAR(counts[0], 2000, 250);
-    EXPECT_NEAR(counts[1], 4000, 300);
-    EXPECT_NEAR(counts[2], 4000, 300);
 }
 
 TEST(MathHelper, WeightedPickEdgeCases) {
@@ -37,6 +56,8 @@ TEST(MathHelper, WeightedPickEdgeCases) {
         EXPECT_EQ(MathHelper::GetRandom(std::vector<float>{0.7f}), 0);
         EXPECT_EQ(MathHelper::GetRandom(std::vector<float>{0.f, 0.f}), 0);  // nothing to pick: index 0
         EXPECT_EQ(MathHelper::GetRandom(std::vector<float>{0.f, 1.f}), 1);
+        // 1.6 thousandths truncate to a single draw, a = 0, which lies in the first band.
+        EXPECT_EQ(MathHelper::GetRandom(std::vector<float>{0.0005f, 0.0011f}), 0);
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 class AudioClipsTest : public testing::AudioFixture {};
 
-TEST_F(AudioClipsTest, EveryClipIsAShortAudibleUnclippedSound) {
+TEST_F(AudioClipsTest, EveryClipIsAShortAudibleUnclippedSoundAssetGuard) {
     struct Clip {
         const char* name;
         double minSeconds, maxSeconds;
@@ -36,7 +36,7 @@ TEST_F(AudioClipsTest, EveryClipIsAShortAudibleUnclippedSound) {
     }
 }
 
-TEST_F(AudioClipsTest, ThePooledAudioObjectCarriesASilentSource) {
+TEST_F(AudioClipsTest, ThePooledAudioObjectCarriesASilentSourceAssetGuard) {
     engine::SceneObject* object = world_.Instantiate("AudioPrefab");
     ASSERT_TRUE(object);
     auto* source = object->GetComponent<engine::AudioSource>();

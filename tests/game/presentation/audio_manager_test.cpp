@@ -153,6 +153,7 @@ TEST_F(AudioManagerTest, ASourceRemovedMidSoundEndsTheWaitOnlyForTheFormWithoutA
 }
 
 TEST_F(AudioManagerTest, ASoundWhoseObjectGoesWithASceneLoadLeavesThePoolSound) {
+    engine::Ref<AudioManager> manager = AudioManager::Instance();
     Audio().PlaySound(Consts::AS_GetReward);
     world_.Resources().AddTemplate("Empty", nlohmann::json::array());
     ASSERT_TRUE(world_.LoadScene("Empty"));  // a new audio object is a root of the old scene
@@ -160,7 +161,8 @@ TEST_F(AudioManagerTest, ASoundWhoseObjectGoesWithASceneLoadLeavesThePoolSound) 
     EXPECT_EQ(Waiting(), 0u);
     Audio().PlaySound(Consts::AS_Click);
     EXPECT_EQ(Playing().size(), 1u);
-    EXPECT_EQ(AudioManager::Instance(), &Audio());
+    ASSERT_TRUE(manager) << "the manager went with the scene";
+    EXPECT_EQ(AudioManager::Instance(), manager.Get());
 }
 
 }  // namespace

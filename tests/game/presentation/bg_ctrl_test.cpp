@@ -68,7 +68,7 @@ TEST_F(BgCtrlTest, RamdomBgWithNoPicturesWarnsAndKeepsThePicture) {
     EXPECT_TRUE(log_.Contains(engine::LogKind::Warning, "BgCtrl"));
 }
 
-TEST_F(BgCtrlTest, EveryBackgroundIsAGeneratedPortraitPicture) {
+TEST_F(BgCtrlTest, EveryBackgroundIsAGeneratedPortraitPictureAssetGuard) {
     for (const std::string& name : ctrl_->BgSprites) {
         auto picture = engine::Pictures::Get(world_.Resources(), name);
         ASSERT_NE(picture, nullptr) << name;

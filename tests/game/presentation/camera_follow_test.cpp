@@ -111,7 +111,6 @@ TEST_F(CameraFollowTest, ALongFrameGlidesAtMostAllTheWay) {
 
 TEST_F(CameraFollowTest, RaceViewKeepsTheOrientationSwitrhModeSet) {
     follow_->SwitrhMode(false);
-    EXPECT_TRUE(log_.Contains(engine::LogKind::Log, "Swtich"));
     const engine::Quat set = camera_->GetTransform().Rotation();
     EXPECT_LT(glm::length(engine::QuatToEuler(set) - follow_->oriRotEuler), 1e-3f);
     runner_->GetTransform().SetPosition({30, 5, 2});

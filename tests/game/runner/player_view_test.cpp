@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <set>
+
 #include "engine/render/mesh_renderer.h"
 #include "game/runner/mesh_helper.h"
 #include "game/runner/mesh_offset.h"
@@ -27,6 +31,50 @@ class PlayerViewTest : public testing::RunnerFixture {
                                                  {"components", {{{"type", "MeshOffset"}, {"Size", 1}}}},
                                                  {"children", {box({0, 0, 0}, {3, 3, 3})}}});
     }
+
+    // The real runner with thicker legs, and leg points authored off the axle.
+    engine::SceneObject* MakeWideRunner() {
+        nlohmann::json wide = world_.Resources().LoadTemplate("PlayerView")->data;
+        for (auto& c : wide["components"])
+            if (c["type"] == "PlayerView") c["LegWidth"] = 0.3f;
+        for (auto& hub : wide["children"]) {
+            if (hub["name"] != "LegCenter") continue;
+            for (auto& point : hub["children"])
+                point["transform"]["position"] = point["name"] == "RightPoint"
+                                                     ? nlohmann::json{0.2f, 0.1f, 0}
+                                                     : nlohmann::json{-0.2f, 0.3f, 0};
+        }
+        world_.Resources().AddTemplate("WideRunner", wide);
+        engine::SceneObject* runner = world_.Instantiate("WideRunner");
+        EXPECT_NE(runner, nullptr);
+        runner->SetName("Player1");
+        return runner;
+    }
+
+    // The children of the ready-made group "Leg" + k, as authored.
+    const nlohmann::json& GroupSegments(int k) {
+        groups_[k] = world_.Resources().LoadTemplate("Leg" + std::to_string(k));
+        return groups_[k]->data.at("children");
+    }
+    // Which ready-made group the right leg was copied from: its segments sit where the group's do.
+    int BuiltGroup(PlayerView* view) {
+        for (int k = 1; k <= PlayerView::kLegGroups; ++k) {
+            const nlohmann::json& segments = GroupSegments(k);
+            if (segments.size() != view->RightPoint->ChildCount()) continue;
+            bool same = true;
+            for (size_t i = 0; i < segments.size(); ++i) {
+                const auto& p = segments[i]["transform"]["position"];
+                const Vec3 authored(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+                same = same && glm::distance(view->RightPoint->Child(i)->GetTransform().LocalPosition(),
+                                             authored) < 1e-4f;
+            }
+            if (same) return k;
+        }
+        return 0;
+    }
+
+  private:
+    std::map<int, std::shared_ptr<const engine::Template>> groups_;
 };
 
 TEST_F(PlayerViewTest, ASkinIsFittedToTheBodyUnlessItFixesItsSize) {
@@ -79,14 +127,153 @@ TEST_F(PlayerViewTest, FeetGoOnlyToLegPointsThatStillCountTwoChildren) {
 TEST_F(PlayerViewTest, TheStrokesDistanceFromTheCameraDoesNotMatter) {
     engine::SceneObject* runner = MakeRunner("Player1");
     PlayerView* view = View(runner);
-    auto legFor = [&](float z) {
-        const engine::Points stroke = {{0, 0, z}, {1, 1, z + 7}, {3, 0, z - 2}};
+    auto legFor = [&](float z, float dz1, float dz2) {
+        const engine::Points stroke = {{0, 0, z}, {1, 1, z + dz1}, {3, 0, z + dz2}};
         view->SetLegs(&stroke);
         RunSeconds(0.5);  // a leg built while the last one still grows comes out larger
         auto* c = view->RightPoint->GetComponent<engine::CapsuleCollider>();
         return std::tuple(c->height, c->radius, c->center);
     };
-    EXPECT_EQ(legFor(0), legFor(25));
+    const auto flat = legFor(0, 0, 0);
+    EXPECT_EQ(legFor(25, 0, 0), flat);
+    // Only x and y shape the leg: points of one stroke at different depths draw the same leg.
+    EXPECT_EQ(legFor(0, 7, -2), flat);
+    EXPECT_EQ(legFor(25, -3, 4), flat);
+    for (size_t i = 0; i < view->RightPoint->ChildCount(); ++i)
+        EXPECT_NEAR(view->RightPoint->Child(i)->GetTransform().LocalPosition().z, 0, 1e-6);
+}
+
+TEST_F(PlayerViewTest, TheLegPointsSitEitherSideOfTheBodyByTheLegWidth) {
+    struct Case {
+        const char* what;
+        engine::SceneObject* runner;
+        Vec3 right, left;
+    };
+    const Case cases[] = {
+        {"default width", MakeRunner("Player1"), {0, 0, 0.55f}, {0, 0, -0.55f}},
+        {"thick legs, points off the axle", MakeWideRunner(), {0.2f, 0.1f, 0.65f}, {-0.2f, 0.3f, -0.65f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(glm::distance(View(c.runner)->RightPoint->GetTransform().LocalPosition(), c.right), 0,
+                    1e-6);
+        EXPECT_NEAR(glm::distance(View(c.runner)->LeftPoint->GetTransform().LocalPosition(), c.left), 0,
+                    1e-6);
+    }
+}
+
+TEST_F(PlayerViewTest, TheLegWidthSetsTheThicknessOfEverySegment) {
+    PlayerView* view = View(MakeWideRunner());
+    const engine::Points stroke = {{0, 0, 0}, {2, 1, 0}, {4, 0, 0}};
+    view->SetLegs(&stroke);
+    for (engine::SceneObject* point : {view->RightPoint, view->LeftPoint}) {
+        ASSERT_EQ(point->ChildCount(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const Vec3 s = point->Child(i)->GetTransform().LocalScale();
+            EXPECT_NEAR(s.x, 0.3f, 1e-5);
+            EXPECT_NEAR(s.y, 0.3f, 1e-5);
+            EXPECT_NEAR(s.z, 1.3f * 0.5f * std::sqrt(5.f), 1e-4);
+        }
+    }
+    RunSeconds(0.5);
+
+    // A ready-made leg keeps the lengths of its group and takes the runner's thickness.
+    view->SetRamdomLeg();
+    RunFrames(1);
+    const int group = BuiltGroup(view);
+    ASSERT_NE(group, 0);
+    const nlohmann::json& segments = GroupSegments(group);
+    for (engine::SceneObject* point : {view->RightPoint, view->LeftPoint}) {
+        ASSERT_EQ(point->ChildCount(), segments.size());
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const Vec3 s = point->Child(i)->GetTransform().LocalScale();
+            EXPECT_NEAR(s.x, 0.3f, 1e-5);
+            EXPECT_NEAR(s.y, 0.3f, 1e-5);
+            EXPECT_NEAR(s.z, segments[i]["transform"]["scale"][2].get<float>(), 1e-4);
+        }
+    }
+}
+
+TEST_F(PlayerViewTest, AReadyMadeLegsLeftCopyIsItsMirrorImage) {
+    PlayerView* view = View(MakeRunner("Player1"));
+    for (int draw = 0; draw < 4; ++draw) {
+        view->SetRamdomLeg();
+        RunSeconds(0.4);  // grown: the capsules measure the legs at full size
+        const int group = BuiltGroup(view);
+        SCOPED_TRACE("Leg" + std::to_string(group));
+        ASSERT_NE(group, 0);
+        ASSERT_EQ(view->LeftPoint->ChildCount(), view->RightPoint->ChildCount());
+        for (size_t i = 0; i < view->RightPoint->ChildCount(); ++i) {
+            const engine::Transform& r = view->RightPoint->Child(i)->GetTransform();
+            const engine::Transform& l = view->LeftPoint->Child(i)->GetTransform();
+            const Vec3 rp = r.LocalPosition(), lp = l.LocalPosition();
+            EXPECT_NEAR(glm::distance(lp, Vec3(-rp.x, -rp.y, 0)), 0, 1e-5);
+            // Pointing back the other way about the axle.
+            const Vec3 rf = r.LocalRotation() * Vec3(0, 0, 1), lf = l.LocalRotation() * Vec3(0, 0, 1);
+            EXPECT_NEAR(glm::distance(lf, Vec3(-rf.x, -rf.y, rf.z)), 0, 1e-4);
+        }
+        auto* right = view->RightPoint->GetComponent<engine::CapsuleCollider>();
+        auto* left = view->LeftPoint->GetComponent<engine::CapsuleCollider>();
+        EXPECT_NEAR(left->height, right->height, 1e-4);
+        EXPECT_NEAR(left->radius, right->radius, 1e-4);
+        EXPECT_NEAR(left->center.x, -right->center.x, 1e-4);
+        EXPECT_NEAR(left->center.y, -right->center.y, 1e-4);
+        EXPECT_GT(right->center.x, 0.5f);  // the groups reach forward from the hub
+    }
+}
+
+TEST_F(PlayerViewTest, EveryReadyMadeGroupComesUp) {
+    PlayerView* view = View(MakeRunner("Player2"));
+    std::set<int> seen;
+    for (int draw = 0; draw < 80; ++draw) {
+        view->SetRamdomLeg();
+        RunFrames(1);
+        seen.insert(BuiltGroup(view));
+    }
+    EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(PlayerViewTest, ALegBuiltWhileTheHubIsSmallComesOutLarger) {
+    // Sized before they are attached: at that moment every segment is exactly LegWidth thick
+    // and 1.3 times its gap long in the world, however small the growing hub is.
+    PlayerView* view = View(MakeRunner("Player1"));
+    view->LegCenter->GetTransform().SetLocalScale(Vec3(0.5f));
+    const engine::Points stroke = Stroke(4);  // 2 units in the leg point
+    view->SetLegs(&stroke);
+    ASSERT_EQ(view->RightPoint->ChildCount(), 1u);
+    const Vec3 s = view->RightPoint->Child(0)->GetTransform().LocalScale();
+    EXPECT_NEAR(s.x, 0.1f / 0.5f, 1e-5);
+    EXPECT_NEAR(s.z, 1.3f * 2 / 0.5f, 1e-4);
+}
+
+TEST_F(PlayerViewTest, NewLegsGrowLinearlyFromAThirdInAThirdOfASecond) {
+    struct Case {
+        const char* what;
+        void (*build)(PlayerView*);
+    };
+    const Case cases[] = {
+        {"drawn",
+         [](PlayerView* v) {
+             const engine::Points stroke = Stroke(4);
+             v->SetLegs(&stroke);
+         }},
+        {"ready-made", [](PlayerView* v) { v->SetRamdomLeg(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerView* view = View(MakeRunner("Player1"));
+        c.build(view);
+        // From 0.3 to full size over 0.35 s: 0.1 more every 0.05 s.
+        for (int step = 1; step <= 8; ++step) {
+            RunFrames(1, 0.05);
+            EXPECT_NEAR(view->LegCenter->GetTransform().LocalScale().x,
+                        std::min(1.f, 0.3f + 0.1f * float(step)), 1e-4)
+                << "after " << step * 0.05 << " s";
+        }
+        EXPECT_EQ(view->LegCenter->GetTransform().LocalScale(), Vec3(1.f));
+        world_.Destroy(view->Owner());
+        RunFrames(1);
+    }
 }
 
 TEST_F(PlayerViewTest, TheFinishShrinksOnlyThatRunnersLegs) {

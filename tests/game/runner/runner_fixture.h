@@ -1,6 +1,8 @@
 #pragma once
 // The real runner template on a small test track: flat ground, a 0.5-unit step up, then a
 // 1-unit gap, then ground again.
+#include <initializer_list>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -24,8 +26,12 @@ class RunnerFixture : public GameFixture {
     RunnerFixture() { GameMgr::Instance()->InitData(); }
 
     void BuildTrack(float z = 0) {
-        for (const TrackBox& b :
-             {TrackBox{-6, kStepX, 0}, TrackBox{kStepX, kGapFrom, 0.5f}, TrackBox{kGapTo, 120, 0.5f}}) {
+        BuildBoxes({TrackBox{-6, kStepX, 0}, TrackBox{kStepX, kGapFrom, 0.5f}, TrackBox{kGapTo, 120, 0.5f}},
+                   z);
+    }
+    // Ground boxes reaching 2 units below their top.
+    void BuildBoxes(std::initializer_list<TrackBox> boxes, float z = 0) {
+        for (const TrackBox& b : boxes) {
             engine::SceneObject* box = world_.CreateObject("Ground");
             box->GetTransform().SetPosition({(b.fromX + b.toX) * 0.5f, b.topY - 1.f, z});
             box->AddComponent<engine::BoxCollider>()->size = {b.toX - b.fromX, 2.f, 4.f};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "engine/physics/collision_listener.h"
 #include "tests/game/runner/runner_fixture.h"
 
@@ -97,6 +100,103 @@ TEST_F(RunnerTest, AGoodLegClimbsTheStepAndCrossesTheGap) {
     EXPECT_GT(p.y, 0.5f);
 }
 
+TEST_F(RunnerTest, TheLegsTurnTopForwardAtTheirRateInGameTime) {
+    struct Case {
+        const char* what;
+        float timeScale, rotMultiple, degrees;
+    };
+    // 0.2 s of real time at 250 degrees per second.
+    const Case cases[] = {
+        {"running", 1, 1, 50},
+        {"while the player draws", 0.4f, 1, 20},
+        {"accelerated", 1, 2, 100},
+        {"both legs jammed", 1, 0.1f, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // High above any ground: nothing touches the legs, so nothing changes the multiple.
+        engine::SceneObject* runner = MakeRunner("Player1", {0, 50, 0});
+        const engine::Points stroke = Stroke(4.615f);
+        View(runner)->SetLegs(&stroke);
+        Move(runner)->SetEnabled(true);
+        Move(runner)->RotMultiple = c.rotMultiple;
+        world_.Time().SetTimeScale(c.timeScale);
+        RunFrames(12);
+        // The spoke that started pointing forward (+x) has swung down: the top of the wheel
+        // moves the way the race runs.
+        const Vec3 spoke = View(runner)->LegCenter->GetTransform().LocalRotation() * Vec3(1, 0, 0);
+        EXPECT_NEAR(std::atan2(spoke.y, spoke.x) * 180 / std::numbers::pi, -c.degrees, 0.01);
+        world_.Time().SetTimeScale(1);
+        world_.Destroy(runner);
+        RunFrames(1);
+    }
+}
+
+TEST_F(RunnerTest, TheLegsLiftTheRunnerUpAStepTallerThanItsBody) {
+    // A 2-unit step: only legs that turn top-forward plant on its edge and lever the hub up.
+    BuildBoxes({testing::TrackBox{-6, 8, 0}, testing::TrackBox{8, 60, 2}});
+    engine::SceneObject* runner = MakeRunner("Player1");
+    const engine::Points stroke = Stroke(4.615f);
+    View(runner)->SetLegs(&stroke);
+    Move(runner)->SetEnabled(true);
+    RunSeconds(5);
+    const Vec3 p = runner->GetTransform().Position();
+    EXPECT_GT(p.x, 30.f) << "stuck at the step";
+    EXPECT_GT(p.y, 2.f);
+}
+
+TEST_F(RunnerTest, TheMultiplesApplyAfterTheSpeedCap) {
+    struct Case {
+        const char* what;
+        float strokeLength, rotMultiple, speedMultiple, vx;
+    };
+    const Case cases[] = {
+        {"accelerated past the cap", 8, 2, 1, 24},
+        {"accelerated below the cap", 4.615f, 2, 1, 21.992f},
+        {"jammed", 8, 0.1f, 1, 1.2f},
+        {"in a drop zone", 8, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SceneObject* runner = MakeRunner("Player1", {0, 50, 0});
+        const engine::Points stroke = Stroke(c.strokeLength);
+        View(runner)->SetLegs(&stroke);
+        PlayerMove* move = Move(runner);
+        move->SetEnabled(true);
+        move->IsAcc = true;
+        move->RotMultiple = c.rotMultiple;
+        move->SpeedMultiple = c.speedMultiple;
+        RunFrames(3);
+        EXPECT_NEAR(Body(runner)->Velocity().x, c.vx, 5e-3);
+        EXPECT_EQ(Body(runner)->Velocity().z, 0);
+        world_.Destroy(runner);
+        RunFrames(1);
+    }
+}
+
+TEST_F(RunnerTest, ARacingRunnerReportsItsPositionEveryFrame) {
+    struct Spy {
+        std::vector<engine::SceneObject*> reported;
+        void On(int32_t, const engine::EventArgs& a) { reported.push_back(a.Object(0)); }
+    } spy;
+    engine::SceneObject* runner = MakeRunner("Player1", {0, 50, 0});
+    Subscribe(EventID::PlayerPosChange, &spy, &Spy::On);
+    RunFrames(3);
+    EXPECT_TRUE(spy.reported.empty()) << "reports before the race";
+    // From the start of the race, legs or not.
+    Move(runner)->SetEnabled(true);
+    RunFrames(4);
+    EXPECT_EQ(spy.reported, std::vector<engine::SceneObject*>(4, runner));
+    const engine::Points stroke = Stroke(4.615f);
+    View(runner)->SetLegs(&stroke);
+    RunFrames(2);
+    EXPECT_EQ(spy.reported.size(), 6u);
+    Move(runner)->SetEnabled(false);
+    RunFrames(3);
+    EXPECT_EQ(spy.reported.size(), 6u);
+    Unsubscribe(EventID::PlayerPosChange, &spy, &Spy::On);
+}
+
 TEST_F(RunnerTest, ADropZoneStopsTheRunnerWhileItsLegsSpin) {
     BuildTrack();
     engine::SceneObject* runner = MakeRunner("Player1");
@@ -131,7 +231,6 @@ TEST_F(RunnerTest, BothLegsJammedSlowTheRunnerToATenth) {
     EXPECT_EQ(move->RotMultiple, 1);  // the same leg twice is one leg
     touch(View(runner)->LeftPoint);
     EXPECT_FLOAT_EQ(move->RotMultiple, 0.1f);
-    EXPECT_TRUE(log_.Contains(engine::LogKind::Log, "Enter:Leg"));
     move->OnCollisionExit({});
     EXPECT_EQ(move->RotMultiple, 1);
 

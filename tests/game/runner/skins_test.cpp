@@ -35,7 +35,7 @@ class SkinsTest : public testing::GameFixture {
     }
 };
 
-TEST_F(SkinsTest, EverySkinBuildsWithAFootAndFitsTheBody) {
+TEST_F(SkinsTest, EverySkinBuildsWithAFootAndFitsTheBodyAssetGuard) {
     const SkinConfig config = Catalogue();
     ASSERT_EQ(config.SkinList.size(), 18u);
     std::set<std::string> seen;

@@ -14,7 +14,7 @@ class LoadingTest : public ScreensTest {
     UILoading* Open(int w = 1080, int h = 1920) { return Manager(w, h)->OpenPanel<UILoading>("UILoading"); }
 };
 
-TEST_F(LoadingTest, TheLayoutHoldsTheBarAndTheBackground) {
+TEST_F(LoadingTest, TheLayoutHoldsTheBarAndTheBackgroundAssetGuard) {
     UILoading* loading = Open();
     ASSERT_NE(loading->gProgressBar, nullptr);
     ASSERT_NE(loading->bg, nullptr);

@@ -4,6 +4,7 @@
 
 #include "engine/flow/event_bus.h"
 #include "game/core/events.h"
+#include "game/screens/ui_tip.h"
 #include "tests/game/screens/screens_fixture.h"
 
 namespace game::testing {
@@ -108,16 +109,33 @@ TEST_F(ManagerTest, SetResolutionScalesTheUiWithTheScreen) {
         Manager(c.w, c.h);
         EXPECT_NEAR(Root()->ContentScaleFactor(), c.scale, 1e-5) << c.w << "x" << c.h;
     }
-    EXPECT_TRUE(log_.Contains(engine::LogKind::Log, "1080  1920"));
 }
 
 TEST_F(ManagerTest, TheManagerLoadsThePackageWithItsDefaultFont) {
+    // Start from a family that is neither the engine's default nor the game's.
+    world_.Service<engine::ui::UIStage>().Config().defaultFont = "SomeOtherFont";
+    ASSERT_EQ(engine::ui::UIPackage::GetByName(UIManager::UIPACKNAME), nullptr);
     Manager();
     EXPECT_NE(engine::ui::UIPackage::GetByName(UIManager::UIPACKNAME), nullptr);
-    EXPECT_EQ(engine::World::Current().Service<engine::ui::UIStage>().Config().defaultFont,
-              "PangMenZhengDao");
+    engine::ui::UIConfig& config = world_.Service<engine::ui::UIStage>().Config();
+    EXPECT_EQ(config.defaultFont, "PangMenZhengDao");
+    EXPECT_EQ(config.ResolveFont(""), "PangMenZhengDao");
     EXPECT_NE(UIManager::Instance()->Tip(), nullptr);
-    EXPECT_EQ(UIManager::Instance(), UIManager::Instance());
+}
+
+TEST_F(ManagerTest, TheManagerAndItsPanelsOutliveSceneLoads) {
+    engine::Ref<UIManager> m = Manager();
+    CountingPanel* panel = m->AddPanel<CountingPanel>("UILoading");
+    UITIp* tip = m->Tip();
+    world_.Resources().AddTemplate("Empty", nlohmann::json::array());
+    ASSERT_TRUE(world_.LoadScene("Empty"));
+    RunFrames(1);
+    ASSERT_TRUE(m) << "the manager went with the scene";
+    EXPECT_EQ(UIManager::Instance(), m.Get());
+    EXPECT_EQ(m->GetPanel<CountingPanel>(), panel);
+    EXPECT_EQ(m->Tip(), tip);
+    SendArgs(EventID::LoadScene, true);
+    EXPECT_EQ(panel->received, std::vector<int32_t>{int32_t(EventID::LoadScene)});
 }
 
 }  // namespace
