@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/world.h"
 
 namespace engine {
 namespace {
@@ -22,13 +23,17 @@ bool EnsurePng() {
     return ok;
 }
 
-struct Cache {
+// Held by the world whose resources the pictures came from, so that a world with other
+// resource roots never sees the pictures of an earlier one.
+struct PictureCache final : WorldService {
     std::map<std::string, std::shared_ptr<const Picture>, std::less<>> byName;
 };
 
-Cache& TheCache() {
-    static Cache cache;
-    return cache;
+// The cache of the current world when `resources` are its own; none otherwise.
+PictureCache* CacheFor(const Resources& resources) {
+    World* world = World::CurrentOrNull();
+    if (!world || &world->Resources() != &resources) return nullptr;
+    return &world->Service<PictureCache>();
 }
 
 }  // namespace
@@ -91,8 +96,9 @@ bool Picture::SavePng(const std::filesystem::path& path) const {
 }
 
 std::shared_ptr<const Picture> Pictures::Get(Resources& resources, std::string_view name) {
-    Cache& cache = TheCache();
-    if (auto it = cache.byName.find(name); it != cache.byName.end()) return it->second;
+    PictureCache* cache = CacheFor(resources);
+    if (cache)
+        if (auto it = cache->byName.find(name); it != cache->byName.end()) return it->second;
     if (name.empty()) return nullptr;
     std::shared_ptr<const Picture> picture;
     if (auto path = resources.Find(name, ".png"))
@@ -100,12 +106,13 @@ std::shared_ptr<const Picture> Pictures::Get(Resources& resources, std::string_v
     else
         Log::Error("picture not found: " + std::string(name));
     // A miss is remembered too, so a missing picture costs one message, not one per frame.
-    cache.byName.emplace(std::string(name), picture);
+    if (cache) cache->byName.emplace(std::string(name), picture);
     return picture;
 }
 
 void Pictures::Clear() {
-    TheCache().byName.clear();
+    if (World* world = World::CurrentOrNull())
+        if (auto* cache = world->FindService<PictureCache>()) cache->byName.clear();
 }
 
 }  // namespace engine

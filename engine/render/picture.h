@@ -41,11 +41,11 @@ class Picture {
 };
 
 // Pictures by resource name ("bg_sky" finds bg_sky.png under a resource root), each loaded
-// once. A missing picture is reported in the log once and reads as nullptr.
+// once per world. A missing picture is reported in the log once and reads as nullptr.
 class Pictures {
   public:
     static std::shared_ptr<const Picture> Get(Resources& resources, std::string_view name);
-    // Frees every cached picture (uploads go once their last user lets go).
+    // Frees the current world's cached pictures (uploads go once their last user lets go).
     static void Clear();
 };
 
