@@ -1,12 +1,10 @@
 // legrace: command line -> App; nothing else.
 #include <cstdio>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/app/app.h"
-#include "engine/app/sdl_platform.h"
+#include "engine/app/open_platform.h"
 #include "engine/core/resources.h"
 #include "game/boot/bootstrap.h"
 #include "game/boot/identity.h"
@@ -24,31 +22,13 @@ int main(int argc, char** argv) {
         std::fputs(engine::CommandLineHelp(), stdout);
         return 0;
     }
-    std::unique_ptr<engine::SdlPlatform> window;
-    if (!options.headless) {
-        std::string error;
-        window = engine::SdlPlatform::Create(options, &error);
-        if (!window && !options.screenshotFile.empty()) {
-            // A screenshot needs drawing, not a screen: draw off screen instead.
-            std::fprintf(stderr, "legrace: no display (%s); drawing the screenshot off screen\n",
-                         error.c_str());
-            window = engine::SdlPlatform::Create(options, &error, "offscreen");
-        }
-        if (!window) {
-            std::fprintf(
-                stderr,
-                "legrace: cannot open a window: %s\n"
-                "Without a display, run with --headless (no window, no drawing), under xvfb-run, or "
-                "with SDL_VIDEODRIVER=offscreen (drawing without a window, e.g. for --screenshot).\n",
-                error.c_str());
-            return 1;
-        }
+    engine::OpenedPlatform opened = engine::OpenPlatform(options);
+    if (!opened.ok) {
+        std::fprintf(stderr, "legrace: %s\n", opened.error.c_str());
+        return 1;
     }
-    // A screenshot run ends on the frame it captures unless told to run longer.
-    if (!options.screenshotFile.empty() && !options.seconds && !options.frames)
-        options.seconds = options.screenshotAt;
     const bool customAssets = !options.assetsDir.empty();
-    engine::App app(options, std::move(window));
+    engine::App app(options, std::move(opened.platform));
     if (!customAssets) app.GetWorld().Resources().AddRoot(LEGRACE_ASSETS_DIR);
     app.GetWorld().Resources().AddRoot(LEGRACE_GENERATED_DIR);
     game::InstallGame(app);
