@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/world.h"
+#include "engine/render/fonts.h"
 #include "engine/render/picture.h"
 
 namespace engine {
@@ -103,11 +105,11 @@ void Batch2D::DrawImage(const Rect2D& rect, std::shared_ptr<const Picture> pictu
 }
 
 Vec2 Batch2D::MeasureText(std::string_view utf8, const TextStyle& style) {
-    return Fonts::Instance().Measure(utf8, style);
+    return World::Current().Service<Fonts>().Measure(utf8, style);
 }
 
 Rect2D Batch2D::DrawText(std::string_view utf8, Vec2 position, const TextStyle& style, TextAlign align) {
-    auto picture = Fonts::Instance().Rasterize(utf8, style);
+    auto picture = World::Current().Service<Fonts>().Rasterize(utf8, style);
     if (!picture) return {position.x, position.y, 0, 0};
     Rect2D box{position.x, position.y, float(picture->Width()), float(picture->Height())};
     if (align == TextAlign::Center) box.x -= box.width * 0.5f;

@@ -109,11 +109,6 @@ struct Fonts::Impl {
     }
 };
 
-Fonts& Fonts::Instance() {
-    static Fonts fonts;
-    return fonts;
-}
-
 Fonts::Fonts() : impl_(std::make_unique<Impl>()) {}
 Fonts::~Fonts() = default;
 

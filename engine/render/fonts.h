@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/math.h"
+#include "engine/core/world_service.h"
 #include "engine/render/color.h"
 
 namespace engine {
@@ -30,9 +31,12 @@ struct FontFile {
     int face = 0;
 };
 
-class Fonts {
+// A world service (`world.Service<Fonts>()`): its open faces, its families and its text cache
+// go with the world.
+class Fonts final : public WorldService {
   public:
-    static Fonts& Instance();
+    Fonts();
+    ~Fonts() override;
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
@@ -62,8 +66,6 @@ class Fonts {
     static std::optional<FontFile> FindCjkFont();
 
   private:
-    Fonts();
-    ~Fonts();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -147,7 +147,7 @@ void RenderSystem::RenderFrame() {
     stats_.overlayVertices = int(batch.Vertices().size());
     if (!batch.Commands().empty()) backend_->DrawOverlay(batch);
     backend_->EndFrame();
-    Fonts::Instance().EndFrame();
+    world_.Service<Fonts>().EndFrame();
 
     screenshot_.TakeIfDue(*backend_, world_.Time().RealtimeSinceStartup());
 }

@@ -30,12 +30,16 @@ TextStyle StyleOf(const std::string& font, float size) {
 
 class FontMeasurer : public TextMeasurer {
   public:
+    explicit FontMeasurer(Fonts& fonts) : fonts_(fonts) {}
     float LineWidth(std::string_view utf8, const std::string& font, float size, float) const override {
-        return utf8.empty() ? 0.f : Fonts::Instance().Measure(utf8, StyleOf(font, size)).x;
+        return utf8.empty() ? 0.f : fonts_.Measure(utf8, StyleOf(font, size)).x;
     }
     float LineHeight(const std::string& font, float size) const override {
-        return Fonts::Instance().Measure("Ag", StyleOf(font, size)).y;
+        return fonts_.Measure("Ag", StyleOf(font, size)).y;
     }
+
+  private:
+    Fonts& fonts_;
 };
 
 // Pictures are decoded once, not every frame they are drawn.
@@ -101,7 +105,7 @@ void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures) {
 
 void InstallUiRendering(World& world) {
     UIStage& stage = world.Service<UIStage>();
-    stage.SetMeasurer(std::make_shared<FontMeasurer>());
+    stage.SetMeasurer(std::make_shared<FontMeasurer>(world.Service<Fonts>()));
     auto pictures = std::make_shared<PictureCache>();
     world.Service<RenderSystem>().AddOverlay([&stage, pictures](Batch2D& b) {
         DrawList list;

@@ -47,7 +47,7 @@ void InstallGame(engine::App& app) {
     engine::World& world = app.GetWorld();
     PrepareWorld(world);
     for (const char* family : kFontFamilies)
-        engine::Fonts::Instance().DrawWithCjkFont(family);
+        world.Service<engine::Fonts>().DrawWithCjkFont(family);
     world.Service<LevelOverride>().level = app.Options().level;
     app.SetEventNames([](int32_t id) { return EventName(id); },
                       [](const std::string& name) { return EventNumber(name); });

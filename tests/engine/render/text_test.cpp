@@ -1,6 +1,7 @@
 // Fonts, text pictures and the 2D batch: all without a graphics API.
 #include <gtest/gtest.h>
 
+#include "engine/core/world.h"
 #include "engine/render/batch2d.h"
 #include "engine/render/fonts.h"
 #include "engine/render/picture.h"
@@ -16,10 +17,13 @@ int OpaquePixels(const Picture& p, float minAlpha = 0.5f) {
     return n;
 }
 
-TEST(FontsTest, TheGameFamiliesDrawChineseWithOneFace) {
-    Fonts& fonts = Fonts::Instance();
+TEST(FontsTest, TheDefaultAndDeclaredFamiliesDrawChineseWithOneFace) {
+    World world;
+    Fonts& fonts = world.Service<Fonts>();
     ASSERT_TRUE(fonts.CjkFont().has_value()) << "install fonts-wqy-microhei";
-    for (const char* family : {"PangMenZhengDao", "黑体"}) {
+    for (const char* family : {"PangMenZhengDao", "黑体"})
+        fonts.DrawWithCjkFont(family);
+    for (const char* family : {"default", "PangMenZhengDao", "黑体"}) {
         auto face = fonts.Resolve(family);
         ASSERT_TRUE(face.has_value()) << family;
         EXPECT_EQ(face->path, fonts.CjkFont()->path);
@@ -30,13 +34,14 @@ TEST(FontsTest, TheGameFamiliesDrawChineseWithOneFace) {
 }
 
 TEST(FontsTest, TextPicturesMatchTheirMeasureAndKeepTheirColours) {
+    World world;
     TextStyle style;
     style.size = 40;
     style.color = Color(1, 0, 0);
     const std::string text = "金币 1500";
-    auto picture = Fonts::Instance().Rasterize(text, style);
+    auto picture = world.Service<Fonts>().Rasterize(text, style);
     ASSERT_NE(picture, nullptr);
-    const Vec2 size = Fonts::Instance().Measure(text, style);
+    const Vec2 size = world.Service<Fonts>().Measure(text, style);
     EXPECT_EQ(picture->Width(), int(size.x));
     EXPECT_EQ(picture->Height(), int(size.y));
     EXPECT_GT(OpaquePixels(*picture), 100);
@@ -51,7 +56,7 @@ TEST(FontsTest, TextPicturesMatchTheirMeasureAndKeepTheirColours) {
     // An outline widens the picture on each side and adds its colour around the glyphs.
     style.outline = 3;
     style.outlineColor = Color(0, 0, 1);
-    auto outlined = Fonts::Instance().Rasterize(text, style);
+    auto outlined = world.Service<Fonts>().Rasterize(text, style);
     ASSERT_NE(outlined, nullptr);
     EXPECT_EQ(outlined->Width(), picture->Width() + 6);
     EXPECT_GT(OpaquePixels(*outlined), OpaquePixels(*picture));
@@ -63,28 +68,31 @@ TEST(FontsTest, TextPicturesMatchTheirMeasureAndKeepTheirColours) {
 }
 
 TEST(FontsTest, SameTextAndStyleShareOnePicture) {
+    World world;
     TextStyle style;
-    auto a = Fonts::Instance().Rasterize("起步", style);
-    auto b = Fonts::Instance().Rasterize("起步", style);
+    auto a = world.Service<Fonts>().Rasterize("起步", style);
+    auto b = world.Service<Fonts>().Rasterize("起步", style);
     EXPECT_EQ(a, b);
     style.size = 33;
-    EXPECT_NE(Fonts::Instance().Rasterize("起步", style), a);
-    EXPECT_EQ(Fonts::Instance().Rasterize("", style), nullptr);
+    EXPECT_NE(world.Service<Fonts>().Rasterize("起步", style), a);
+    EXPECT_EQ(world.Service<Fonts>().Rasterize("", style), nullptr);
 }
 
 TEST(FontsTest, LinesBreakAtNewlines) {
+    World world;
     TextStyle style;
-    const Vec2 one = Fonts::Instance().Measure("第一行", style);
-    const Vec2 two = Fonts::Instance().Measure("第一行\n第二行更长", style);
+    const Vec2 one = world.Service<Fonts>().Measure("第一行", style);
+    const Vec2 two = world.Service<Fonts>().Measure("第一行\n第二行更长", style);
     EXPECT_GT(two.y, one.y * 1.5f);
-    EXPECT_FLOAT_EQ(two.y - one.y, Fonts::Instance().LineHeight(style));
+    EXPECT_FLOAT_EQ(two.y - one.y, world.Service<Fonts>().LineHeight(style));
     EXPECT_GT(two.x, one.x);
-    auto picture = Fonts::Instance().Rasterize("第一行\n第二行更长", style);
+    auto picture = world.Service<Fonts>().Rasterize("第一行\n第二行更长", style);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Height(), int(two.y));
 }
 
 TEST(Batch2DTest, CommandsSplitWhereThePictureOrTheClipChanges) {
+    World world;
     Batch2D batch(100, 100);
     auto picture = std::make_shared<Picture>(2, 2, Color(1, 1, 1));
     batch.DrawRect({0, 0, 10, 10}, Color(1, 0, 0));
@@ -112,6 +120,7 @@ TEST(Batch2DTest, CommandsSplitWhereThePictureOrTheClipChanges) {
 }
 
 TEST(Batch2DTest, OpacityTransformsAndEmptyShapesShapeTheVertices) {
+    World world;
     Batch2D batch(100, 100);
     batch.PushOpacity(0.5f);
     batch.PushOpacity(0.5f);
@@ -131,6 +140,7 @@ TEST(Batch2DTest, OpacityTransformsAndEmptyShapesShapeTheVertices) {
 }
 
 TEST(Batch2DTest, SoftEdgesReachBeyondTheShape) {
+    World world;
     Batch2D batch(100, 100);
     batch.DrawRoundedRect({10, 10, 20, 20}, 5, Color(0, 0, 0, 0.3f), 8);
     float minX = 1e9f;
@@ -141,6 +151,7 @@ TEST(Batch2DTest, SoftEdgesReachBeyondTheShape) {
 }
 
 TEST(Batch2DTest, TextIsPlacedByItsAlignment) {
+    World world;
     Batch2D batch(400, 100);
     TextStyle style;
     const Rect2D left = batch.DrawText("Go", {200, 10}, style, TextAlign::Left);
