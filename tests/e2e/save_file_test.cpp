@@ -18,31 +18,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/folder_entries.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using legrace::testing::DescribeEntry;
+using legrace::testing::KeptAside;
+using legrace::testing::Slurp;
 
 constexpr const char* kFresh =
     R"({"Name":null,"Level":1,"GoldNumber":1000,"SkinList":["PIG"],"UseSkinName":"PIG"})";
 constexpr const char* kProgress =
     R"({"Name":null,"Level":9,"GoldNumber":777,"SkinList":["PIG"],"UseSkinName":"PIG"})";
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-// Enough to tell whether an entry of the data folder is still the one that was made.
-std::string Describe(const fs::path& p) {
-    const auto status = fs::symlink_status(p);
-    if (fs::is_symlink(status)) return "link to " + fs::read_symlink(p).string();
-    if (fs::is_directory(status)) return "folder holding " + Slurp(p / "inside.json");
-    const auto perms = status.permissions();
-    fs::permissions(p, perms | fs::perms::owner_read);
-    const std::string text = Slurp(p);
-    fs::permissions(p, perms);
-    return "file " + std::to_string(int(perms)) + " holding " + text;
-}
 
 class SaveFileRunTest : public ::testing::Test {
   protected:
@@ -87,13 +75,7 @@ class SaveFileRunTest : public ::testing::Test {
                 return true;
         return false;
     }
-    std::map<std::string, std::string> Asides() const {
-        std::map<std::string, std::string> out;
-        for (const auto& e : fs::directory_iterator(Data()))
-            if (e.path().filename().string().starts_with("PlayerData.json.corrupt-"))
-                out[e.path().filename().string()] = Describe(e.path());
-        return out;
-    }
+    std::map<std::string, std::string> Asides() const { return KeptAside(Data(), "PlayerData.json"); }
 
     fs::path dir_;
 };
@@ -132,7 +114,7 @@ TEST_F(SaveFileRunTest, AProgressFileThatCannotBeLoadedIsKeptAsideBeforeANewOneI
         fs::remove_all(Data());
         fs::create_directories(Data());
         c.make(Data() / "PlayerData.json");
-        const std::string before = Describe(Data() / "PlayerData.json");
+        const std::string before = DescribeEntry(Data() / "PlayerData.json");
 
         const auto logs = StartAndPause();
         EXPECT_TRUE(Logged(logs, "error", std::string("PlayerData.json ") + c.logged));
@@ -155,7 +137,7 @@ TEST_F(SaveFileRunTest, TwoBadStartsKeepBothFilesEvenWhenTheirNamesWouldMatch) {
     for (auto t = now - 1; t < now + 60; ++t) {
         const std::string name = "PlayerData.json.corrupt-" + std::to_string(t);
         std::ofstream(Data() / name) << "earlier " << t;
-        earlier[name] = Describe(Data() / name);
+        earlier[name] = DescribeEntry(Data() / name);
     }
     for (const char* text : {"{bad one", "{bad two"}) {
         std::ofstream(Data() / "PlayerData.json") << text;

@@ -14,11 +14,16 @@
 
 #include "tests/game/support/game_fixture.h"
 
+#include "tests/support/folder_entries.h"
+
 namespace game {
 namespace {
 
 namespace fs = std::filesystem;
 using engine::LogKind;
+using legrace::testing::DescribeEntry;
+using legrace::testing::KeptAside;
+using legrace::testing::Slurp;
 
 constexpr const char* kFresh =
     R"({"Name":null,"Level":1,"GoldNumber":1000,"SkinList":["PIG"],"UseSkinName":"PIG"})";
@@ -35,11 +40,6 @@ struct BadFile {
     std::function<void(const fs::path&)> make;
     bool readableByRoot = false;  // then the case only shows for other users
 };
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 const std::vector<BadFile>& BadFiles() {
     static const std::vector<BadFile> files = {
@@ -62,18 +62,6 @@ const std::vector<BadFile>& BadFiles() {
     return files;
 }
 
-// Enough to tell whether an entry of the folder is still the one that was made.
-std::string Describe(const fs::path& p) {
-    const auto status = fs::symlink_status(p);
-    if (fs::is_symlink(status)) return "link to " + fs::read_symlink(p).string();
-    if (fs::is_directory(status)) return "folder holding " + Slurp(p / "inside.json");
-    const auto perms = status.permissions();
-    fs::permissions(p, perms | fs::perms::owner_read);
-    const std::string text = Slurp(p);
-    fs::permissions(p, perms);
-    return "file " + std::to_string(int(perms)) + " holding " + text;
-}
-
 class SaveFileTest : public ::testing::Test {
   protected:
     SaveFileTest() {
@@ -87,11 +75,7 @@ class SaveFileTest : public ::testing::Test {
 
     // The kept-aside entries of the folder, by name.
     std::map<std::string, std::string> Asides(const std::string& fileName = "PlayerData.json") const {
-        std::map<std::string, std::string> out;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().starts_with(fileName + ".corrupt-"))
-                out[e.path().filename().string()] = Describe(e.path());
-        return out;
+        return KeptAside(dir, fileName);
     }
     static bool SkipForRoot(const BadFile& bad) { return bad.readableByRoot && ::geteuid() == 0; }
 
@@ -108,7 +92,7 @@ TEST_F(SaveFileTest, AFileThatHoldsNoRecordIsKeptAsideAndANewRecordSavedInItsPla
         fs::create_directories(dir);
         log.messages.clear();
         bad.make(dir / "PlayerData.json");
-        const std::string before = Describe(dir / "PlayerData.json");
+        const std::string before = DescribeEntry(dir / "PlayerData.json");
 
         SaveFile file("PlayerData.json");
         EXPECT_EQ(file.Load(data), std::nullopt);
@@ -132,7 +116,7 @@ TEST_F(SaveFileTest, AKeptAsideNameIsNeverReused) {
     for (auto t = now - 1; t < now + 60; ++t) {
         const std::string name = "PlayerData.json.corrupt-" + std::to_string(t);
         std::ofstream(dir / name) << "earlier " << t;
-        earlier[name] = Describe(dir / name);
+        earlier[name] = DescribeEntry(dir / name);
     }
     SaveFile file("PlayerData.json");
     for (const char* text : {"bad one", "bad two"}) {
@@ -163,14 +147,14 @@ TEST_F(SaveFileTest, AFileThatCannotBeKeptAsideIsNeverSavedOver) {
         fs::create_directories(dir);
         log.messages.clear();
         bad.make(dir / name);
-        const std::string before = Describe(dir / name);
+        const std::string before = DescribeEntry(dir / name);
 
         SaveFile file(name);
         EXPECT_EQ(file.Load(data), std::nullopt);
         EXPECT_TRUE(log.Contains(LogKind::Error, "could not be kept aside"));
         EXPECT_FALSE(file.Save(data, Fresh()));
         EXPECT_TRUE(log.Contains(LogKind::Error, "progress not saved"));
-        EXPECT_EQ(Describe(dir / name), before);
+        EXPECT_EQ(DescribeEntry(dir / name), before);
         EXPECT_TRUE(Asides(name).empty());
     }
 }
