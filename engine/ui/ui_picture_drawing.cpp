@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_package.h"
+#include "engine/ui/ui_stage.h"
 
 namespace engine::ui {
 
@@ -32,8 +32,7 @@ void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& pac
         }
     }
     if (!picture) {
-        static std::set<std::string> reported;
-        if (reported.insert(package + "/" + name).second)
+        if (World::Current().Service<UIStage>().FirstMention(package + "/" + name))
             Log::Warning("UI picture not found: " + package + "/" + name);
         return;
     }

@@ -4,6 +4,7 @@
 // root to the screen, turns the engine's pointer into touch events and advances what animates
 // itself.
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class UIStage final : public WorldService {
     void SetMeasurer(std::shared_ptr<TextMeasurer> measurer) { measurer_ = std::move(measurer); }
     // The root takes the screen's size; done every frame, and by hand after a resize in tests.
     void SyncScreen();
+    // True the first time this world hears of `what`: a problem drawn every frame is logged once.
+    bool FirstMention(const std::string& what) { return mentioned_.insert(what).second; }
     std::map<std::string, std::unique_ptr<UIPackage>, std::less<>>& Packages() { return packages_; }
 
     // A touch at a screen point (pixels, origin top left). Update feeds these from the engine's
@@ -53,6 +56,7 @@ class UIStage final : public WorldService {
     UIConfig config_;
     HeadlessTextMeasurer headless_;
     std::shared_ptr<TextMeasurer> measurer_;
+    std::set<std::string, std::less<>> mentioned_;
     std::map<std::string, std::unique_ptr<UIPackage>, std::less<>> packages_;
 
     bool touching_ = false;
