@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RunResult {
-    int exitCode = -1;  // -1 when the binary did not exit by itself (a crash, or the hang guard)
+    int exitCode = -1;  // 128 + the signal when the binary died of one (a crash, or the hang guard)
     std::string err;
     std::vector<nlohmann::json> trace;
 };
@@ -56,7 +56,7 @@ class BrokenContentTest : public ::testing::Test {
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
             out.append(buffer, n);
         const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) && WEXITSTATUS(status) != 137 ? WEXITSTATUS(status) : -1;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) {
             auto j = nlohmann::json::parse(line, nullptr, false);
@@ -91,6 +91,16 @@ TEST_F(BrokenContentTest, ATemplateThatEmbedsItselfTwiceIsRefusedAndTheSceneStar
     const RunResult run = Legrace("--scene Arena --frames 3");
     EXPECT_EQ(run.exitCode, 0) << Dump(run);
     EXPECT_EQ(Logged(run, "error", "template Bomb (in Arena) builds more than 20000 objects"), 1)
+        << Dump(run);
+}
+
+TEST_F(BrokenContentTest, ARunnerPreviewWithoutItsRunnerComponentSaysSoAndRuns) {
+    Write("prefabs/PlayerView.json", R"({"name": "PlayerView"})");
+    Write("scenes/Preview.json",
+          R"([{"name": "Stage", "components": [{"type": "RunnerPreview", "run": true}]}])");
+    const RunResult run = Legrace("--scene Preview --frames 5");
+    EXPECT_EQ(run.exitCode, 0) << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "RunnerPreview: template PlayerView has no PlayerView component"), 1)
         << Dump(run);
 }
 
