@@ -104,4 +104,19 @@ TEST_F(BrokenContentTest, ARunnerPreviewWithoutItsRunnerComponentSaysSoAndRuns) 
         << Dump(run);
 }
 
+TEST_F(BrokenContentTest, AFrameTimeOutsideAMillisecondToASecondIsRefusedWithTheHelp) {
+    Write("scenes/Still.json", R"([{"name": "Floor"}])");
+    for (const char* dt : {"1e-320", "1e-9", "0.0009", "2"}) {
+        SCOPED_TRACE(dt);
+        const RunResult run = Legrace("--scene Still --seconds 1 --frame-dt " + std::string(dt));
+        EXPECT_EQ(run.exitCode, 2) << Dump(run);
+        EXPECT_NE(run.err.find("--frame-dt needs seconds from 0.001 to 1"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: legrace"), std::string::npos) << run.err;
+    }
+    for (const char* dt : {"0.001", "1"}) {
+        SCOPED_TRACE(dt);
+        EXPECT_EQ(Legrace("--scene Still --seconds 1 --frame-dt " + std::string(dt)).exitCode, 0);
+    }
+}
+
 }  // namespace
