@@ -119,4 +119,16 @@ TEST_F(BrokenContentTest, AFrameTimeOutsideAMillisecondToASecondIsRefusedWithThe
     }
 }
 
+TEST_F(BrokenContentTest, AStartSceneWithNoObjectsEndsTheRunWithAnError) {
+    Write("scenes/Empty.json", "[]");
+    Write("prefabs/Prop.json", R"({"name": "Prop"})");
+    for (const char* scene : {"Empty", "Prop"}) {
+        SCOPED_TRACE(scene);
+        const RunResult run = Legrace("--scene " + std::string(scene) + " --frames 3");
+        EXPECT_EQ(run.exitCode, 1) << Dump(run);
+        EXPECT_EQ(Logged(run, "error", "the start scene " + std::string(scene) + " has no objects"), 1)
+            << Dump(run);
+    }
+}
+
 }  // namespace
