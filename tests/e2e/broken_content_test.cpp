@@ -131,4 +131,14 @@ TEST_F(BrokenContentTest, AStartSceneWithNoObjectsEndsTheRunWithAnError) {
     }
 }
 
+TEST_F(BrokenContentTest, BrokenNameListsAreNamedInTheTrace) {
+    Write("scenes/Names.json", R"([{"name": "Mgr", "components": [{"type": "GameMgr"}]}])");
+    Write("config/NameA.json", "{\"Names\": [{\"nameA\": ");
+    Write("config/NameB.json", R"({"Names": [{"nameA": "x"}]})");
+    const RunResult run = Legrace("--scene Names --frames 2");
+    EXPECT_EQ(run.exitCode, 0) << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "NameA is not a name list"), 1) << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "NameB has no \"nameB\" names"), 1) << Dump(run);
+}
+
 }  // namespace
