@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collision_listener.h"
+#include "game/runner/ai_ctrl.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace game {
