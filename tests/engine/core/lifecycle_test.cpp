@@ -365,11 +365,14 @@ TEST(RefsDeathTest, GoingThroughARefToNothingAsserts) {
     world.Destroy(a);
     world.Tick(0.1);
     ASSERT_TRUE(dead.Expired() && deadProbe.Expired());
-    // The child prints what the log says (tests keep the log off stderr).
-    auto loud = [] { Log::SetEchoToStderr(true); };
-    EXPECT_DEATH((loud(), dead->Name()), "assertion.*Ref whose object has been destroyed");
-    EXPECT_DEATH((loud(), (*deadProbe).speed), "assertion.*Ref whose object has been destroyed");
-    EXPECT_DEATH((loud(), Ref<SceneObject>()->Name()), "assertion.*Ref that was never given an object");
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[&] { (void)dead->Name(); }, "assertion.*Ref whose object has been destroyed"},
+        {[&] { (void)(*deadProbe).speed; }, "assertion.*Ref whose object has been destroyed"},
+        {[] { (void)Ref<SceneObject>()->Name(); }, "assertion.*Ref that was never given an object"},
+    };
+    // The dying child prints what the log says (tests keep the log off stderr).
+    for (const auto& [deref, message] : cases)
+        EXPECT_DEATH((Log::SetEchoToStderr(true), deref()), message);
     testing::Journal().clear();
 }
 
