@@ -40,7 +40,7 @@ TEST_F(PreviewsTest, TheRunnerPreviewDressesTheRealRunnerAndSetsItGoing) {
 }
 
 TEST_F(PreviewsTest, TheRunnerPreviewNamesWhatItsRunnerLacks) {
-    const json parts = json::parse(R"([{"name": "Body"}, {"name": "LegCenter",
+    const json skeleton = json::parse(R"([{"name": "Body"}, {"name": "LegCenter",
         "children": [{"name": "RightPoint"}, {"name": "LeftPoint"}]}])");
     struct Case {
         const char* what;
@@ -51,7 +51,7 @@ TEST_F(PreviewsTest, TheRunnerPreviewNamesWhatItsRunnerLacks) {
     const Case cases[] = {
         {"no view", {{"name", "PlayerView"}}, "PIG", "template PlayerView has no PlayerView component"},
         {"no motion",
-         {{"name", "PlayerView"}, {"components", {{{"type", "PlayerView"}}}}, {"children", parts}},
+         {{"name", "PlayerView"}, {"components", {{{"type", "PlayerView"}}}}, {"children", skeleton}},
          "PIG",
          "template PlayerView has no PlayerMove component"},
         {"no skin", nullptr, "Nobody", "no skin Nobody"},
