@@ -124,6 +124,13 @@ bool App::Start(std::string_view startScene) {
         Log::Error("cannot load the start scene " + scene);
         return false;
     }
+    // An empty world would run to its limit and exit as if all went well. A prefab named as
+    // the scene, or a scene whose every object failed to build, ends up here.
+    if (world_->ActiveScene().RootCount() == 0) {
+        Log::Error("the start scene " + scene +
+                   " has no objects (is it a prefab, or did every object fail?)");
+        return false;
+    }
     return true;
 }
 

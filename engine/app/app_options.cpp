@@ -15,6 +15,11 @@ bool ParseDouble(const std::string& text, double& out) {
     return !text.empty() && end && *end == '\0' && std::isfinite(out);
 }
 
+// A frame shorter than a millisecond makes a run of seconds take millions of frames (and one
+// of 1e-320 never reaches its end); one longer than a second is no frame loop at all.
+constexpr double kMinFrameDt = 1.0 / 1000;
+constexpr double kMaxFrameDt = 1.0;
+
 template <class T>
 bool ParseInt(const std::string& text, T& out) {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -26,7 +31,7 @@ bool ParseInt(const std::string& text, T& out) {
 const char* CommandLineHelp() {
     return "usage: legrace [options]\n"
            "  --headless              no window, GPU or sound device; fixed frame time\n"
-           "  --frame-dt S            frame length when headless (default 1/60 s)\n"
+           "  --frame-dt S            frame length when headless, 0.001 to 1 (default 1/60 s)\n"
            "  --seconds S             stop after S seconds of real time\n"
            "  --frames N              stop after N frames\n"
            "  --input FILE            scripted input\n"
@@ -64,8 +69,8 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--help" || a == "-h") {
             o.showHelp = true;
         } else if (a == "--frame-dt") {
-            if (!value(v) || !ParseDouble(v, o.frameDt) || o.frameDt <= 0)
-                return fail("--frame-dt needs seconds > 0");
+            if (!value(v) || !ParseDouble(v, o.frameDt) || o.frameDt < kMinFrameDt || o.frameDt > kMaxFrameDt)
+                return fail("--frame-dt needs seconds from 0.001 to 1");
         } else if (a == "--seconds") {
             double s;
             if (!value(v) || !ParseDouble(v, s) || s < 0) return fail("--seconds needs a number >= 0");

@@ -1,7 +1,9 @@
 #include "engine/core/instantiator.h"
 
-#include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/field_value.h"
@@ -16,13 +18,35 @@ namespace {
 constexpr int kMaxTemplateDepth = 32;
 }
 
-SceneObject* Instantiator::Build(const nlohmann::json& node, SceneObject* parent, int depth) {
+SceneObject* Instantiator::Build(const nlohmann::json& node, SceneObject* parent) {
+    const std::string outer = SourceName();
+    SceneObject* root = BuildNode(node, parent, 0);
+    if (!tooLarge_) return root;
+    // Nothing has woken yet (the world holds hooks back while a tree is built), so the partial
+    // tree goes without any component having seen it.
+    if (root) world_.DestroyNow(root);
+    std::string where = "template " + tooLargeIn_;
+    if (outer != tooLargeIn_) where += " (in " + outer + ")";
+    Log::Error(where + " builds more than " + std::to_string(kMaxObjects) +
+               " objects (a template that embeds itself more than once?); nothing of it was built");
+    return nullptr;
+}
+
+std::string Instantiator::SourceName() const {
+    return source_ ? source_->name : std::string("(unnamed)");
+}
+
+SceneObject* Instantiator::BuildNode(const nlohmann::json& node, SceneObject* parent, int depth) {
+    if (tooLarge_) return nullptr;
     if (!node.is_object()) {
         Log::Error("template node is not an object");
         return nullptr;
     }
     if (depth > kMaxTemplateDepth) {
-        Log::Error("templates nest too deeply (a template that embeds itself?)");
+        // Once per build: every branch of a self-embedding tree reaches the limit.
+        if (!tooDeepReported_)
+            Log::Error("templates nest too deeply in " + SourceName() + " (a template that embeds itself?)");
+        tooDeepReported_ = true;
         return nullptr;
     }
     SceneObject* object = nullptr;
@@ -35,18 +59,24 @@ SceneObject* Instantiator::Build(const nlohmann::json& node, SceneObject* parent
             return nullptr;
         }
         auto outer = std::exchange(source_, tmpl);
-        object = Build(tmpl->data, parent, depth + 1);
+        object = BuildNode(tmpl->data, parent, depth + 1);
         source_ = std::move(outer);
         if (!object) return nullptr;
     } else {
+        if (++built_ > kMaxObjects) {
+            tooLarge_ = true;
+            tooLargeIn_ = SourceName();
+            return nullptr;
+        }
         object = world_.CreateObject("GameObject", parent);  // ApplyObjectFields names it
     }
+    if (tooLarge_) return object;  // Build takes the whole tree down
     if (source_) object->SetSource(source_, &node);
     ApplyObjectFields(*object, node);
     if (auto list = node.find("components"); list != node.end()) AddComponents(*object, *list);
     if (auto children = node.find("children"); children != node.end() && children->is_array()) {
         for (const auto& child : *children)
-            Build(child, object, depth + 1);
+            BuildNode(child, object, depth + 1);
     }
     return object;
 }

@@ -1,6 +1,9 @@
 #include "engine/core/ref.h"
 
+#include <cstdlib>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -39,6 +42,12 @@ Trackable::~Trackable() {
 bool Trackable::IsAlive(uint32_t slot, uint32_t generation) {
     auto& t = Table();
     return slot != 0 && slot < t.generations.size() && t.generations[slot] == generation;
+}
+
+void Trackable::DereferencedDeadRef(bool wasSet) {
+    Log::Write(LogKind::Assert, wasSet ? "dereferenced a Ref whose object has been destroyed"
+                                       : "dereferenced a Ref that was never given an object");
+    std::abort();
 }
 
 }  // namespace engine

@@ -19,6 +19,8 @@ class Trackable {
     uint32_t RefGeneration() const { return generation_; }
 
     static bool IsAlive(uint32_t slot, uint32_t generation);
+    // Reached through a Ref to nothing: logs an assertion and aborts.
+    [[noreturn]] static void DereferencedDeadRef(bool wasSet);
 
   private:
     uint32_t slot_;
@@ -42,8 +44,10 @@ class Ref {
 
     // The target, or nullptr once it has been destroyed.
     T* Get() const { return ptr_ && Trackable::IsAlive(slot_, generation_) ? ptr_ : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Going through a ref whose target is gone is a bug in the caller, and in release builds
+    // too it must stop there rather than read freed or null memory; check with Get() first.
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool Expired() const { return Get() == nullptr; }
     // Whether this ref was ever given a target, alive or not.
@@ -56,6 +60,12 @@ class Ref {
     bool operator==(const T* other) const { return Get() == other; }
 
   private:
+    T* Checked() const {
+        T* target = Get();
+        if (!target) Trackable::DereferencedDeadRef(ptr_ != nullptr);
+        return target;
+    }
+
     T* ptr_ = nullptr;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;

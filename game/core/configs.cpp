@@ -36,15 +36,18 @@ bool SceneConfig::Read(const std::string& text) {
     return true;
 }
 
-std::vector<std::string> ReadNameList(const std::string& text, const std::string& member) {
-    std::vector<std::string> names;
+std::optional<NameList> ReadNameList(const std::string& text, const std::string& member) {
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("Names") || !j["Names"].is_array()) return names;
+    if (j.is_discarded() || !j.is_object() || !j.contains("Names") || !j["Names"].is_array())
+        return std::nullopt;
+    NameList list;
     for (const auto& e : j["Names"]) {
         if (e.is_object() && e.contains(member) && e[member].is_string())
-            names.push_back(e[member].get<std::string>());
+            list.names.push_back(e[member].get<std::string>());
+        else
+            ++list.skipped;
     }
-    return names;
+    return list;
 }
 
 }  // namespace game

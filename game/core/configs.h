@@ -2,6 +2,7 @@
 // The catalogues read from JSON text resources at start.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,13 @@ struct SceneConfig {
     bool Read(const std::string& text);
 };
 
-// The "nameA" (or "nameB") texts of the elements of "Names", in file order.
-std::vector<std::string> ReadNameList(const std::string& text, const std::string& member);
+struct NameList {
+    std::vector<std::string> names;
+    size_t skipped = 0;  // elements without the text
+};
+
+// The "nameA" (or "nameB") texts of the elements of "Names", in file order; nullopt when the
+// text is not {"Names":[...]}.
+std::optional<NameList> ReadNameList(const std::string& text, const std::string& member);
 
 }  // namespace game

@@ -32,8 +32,23 @@ void GameMgr::LoadConfigs() {
     };
     if (!skinConfig.Read(read("SkinConfig"))) Log::Error("SkinConfig is not a skin catalogue");
     if (!sceneConfig.Read(read("SceneConfig"))) Log::Error("SceneConfig is not a track module catalogue");
-    nameAConfig = ReadNameList(read("NameA"), "nameA");
-    nameBConfig = ReadNameList(read("NameB"), "nameB");
+    // A broken list would show only as GetRandomName giving "", so it is named here.
+    auto readNames = [&](const std::string& name, const std::string& member) {
+        const std::optional<NameList> list = ReadNameList(read(name.c_str()), member);
+        if (!list) {
+            Log::Error(name + " is not a name list {\"Names\":[{\"" + member + "\":\"...\"}]}");
+            return std::vector<std::string>();
+        }
+        if (list->names.empty()) {
+            Log::Error(name + " has no \"" + member + "\" names");
+        } else if (list->skipped > 0) {
+            Log::Warning(name + ": " + std::to_string(list->skipped) + " entries without a \"" + member +
+                         "\" text skipped");
+        }
+        return list->names;
+    };
+    nameAConfig = readNames("NameA", "nameA");
+    nameBConfig = readNames("NameB", "nameB");
 }
 
 void GameMgr::InitData() {

@@ -1,15 +1,22 @@
 #include "game/diagnostics/screen_preview.h"
 
+#include "engine/core/log.h"
 #include "game/screens/ui_loading.h"
 #include "game/screens/ui_manager.h"
 
 namespace game {
 
 void ScreenPreview::Start() {
+    // A misspelt mode would otherwise show the plain loading screen as if it were the one asked for.
+    if (mode != "loading" && mode != "toast") {
+        engine::Log::Error("ScreenPreview: unknown mode \"" + mode + "\" (loading or toast)");
+        return;
+    }
     UIManager* screens = UIManager::Instance();
     screens->SetResolution(1080, 1920);
     const int picture = background;
     UILoading::SetBackgroundIndexSource([picture] { return picture; });
+    // OpenPanel names a layout the package lacks in the log.
     if (auto* loading = screens->OpenPanel<UILoading>("UILoading")) {
         loading->Show();
         loading->Progress(progress);

@@ -10,7 +10,6 @@
 #include "engine/physics/rigidbody.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
-#include "game/runner/player_view.h"
 
 namespace game {
 
@@ -139,19 +138,6 @@ void PlayerMove::LoadScene(int32_t, const engine::EventArgs&) {
 
 void PlayerMove::StartSettle(int32_t, const engine::EventArgs&) {
     SetEnabled(false);
-}
-
-void AICtrl::OnEnable() {
-    if (auto* view = Owner()->GetComponent<PlayerView>()) view->SetRamdomLeg();
-    currentTime = GetWorld().Random().Range(MinTime, MaxTime);
-}
-
-void AICtrl::Update() {
-    currentTime -= GetWorld().Time().DeltaTime();
-    if (currentTime < 0) {
-        if (auto* view = Owner()->GetComponent<PlayerView>()) view->SetRamdomLeg();
-        currentTime = GetWorld().Random().Range(MinTime, MaxTime);
-    }
 }
 
 }  // namespace game

@@ -58,16 +58,4 @@ class PlayerMove : public engine::Component, public engine::CollisionListener {
     std::vector<engine::Ref<engine::SceneObject>> legPoints;
 };
 
-// The computer runner's controller: new ready-made legs now and then.
-class AICtrl : public engine::Component {
-  public:
-    float MinTime = 5;
-    float MaxTime = 12;
-    float currentTime = 0;
-
-  protected:
-    void OnEnable() override;
-    void Update() override;
-};
-
 }  // namespace game

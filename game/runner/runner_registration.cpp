@@ -1,5 +1,6 @@
 #include "game/runner/runner_registration.h"
 
+#include "game/runner/ai_ctrl.h"
 #include "game/runner/mesh_offset.h"
 #include "game/runner/player_move.h"
 #include "game/runner/player_view.h"

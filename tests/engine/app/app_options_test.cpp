@@ -54,6 +54,11 @@ TEST(AppOptions, ABadCommandLineNamesTheOptionAtFault) {
         {"--frame-dt", "nan"},
         {"--frame-dt", "inf"},
         {"--frame-dt", "1e999"},
+        {"--frame-dt", "1e-320"},
+        {"--frame-dt", "1e-9"},
+        {"--frame-dt", "0.0009"},
+        {"--frame-dt", "-0.01"},
+        {"--frame-dt", "1.01"},
         {"--seconds", "-1"},
         {"--seconds", "nan"},
         {"--seconds", "2s"},
@@ -83,6 +88,15 @@ TEST(AppOptions, ABadCommandLineNamesTheOptionAtFault) {
     }
     EXPECT_EQ(ParseCommandLine({"--headless", "--bogus"}).error, "unknown option --bogus");
     EXPECT_EQ(ParseCommandLine({"headless"}).error, "unknown option headless");
+}
+
+TEST(AppOptions, AFrameTimeRunsFromAMillisecondToASecond) {
+    for (const char* dt : {"0.001", "1", "1e-3", "0.5"}) {
+        const ParsedOptions p = ParseCommandLine({"--frame-dt", dt});
+        EXPECT_EQ(p.error, "") << dt;
+        EXPECT_EQ(p.options.frameDt, std::stod(dt)) << dt;
+    }
+    EXPECT_EQ(ParseCommandLine({"--frame-dt", "1e-320"}).error, "--frame-dt needs seconds from 0.001 to 1");
 }
 
 }  // namespace

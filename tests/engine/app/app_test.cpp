@@ -207,5 +207,25 @@ TEST_F(AppTest, StartFailsOnAMissingSceneScriptOrTraceFolder) {
     EXPECT_TRUE(log.Contains(LogKind::Error, "cannot open the trace file"));
 }
 
+TEST_F(AppTest, AStartSceneThatBuildsNoObjectsFailsAndSaysWhich) {
+    const std::pair<const char*, nlohmann::json> scenes[] = {
+        {"Empty", nlohmann::json::array()},
+        {"Hollow", nlohmann::json::parse(R"({"objects": []})")},
+        {"APrefab", nlohmann::json::parse(R"({"name": "Prop"})")},
+        {"AllBroken", nlohmann::json::parse(R"([{"template": "Nowhere"}, 7])")},
+    };
+    for (const auto& [name, data] : scenes) {
+        SCOPED_TRACE(name);
+        AppOptions o = Options();
+        o.frames = 3;
+        App app(o);
+        Prepare(app);
+        app.GetWorld().Resources().AddTemplate(name, data);
+        EXPECT_EQ(app.Run(name), 1);
+        EXPECT_EQ(app.GetWorld().Time().FrameCount(), 0);
+        EXPECT_TRUE(log.Contains(LogKind::Error, "the start scene " + std::string(name) + " has no objects"));
+    }
+}
+
 }  // namespace
 }  // namespace engine

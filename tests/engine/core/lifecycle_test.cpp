@@ -341,7 +341,7 @@ TEST(Refs, ExpireWithTheirTargetAndAreNotRevivedByAReusedSlot) {
     world.Tick(0.1);
     EXPECT_TRUE(ra.Expired());
     EXPECT_EQ(rp.Get(), nullptr);
-    EXPECT_EQ(rc.operator->(), nullptr);
+    EXPECT_EQ(rc.Get(), nullptr);
     // New objects take freed slots; a stale reference must still see its own target gone.
     for (int i = 0; i < 4; ++i) {
         SceneObject* b = world.CreateObject("b");
@@ -350,6 +350,25 @@ TEST(Refs, ExpireWithTheirTargetAndAreNotRevivedByAReusedSlot) {
         EXPECT_FALSE(rp);
         EXPECT_FALSE(ra == b);
     }
+    testing::Journal().clear();
+}
+
+TEST(RefsDeathTest, GoingThroughARefToNothingAsserts) {
+    World world;
+    SceneObject* a = world.CreateObject("a");
+    Ref<SceneObject> dead(a);
+    Ref<testing::Probe> deadProbe(a->AddComponent<testing::Probe>());
+    world.Destroy(a);
+    world.Tick(0.1);
+    ASSERT_TRUE(dead.Expired() && deadProbe.Expired());
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[&] { (void)dead->Name(); }, "assertion.*Ref whose object has been destroyed"},
+        {[&] { (void)(*deadProbe).speed; }, "assertion.*Ref whose object has been destroyed"},
+        {[] { (void)Ref<SceneObject>()->Name(); }, "assertion.*Ref that was never given an object"},
+    };
+    // The dying child prints what the log says (tests keep the log off stderr).
+    for (const auto& [deref, message] : cases)
+        EXPECT_DEATH((Log::SetEchoToStderr(true), deref()), message);
     testing::Journal().clear();
 }
 

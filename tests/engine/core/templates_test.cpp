@@ -1,6 +1,7 @@
 // Templates instantiated through the component registry, and scenes loaded by name.
 #include <gtest/gtest.h>
 
+#include "engine/core/instantiator.h"
 #include "engine/core/layers.h"
 #include "engine/core/resources.h"
 #include "tests/engine/support/world_fixture.h"
@@ -189,6 +190,79 @@ TEST_F(TemplatesTest, MissingAndSelfEmbeddingTemplatesFailWithoutHarm) {
                                   json{{"name", "E"}, {"children", {{{"template", "Scene"}}}}});
     EXPECT_EQ(world.Instantiate("EmbedsAScene")->ChildCount(), 0u);
     EXPECT_TRUE(log.Contains(LogKind::Error, "template Scene is a scene"));
+    Step();
+}
+
+size_t CountTree(const SceneObject& object) {
+    size_t n = 1;
+    for (size_t i = 0; i < object.ChildCount(); ++i)
+        n += CountTree(*object.Child(i));
+    return n;
+}
+
+// A root with this many plain children.
+json Flat(const std::string& name, int children) {
+    json node{{"name", name}, {"components", {{{"type", "Probe"}, {"label", name}}}}};
+    node["children"] = json::array();
+    for (int i = 0; i < children; ++i)
+        node["children"].push_back({{"name", "c"}});
+    return node;
+}
+
+TEST_F(TemplatesTest, AnInstantiationPastTheObjectBoundIsRefusedWhole) {
+    constexpr int kMax = Instantiator::kMaxObjects;
+    world.Resources().AddTemplate("AtTheBound", Flat("AtTheBound", kMax - 1));
+    world.Resources().AddTemplate("PastTheBound", Flat("PastTheBound", kMax));
+    // Twice per level: 2^16 copies before the depth limit stops it.
+    world.Resources().AddTemplate("Twice", json::parse(R"({"name": "Twice",
+        "components": [{"type": "Probe", "label": "twice"}],
+        "children": [{"template": "Twice"}, {"template": "Twice"}]})"));
+    // Runs away inside another template.
+    world.Resources().AddTemplate("Pair", json::parse(R"({"name": "Pair",
+        "children": [{"template": "Pair"}, {"template": "Pair"}]})"));
+    world.Resources().AddTemplate("HoldsPairs", json::parse(R"({"name": "HoldsPairs",
+        "components": [{"type": "Probe", "label": "holds"}], "children": [{"template": "Pair"}]})"));
+    struct Case {
+        const char* tmpl;
+        bool built;
+        const char* error;  // names the template that ran away, and the one instantiated
+    };
+    for (const Case& c :
+         {Case{"AtTheBound", true, ""}, Case{"PastTheBound", false, "template PastTheBound builds"},
+          Case{"Twice", false, "template Twice builds more than 20000 objects"},
+          Case{"HoldsPairs", false, "template Pair (in HoldsPairs) builds"}}) {
+        SCOPED_TRACE(c.tmpl);
+        log.messages.clear();
+        SceneObject* holder = world.CreateObject("Holder");
+        SceneObject* made = world.Instantiate(c.tmpl, holder);
+        if (c.built) {
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(CountTree(*made), size_t(kMax));
+            EXPECT_EQ(log.Count(LogKind::Error), 0);
+        } else {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(holder->ChildCount(), 0u);             // nothing half-built under the parent
+            EXPECT_EQ(world.ActiveScene().RootCount(), 1u);  // nor as a root
+            EXPECT_EQ(log.Count(LogKind::Error, "builds more than"), 1);
+            EXPECT_TRUE(log.Contains(LogKind::Error, c.error));
+            EXPECT_LE(log.Count(LogKind::Error, "nest too deeply"), 1);
+            EXPECT_THAT(TakeJournal(), IsEmpty());  // no component of it ever woke
+        }
+        world.Destroy(holder);
+        Step();
+        TakeJournal();
+    }
+}
+
+TEST_F(TemplatesTest, AScenePastTheObjectBoundKeepsItsOtherRoots) {
+    world.Resources().AddTemplate("Twice", json::parse(R"({"name": "Twice",
+        "children": [{"template": "Twice"}, {"template": "Twice"}]})"));
+    world.Resources().AddTemplate("Arena", json::parse(R"([{"name": "Floor"}, {"template": "Twice"}])"));
+    ASSERT_TRUE(world.LoadScene("Arena"));
+    ASSERT_EQ(world.ActiveScene().RootCount(), 1u);
+    EXPECT_EQ(world.ActiveScene().Root(0)->Name(), "Floor");
+    EXPECT_EQ(world.ActiveScene().Root(0)->ChildCount(), 0u);
+    EXPECT_TRUE(log.Contains(LogKind::Error, "template Twice (in Arena) builds more than"));
     Step();
 }
 

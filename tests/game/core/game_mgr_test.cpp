@@ -219,6 +219,57 @@ TEST_F(GameMgrTest, CatalogueAssetGuard) {
     EXPECT_GE(mgr->NameBConfig().size(), 30u);
 }
 
+TEST_F(GameMgrTest, BrokenNameListsAreNamedInTheLog) {
+    struct Case {
+        const char* what;
+        const char* nameA;  // nullptr: no such resource
+        const char* nameB;
+        std::vector<std::pair<engine::LogKind, std::string>> expected;
+        size_t namesA, namesB;
+    };
+    const Case cases[] = {
+        {"not JSON and the wrong shape",
+         "not json",
+         R"({"Names": 5})",
+         {{LogKind::Error, "NameA is not a name list"}, {LogKind::Error, "NameB is not a name list"}},
+         0,
+         0},
+        {"missing, and the other list's names",
+         nullptr,
+         R"({"Names": [{"nameA": "x"}]})",
+         {{LogKind::Error, "missing configuration resource NameA"},
+          {LogKind::Error, "NameB has no \"nameB\" names"}},
+         0,
+         0},
+        {"some entries broken",
+         R"({"Names": [{"nameA": "快"}, {"nameA": 1}, {}]})",
+         R"({"Names": [{"nameB": "猪"}]})",
+         {{LogKind::Warning, "NameA: 2 entries without a \"nameA\" text skipped"}},
+         1,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path root = dataDir_ / "assets" / c.what;
+        std::filesystem::create_directories(root / "config");
+        if (c.nameA) std::ofstream(root / "config" / "NameA.json") << c.nameA;
+        std::ofstream(root / "config" / "NameB.json") << c.nameB;
+        log_.messages.clear();
+        engine::World world;  // current until it goes: GameMgr reads this one's resources
+        world.Resources().AddRoot(root);
+        GameMgr* mgr = GameMgr::Instance();
+        for (const auto& [kind, text] : c.expected)
+            EXPECT_TRUE(log_.Contains(kind, text)) << text;
+        EXPECT_EQ(mgr->NameAConfig().size(), c.namesA);
+        EXPECT_EQ(mgr->NameBConfig().size(), c.namesB);
+    }
+    // The game's own lists read without a word.
+    log_.messages.clear();
+    Mgr();
+    EXPECT_FALSE(log_.Contains(LogKind::Error, "Name"));
+    EXPECT_FALSE(log_.Contains(LogKind::Warning, "Name"));
+}
+
 TEST_F(GameMgrTest, RandomNamesJoinAFirstHalfAndASecondHalf) {
     const std::vector<std::string> firsts = Names("NameA", "nameA");
     const std::vector<std::string> seconds = Names("NameB", "nameB");

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/physics/collision_listener.h"
+#include "game/runner/ai_ctrl.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace game {

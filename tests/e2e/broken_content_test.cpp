@@ -1,0 +1,144 @@
+// The real binary on small resource roots written by each test: a content mistake or a bad
+// option must end the run with a message that names it, never hang, crash or pass in silence.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;  // 128 + the signal when the binary died of one (a crash, or the hang guard)
+    std::string err;
+    std::vector<nlohmann::json> trace;
+};
+
+class BrokenContentTest : public ::testing::Test {
+  protected:
+    BrokenContentTest() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("legrace-e2e-content-" + std::string(info->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        fs::create_directories(dir_ / "assets");
+    }
+    ~BrokenContentTest() override { fs::remove_all(dir_); }
+
+    // A resource under the test's own root, e.g. "scenes/Arena.json".
+    void Write(const std::string& relative, const std::string& text) {
+        const fs::path p = dir_ / "assets" / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+
+    RunResult Legrace(const std::string& args) {
+        // The faults looked for here include hangs that ignore SIGTERM; a stuck run is killed
+        // and fails the test instead of stalling the suite.
+        const fs::path err = dir_ / "stderr.txt";
+        const std::string command = "timeout -s KILL 60 " + std::string(LEGRACE_BINARY) +
+                                    " --headless --data-dir '" + (dir_ / "data").string() + "' --assets '" +
+                                    (dir_ / "assets").string() + "' --trace - " + args + " 2>'" +
+                                    err.string() + "'";
+        RunResult run;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return run;
+        std::string out;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        const int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_discarded() && j.is_object()) run.trace.push_back(j);
+        }
+        std::ifstream in(err);
+        run.err.assign(std::istreambuf_iterator<char>(in), {});
+        return run;
+    }
+
+    static int Logged(const RunResult& run, const std::string& kind, const std::string& text) {
+        int n = 0;
+        for (const auto& j : run.trace)
+            n += j.value("type", "") == "log" && j.value("kind", "") == kind &&
+                 j.value("msg", "").find(text) != std::string::npos;
+        return n;
+    }
+    static std::string Dump(const RunResult& run) {
+        std::string s = "exit " + std::to_string(run.exitCode) + "\n";
+        for (const auto& j : run.trace)
+            s += j.dump() + "\n";
+        return s + run.err;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(BrokenContentTest, ATemplateThatEmbedsItselfTwiceIsRefusedAndTheSceneStarts) {
+    Write("prefabs/Bomb.json",
+          R"({"name": "Bomb", "children": [{"template": "Bomb"}, {"template": "Bomb"}]})");
+    Write("scenes/Arena.json", R"([{"name": "Floor"}, {"template": "Bomb"}])");
+    const RunResult run = Legrace("--scene Arena --frames 3");
+    EXPECT_EQ(run.exitCode, 0) << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "template Bomb (in Arena) builds more than 20000 objects"), 1)
+        << Dump(run);
+}
+
+TEST_F(BrokenContentTest, ARunnerPreviewWithoutItsRunnerComponentSaysSoAndRuns) {
+    Write("prefabs/PlayerView.json", R"({"name": "PlayerView"})");
+    Write("scenes/Preview.json",
+          R"([{"name": "Stage", "components": [{"type": "RunnerPreview", "run": true}]}])");
+    const RunResult run = Legrace("--scene Preview --frames 5");
+    EXPECT_EQ(run.exitCode, 0) << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "RunnerPreview: template PlayerView has no PlayerView component"), 1)
+        << Dump(run);
+}
+
+TEST_F(BrokenContentTest, AFrameTimeOutsideAMillisecondToASecondIsRefusedWithTheHelp) {
+    Write("scenes/Still.json", R"([{"name": "Floor"}])");
+    for (const char* dt : {"1e-320", "1e-9", "0.0009", "2"}) {
+        SCOPED_TRACE(dt);
+        const RunResult run = Legrace("--scene Still --seconds 1 --frame-dt " + std::string(dt));
+        EXPECT_EQ(run.exitCode, 2) << Dump(run);
+        EXPECT_NE(run.err.find("--frame-dt needs seconds from 0.001 to 1"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: legrace"), std::string::npos) << run.err;
+    }
+    for (const char* dt : {"0.001", "1"}) {
+        SCOPED_TRACE(dt);
+        EXPECT_EQ(Legrace("--scene Still --seconds 1 --frame-dt " + std::string(dt)).exitCode, 0);
+    }
+}
+
+TEST_F(BrokenContentTest, AStartSceneWithNoObjectsEndsTheRunWithAnError) {
+    Write("scenes/Empty.json", "[]");
+    Write("prefabs/Prop.json", R"({"name": "Prop"})");
+    for (const char* scene : {"Empty", "Prop"}) {
+        SCOPED_TRACE(scene);
+        const RunResult run = Legrace("--scene " + std::string(scene) + " --frames 3");
+        EXPECT_EQ(run.exitCode, 1) << Dump(run);
+        EXPECT_EQ(Logged(run, "error", "the start scene " + std::string(scene) + " has no objects"), 1)
+            << Dump(run);
+    }
+}
+
+TEST_F(BrokenContentTest, BrokenNameListsAreNamedInTheTrace) {
+    Write("scenes/Names.json", R"([{"name": "Mgr", "components": [{"type": "GameMgr"}]}])");
+    Write("config/NameA.json", "{\"Names\": [{\"nameA\": ");
+    Write("config/NameB.json", R"({"Names": [{"nameA": "x"}]})");
+    const RunResult run = Legrace("--scene Names --frames 2");
+    EXPECT_EQ(run.exitCode, 0) << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "NameA is not a name list"), 1) << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "NameB has no \"nameB\" names"), 1) << Dump(run);
+}
+
+}  // namespace
