@@ -47,7 +47,8 @@ void GList::SetNumItems(int n) {
     while (NumChildren() < n) {
         GObjectPtr item = MakeItem();
         if (!item) {
-            Log::Error("UI list " + Name() + ": cannot make its item \"" + defaultItem + "\"");
+            if (!UIPackage::BuildRunOut())
+                Log::Error("UI list " + Name() + ": cannot make its item \"" + defaultItem + "\"");
             break;
         }
         AddChild(std::move(item));

@@ -34,6 +34,42 @@ GObjectPtr Make() {
     return std::make_shared<T>();
 }
 
+// The build in progress on this thread. A list makes its items through CreateObject while its
+// own layout is being built; without this each item would start from depth 0 with a fresh
+// budget, and an item that holds a list of itself would recurse until the stack runs out.
+struct ActiveBuild {
+    int depth;
+    BuildBudget* budget;
+};
+thread_local ActiveBuild* activeBuild = nullptr;
+
+// Makes a build the active one for its lifetime, and puts back the one before it however the
+// build ends, so that nothing of it outlives the build.
+class BuildScope {
+  public:
+    BuildScope(int depth, BuildBudget* budget) : build_{depth, budget}, previous_(activeBuild) {
+        activeBuild = &build_;
+    }
+    ~BuildScope() { activeBuild = previous_; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+  private:
+    ActiveBuild build_;
+    ActiveBuild* previous_;
+};
+
+void ReportTooDeep(BuildBudget* budget, const std::string& package) {
+    // One report per instantiation: a component that contains itself reaches the limit on
+    // every one of its branches.
+    if (budget && budget->reportedTooDeep) return;
+    const std::string who =
+        budget && !budget->component.empty() ? "UI component " + budget->component : "UI package " + package;
+    Log::Error(who +
+               ": components nest too deep (a component that contains itself?); the deepest are left out");
+    if (budget) budget->reportedTooDeep = true;
+}
+
 // Every kind a layout may name; package_format.md lists the same.
 constexpr std::pair<std::string_view, GObjectPtr (*)()> kKinds[] = {
     {"component", &Make<GComponent>}, {"button", &Make<GButton>},
@@ -144,6 +180,10 @@ GObjectPtr UIPackage::CreateObject(std::string_view package, std::string_view co
     return p->Create(component);
 }
 
+bool UIPackage::BuildRunOut() {
+    return activeBuild && activeBuild->budget && activeBuild->budget->exceeded;
+}
+
 void UIPackage::SetComponentData(std::string name, nlohmann::json data) {
     components_[std::move(name)] = std::move(data);
 }
@@ -172,10 +212,10 @@ const nlohmann::json* UIPackage::ComponentData(std::string_view component) {
 }
 
 GObjectPtr UIPackage::Create(std::string_view component) {
-    return BuildComponent(component, 0);
+    return BuildComponent(component);
 }
 
-GObjectPtr UIPackage::BuildComponent(std::string_view component, int depth) {
+GObjectPtr UIPackage::BuildComponent(std::string_view component) {
     const nlohmann::json* def = ComponentData(component);
     if (!def) {
         Log::Error("UI component not found: " + name_ + "/" + std::string(component));
@@ -189,24 +229,42 @@ GObjectPtr UIPackage::BuildComponent(std::string_view component, int depth) {
                    kind + "\"");
         return nullptr;
     }
+    // Inside another build this one is a part of it; only the outermost build refuses the
+    // whole when the budget runs out, so that one error names the component at fault.
+    const ActiveBuild* outer = activeBuild;
+    const int depth = outer ? outer->depth + 1 : 0;
+    BuildBudget own;
+    BuildBudget* budget = outer && outer->budget ? outer->budget : &own;
+    if (budget == &own) own.component = name_ + "/" + std::string(component);
+    if (budget->exceeded) return nullptr;
+    if (depth > kMaxDepth) {
+        ReportTooDeep(budget, name_);
+        return nullptr;
+    }
+    if (++budget->objects > kMaxObjectsPerInstance) {
+        budget->exceeded = true;
+        return nullptr;
+    }
     object->name_ = std::string(component);
     object->resourceName_ = std::string(component);
     object->packageName_ = name_;
-    BuildBudget budget;
-    budget.objects = 1;
-    BuildContext context{this, nullptr, depth, &budget};
+    BuildScope scope(depth, budget);
+    BuildContext context{this, nullptr, depth, budget};
     if (auto* com = object->As<GComponent>()) {
-        BuildContext inner{this, com, depth, &budget};
+        BuildContext inner{this, com, depth, budget};
         com->ConstructFromDefinition(*def, inner);
     }
-    if (budget.exceeded) {
-        Log::Error("UI component " + name_ + "/" + std::string(component) + " builds more than " +
+    const auto refused = [&] {
+        if (budget != &own || !own.exceeded) return false;
+        Log::Error("UI component " + own.component + " builds more than " +
                    std::to_string(kMaxObjectsPerInstance) +
                    " objects (does it embed itself more than once?); it is not built");
-        return nullptr;
-    }
+        return true;
+    };
+    if (refused()) return nullptr;
     object->SetupBase(*def, context);
     object->Setup(*def, context);
+    if (refused()) return nullptr;  // a list of its own kind may have filled its items
     return object;
 }
 
@@ -219,12 +277,7 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
     // Once refused, the rest of the instantiation is skipped, not built to be thrown away.
     if (budget && budget->exceeded) return nullptr;
     if (context.depth > kMaxDepth) {
-        // One report per instantiation: a component that contains itself reaches the limit on
-        // every one of its branches.
-        if (!budget || !budget->reportedTooDeep)
-            Log::Error("UI package " + name_ +
-                       ": components nest too deep (a component that contains itself?)");
-        if (budget) budget->reportedTooDeep = true;
+        ReportTooDeep(budget, name_);
         return nullptr;
     }
     std::string src, kind;
@@ -264,6 +317,8 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
     }
     object->resourceName_ = resource;
     object->packageName_ = source->name_;
+    // A list among what follows makes its items at this depth, against this budget.
+    BuildScope scope(context.depth, budget);
     if (auto* com = object->As<GComponent>()) {
         BuildContext inner{source, com, context.depth + 1, budget};
         com->ConstructFromDefinition(*def, inner);

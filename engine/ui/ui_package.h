@@ -20,8 +20,10 @@ namespace engine::ui {
 class GComponent;
 class UIPackage;
 
-// What one instantiation of a component has built so far, shared by every context of it.
+// What one instantiation of a component has built so far, shared by every context of it and
+// by the items its lists make while it is being built.
 struct BuildBudget {
+    std::string component;  // "Package/Name" of the instantiation, for its errors
     int objects = 0;
     bool exceeded = false;
     bool reportedTooDeep = false;
@@ -57,7 +59,12 @@ class UIPackage {
                                  nlohmann::json manifest = nlohmann::json::object());
     static UIPackage* GetByName(std::string_view name);
     // Builds a component of a package; nullptr (and an error in the log) when either is missing.
+    // Called while another component is being built (a list making its items), the new one is
+    // part of that instantiation: it counts against its depth and its objects.
     static GObjectPtr CreateObject(std::string_view package, std::string_view component);
+    // Whether the build in progress has run out of objects: it is refused as a whole, with one
+    // error naming it, so what its parts fail to make after that needs no report of its own.
+    static bool BuildRunOut();
 
     UIPackage(std::string name, std::vector<std::filesystem::path> folders, nlohmann::json manifest);
 
@@ -76,7 +83,7 @@ class UIPackage {
     GObjectPtr BuildNode(const nlohmann::json& node, BuildContext& context);
 
   private:
-    GObjectPtr BuildComponent(std::string_view component, int depth);
+    GObjectPtr BuildComponent(std::string_view component);
 
     std::string name_;
     std::vector<std::filesystem::path> folders_;

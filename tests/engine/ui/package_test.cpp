@@ -114,6 +114,46 @@ TEST_F(PackageTest, AComponentThatMultipliesItselfIsRefusedAndTheStartGoesOn) {
     }
 }
 
+TEST_F(PackageTest, AListWhoseItemHoldsItselfIsBoundedByTheBuildItIsPartOf) {
+    constexpr int kMax = UIPackage::kMaxObjectsPerInstance;
+    const auto holdingAList = [](const char* item, int numItems) {
+        nlohmann::json list = {{"name", "more"}, {"kind", "list"}, {"list", {{"defaultItem", item}}}};
+        if (numItems > 0) list["numItems"] = numItems;
+        return nlohmann::json{{"children", {list}}};
+    };
+    UIPackage::AddPackage("Rows",
+                          {{"One", holdingAList("One", 1)},
+                           {"Four", holdingAList("Four", 4)},
+                           {"Later", holdingAList("Full", 0)},
+                           {"Full", {{"children", nlohmann::json(size_t(kMax - 1), {{"kind", "graph"}})}}}});
+    // Each item is made by a CreateObject of its own; were it a fresh build, these would recurse
+    // until the stack ran out.
+    const struct {
+        const char* component;
+        bool built;
+    } cases[] = {{"One", true}, {"Four", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        log.messages.clear();
+        auto object = UIPackage::CreateObject("Rows", c.component);
+        EXPECT_EQ(object != nullptr, c.built);
+        // Every error names the component, not the lists inside that it cut short.
+        EXPECT_TRUE(log.Contains(LogKind::Error, "Rows/" + std::string(c.component)));
+        EXPECT_EQ(log.Count(LogKind::Error, "Rows/" + std::string(c.component)), log.Count(LogKind::Error));
+        EXPECT_LE(log.Count(LogKind::Error, "too deep"), 1);
+    }
+    // Filled at run time, a list's items are instantiations of their own: two of a component
+    // that alone fills the bound both get built.
+    log.messages.clear();
+    auto later = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Rows", "Later"));
+    ASSERT_TRUE(later);
+    GList* list = later->GetChild("more")->As<GList>();
+    ASSERT_NE(list, nullptr);
+    list->SetNumItems(2);
+    EXPECT_EQ(list->NumItems(), 2);
+    EXPECT_EQ(log.Count(LogKind::Error), 0);
+}
+
 TEST_F(PackageTest, ATransitionOfTheLayoutPlaysByName) {
     UIPackage::AddPackage("Anim",
                           {{"Hint",
