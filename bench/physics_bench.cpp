@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "bench/bullet_baseline.h"
 #include "engine/core/world.h"
-#include "engine/physics/bullet_baseline.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision_listener.h"
 #include "engine/physics/physics.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using engine::BulletBaseline;
+using bench::BulletBaseline;
 using engine::Vec3;
 
 constexpr float kStep = 0.02f;

@@ -148,7 +148,7 @@ std::optional<std::vector<Vec2>> InputScript::ResolvePoints(const ScriptLine& li
     }
     std::vector<Vec2> points;
     for (size_t k = 0; k < numbers.size(); k += 2) {
-        Vec2 p(float(numbers[k]), float(numbers[k + 1]));
+        Vec2 p{float(numbers[k]), float(numbers[k + 1])};
         if (rect) p = rect->min + p * rect->size;
         points.push_back(p);
     }

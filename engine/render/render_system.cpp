@@ -143,7 +143,7 @@ void RenderSystem::RenderFrame() {
     // A drawer may remove itself (or another) while it runs: walk a copy.
     const auto overlays = overlays_;
     for (const auto& [id, draw] : overlays)
-        world_.Guard("overlay", [&] { draw(batch); });
+        world_.Guard("overlay", [&batch, &draw = draw] { draw(batch); });
     stats_.overlayVertices = int(batch.Vertices().size());
     if (!batch.Commands().empty()) backend_->DrawOverlay(batch);
     backend_->EndFrame();

@@ -47,7 +47,7 @@ void AudioManager::PlaySound(std::shared_ptr<const engine::AudioClip> audioClip,
 
 void AudioManager::PlaySoundByTime(std::shared_ptr<const engine::AudioClip> audioClip, float time) {
     engine::SceneObject* object = nullptr;
-    if (!Start(audioClip, Volume, true, object)) return;
+    if (!StartClip(audioClip, Volume, true, object)) return;
     engine::Ref<engine::SceneObject> held(object);
     // Real time: the finish's boost sound lasts its 3 s even while the drawing pad slows the game.
     GetWorld().Service<engine::Timers>().After(
@@ -58,8 +58,8 @@ void AudioManager::PlaySoundByTime(std::shared_ptr<const engine::AudioClip> audi
         engine::Clock::Real, Owner());
 }
 
-engine::AudioSource* AudioManager::Start(const std::shared_ptr<const engine::AudioClip>& clip, float volume,
-                                         bool loop, engine::SceneObject*& object) {
+engine::AudioSource* AudioManager::StartClip(const std::shared_ptr<const engine::AudioClip>& clip,
+                                             float volume, bool loop, engine::SceneObject*& object) {
     // The name forms already logged which clip is missing.
     if (!clip) return nullptr;
     if (!audioPrefab) {
@@ -88,7 +88,7 @@ engine::AudioSource* AudioManager::Start(const std::shared_ptr<const engine::Aud
 void AudioManager::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip, float volume,
                             Release release) {
     engine::SceneObject* object = nullptr;
-    engine::AudioSource* source = Start(clip, volume, false, object);
+    engine::AudioSource* source = StartClip(clip, volume, false, object);
     if (!source) return;
     engine::Ref<engine::SceneObject> held(object);
     engine::Ref<engine::AudioSource> playing(source);

@@ -38,8 +38,8 @@ class AudioManager : public engine::Component {
   private:
     enum class Release { StoppedOrGone, Stopped };
 
-    engine::AudioSource* Start(const std::shared_ptr<const engine::AudioClip>& clip, float volume, bool loop,
-                               engine::SceneObject*& object);
+    engine::AudioSource* StartClip(const std::shared_ptr<const engine::AudioClip>& clip, float volume,
+                                   bool loop, engine::SceneObject*& object);
     void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip, float volume, Release release);
 
     std::shared_ptr<const engine::Template> audioPrefab;

@@ -1,13 +1,15 @@
 #pragma once
 // A scene of static boxes and spinning-leg runners stepped by Bullet directly, with none of the
 // physics layer's bookkeeping: the yardstick the physics benchmark measures the layer against.
-// Nothing in the game uses it.
+// Benchmark-only, so it is built with the benchmarks and not into the engine.
 #include <memory>
 #include <vector>
 
 #include "engine/core/math.h"
 
-namespace engine {
+namespace bench {
+
+using engine::Vec3;
 
 class BulletBaseline {
   public:
@@ -40,4 +42,4 @@ class BulletBaseline {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace engine
+}  // namespace bench

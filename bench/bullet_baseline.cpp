@@ -1,8 +1,8 @@
-#include "engine/physics/bullet_baseline.h"
+#include "bench/bullet_baseline.h"
 
 #include <btBulletDynamicsCommon.h>
 
-namespace engine {
+namespace bench {
 
 struct BulletBaseline::Impl {
     struct Runner {
@@ -103,4 +103,4 @@ void BulletBaseline::Teleport(int runner, const Vec3& position) {
     body.setLinearVelocity(btVector3(0, 0, 0));
 }
 
-}  // namespace engine
+}  // namespace bench
