@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake pkg-config ccache clang clang-format
+  build-essential cmake pkg-config ccache clang clang-format python3
   # engine libraries
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0
