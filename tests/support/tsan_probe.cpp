@@ -39,11 +39,13 @@ int main() {
             std::fprintf(stderr, "tsan_probe: no window: %s\n", error.c_str());
             return 1;
         }
-        auto renderer = std::make_unique<engine::RenderSystem>(world, engine::CreateGlBackend());
+        engine::RenderSystem& renderer = world.Service<engine::RenderSystem>();
+        renderer.SetBackend(engine::CreateGlBackend());
         for (int frame = 0; frame < 5; ++frame) {
-            renderer->RenderFrame();
-            renderer->Capture();
+            renderer.RenderFrame();
+            renderer.Capture();
         }
+        renderer.SetBackend(nullptr);  // GL objects go while their context is still there
     }
     std::thread a(RaceOnOurCounter), b(RaceOnOurCounter);
     a.join();
