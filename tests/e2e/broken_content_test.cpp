@@ -2,8 +2,6 @@
 // option must end the run with a message that names it, never hang, crash or pass in silence.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,14 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/support/legrace_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitCode = -1;  // 128 + the signal when the binary died of one (a crash, or the hang guard)
+// With `timeout` and a shell in between, a binary that died of a signal exits 128 + the signal.
+struct RunResult : legrace::testing::RunResult {
     std::string err;
-    std::vector<nlohmann::json> trace;
 };
 
 class BrokenContentTest : public ::testing::Test {
@@ -48,20 +47,7 @@ class BrokenContentTest : public ::testing::Test {
                                     " --headless --data-dir '" + (dir_ / "data").string() + "' --assets '" +
                                     (dir_ / "assets").string() + "' --trace - " + args + " 2>'" +
                                     err.string() + "'";
-        RunResult run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        std::string out;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.is_object()) run.trace.push_back(j);
-        }
+        RunResult run{legrace::testing::RunCommand(command), {}};
         std::ifstream in(err);
         run.err.assign(std::istreambuf_iterator<char>(in), {});
         return run;

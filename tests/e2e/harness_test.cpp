@@ -1,8 +1,6 @@
 // Drives the real binary through its command line, as CI, bots and bug reports do.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,15 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/support/legrace_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::vector<nlohmann::json> trace;  // the stdout lines that are JSON
-};
+using legrace::testing::RunCommand;
+using legrace::testing::RunResult;
 
 class HarnessTest : public ::testing::Test {
   protected:
@@ -34,20 +31,7 @@ class HarnessTest : public ::testing::Test {
     RunResult Legrace(const std::string& args) {
         const std::string command = std::string(LEGRACE_BINARY) + " --headless --data-dir '" +
                                     (dir_ / "data").string() + "' " + args + " 2>/dev/null";
-        RunResult run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(run.out);
-        for (std::string line; std::getline(lines, line);) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.is_object()) run.trace.push_back(j);
-        }
-        return run;
+        return RunCommand(command);
     }
     fs::path Script(const std::string& text) {
         const fs::path p = dir_ / "input.txt";

@@ -2,12 +2,10 @@
 // still there after it, in its place or kept aside, never overwritten.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/support/legrace_run.h"
 #include "tests/support/folder_entries.h"
 
 namespace {
@@ -52,20 +51,11 @@ class SaveFileRunTest : public ::testing::Test {
                                     Data().string() + "' --seconds 2.5 --trace - --input '" +
                                     (dir_ / "input.txt").string() + "' --dump-state '" +
                                     (dir_ / "state.json").string() + "' 2>/dev/null";
+        const legrace::testing::RunResult run = legrace::testing::RunCommand(command);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
         std::vector<nlohmann::json> logs;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return logs;
-        std::string out;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.is_object() && j.value("type", "") == "log") logs.push_back(j);
-        }
+        for (const auto& j : run.trace)
+            if (j.value("type", "") == "log") logs.push_back(j);
         return logs;
     }
     static bool Logged(const std::vector<nlohmann::json>& logs, const std::string& kind,
