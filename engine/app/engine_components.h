@@ -1,7 +1,8 @@
 #pragma once
-#include "engine/core/component_registry.h"
 
 namespace engine {
+
+class ComponentRegistry;
 
 // Every component type the engine offers to templates: physics, rendering, sound, UI. The app
 // calls it once as it is made; tests that build a bare world call it themselves.

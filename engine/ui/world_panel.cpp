@@ -1,5 +1,6 @@
 #include "engine/ui/world_panel.h"
 
+#include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"

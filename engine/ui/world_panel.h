@@ -10,8 +10,11 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/core/component_registry.h"
 #include "engine/ui/g_component.h"
+
+namespace engine {
+class ComponentRegistry;
+}
 
 namespace engine::ui {
 

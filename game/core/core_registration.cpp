@@ -1,5 +1,6 @@
 #include "game/core/core_registration.h"
 
+#include "engine/core/component_registry.h"
 #include "game/core/game_mgr.h"
 #include "game/core/node_pool.h"
 

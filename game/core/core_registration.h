@@ -1,6 +1,9 @@
 #pragma once
-#include "engine/core/component_registry.h"
 #include "engine/core/layers.h"
+
+namespace engine {
+class ComponentRegistry;
+}
 
 namespace game {
 

@@ -9,11 +9,14 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/core/resources.h"
 #include "engine/core/scene_object.h"
 #include "game/core/configs.h"
 #include "game/core/player_data.h"
 #include "game/core/save_file.h"
+
+namespace engine {
+struct Template;
+}
 
 namespace game {
 

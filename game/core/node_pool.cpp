@@ -1,5 +1,6 @@
 #include "game/core/node_pool.h"
 
+#include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
 

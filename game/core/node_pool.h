@@ -7,8 +7,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/core/resources.h"
 #include "engine/core/scene_object.h"
+
+namespace engine {
+struct Template;
+}
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "game/diagnostics/diagnostics_registration.h"
 
+#include "engine/core/component_registry.h"
 #include "game/diagnostics/runner_preview.h"
 #include "game/diagnostics/screen_preview.h"
 

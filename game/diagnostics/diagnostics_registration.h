@@ -1,5 +1,8 @@
 #pragma once
-#include "engine/core/component_registry.h"
+
+namespace engine {
+class ComponentRegistry;
+}
 
 namespace game {
 

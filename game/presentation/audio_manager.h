@@ -6,12 +6,15 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
-#include "engine/core/resources.h"
 
 namespace engine {
 class AudioSource;
 class SceneObject;
 }  // namespace engine
+
+namespace engine {
+struct Template;
+}
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "game/presentation/presentation_registration.h"
 
+#include "engine/core/component_registry.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/bg_ctrl.h"
 #include "game/presentation/camera_follow.h"

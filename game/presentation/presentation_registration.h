@@ -2,7 +2,10 @@
 // The presentation component types a template may name: "CameraFollow", "BgCtrl" and
 // "AudioManager". The
 // engine's render components they work with come with engine::RegisterEngineComponents.
-#include "engine/core/component_registry.h"
+
+namespace engine {
+class ComponentRegistry;
+}
 
 namespace game {
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
 #include "engine/flow/tweens.h"

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/resources.h"
 #include "engine/core/scene_object.h"
 #include "engine/flow/event_args.h"
+
+namespace engine {
+struct Template;
+}
 
 namespace game {
 

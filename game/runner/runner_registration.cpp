@@ -1,5 +1,6 @@
 #include "game/runner/runner_registration.h"
 
+#include "engine/core/component_registry.h"
 #include "game/runner/ai_ctrl.h"
 #include "game/runner/mesh_offset.h"
 #include "game/runner/player_move.h"

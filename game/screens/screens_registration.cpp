@@ -1,5 +1,6 @@
 #include "game/screens/screens_registration.h"
 
+#include "engine/core/component_registry.h"
 #include "game/screens/ui_manager.h"
 
 namespace game {

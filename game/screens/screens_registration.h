@@ -1,6 +1,9 @@
 #pragma once
 // The scene component types of the screens, for templates and scenes.
-#include "engine/core/component_registry.h"
+
+namespace engine {
+class ComponentRegistry;
+}
 
 namespace game {
 
