@@ -52,6 +52,7 @@ void World::TearDownServices() {
     // Newest first: a service may use the ones that existed before it, never later ones.
     for (auto& hooks : hooks_)
         hooks.clear();
+    hooksAdded_.clear();
     while (!serviceOrder_.empty()) {
         std::unique_ptr<WorldService> last = std::move(serviceOrder_.back());
         serviceOrder_.pop_back();
@@ -61,27 +62,54 @@ void World::TearDownServices() {
 }
 
 int World::AddFrameHook(FrameStep step, int order, std::string name, std::function<void()> hook) {
-    auto& hooks = hooks_[size_t(step)];
     const int id = nextHookId_++;
-    auto at = std::upper_bound(hooks.begin(), hooks.end(), order,
-                               [](int o, const FrameHook& h) { return o < h.order; });
-    hooks.insert(at, FrameHook{id, order, std::move(name), std::move(hook)});
+    FrameHook added{id, order, std::move(name), std::move(hook)};
+    // While hooks run, their lists hold still: a newcomer joins once the step is over.
+    if (runningHooks_)
+        hooksAdded_.emplace_back(step, std::move(added));
+    else
+        InsertHook(step, std::move(added));
     return id;
 }
 
+void World::InsertHook(FrameStep step, FrameHook hook) {
+    auto& hooks = hooks_[size_t(step)];
+    auto at = std::upper_bound(hooks.begin(), hooks.end(), hook.order,
+                               [](int o, const FrameHook& h) { return o < h.order; });
+    hooks.insert(at, std::move(hook));
+}
+
 void World::RemoveFrameHook(int id) {
-    for (auto& hooks : hooks_)
-        std::erase_if(hooks, [id](const FrameHook& h) { return h.id == id; });
+    std::erase_if(hooksAdded_, [id](const auto& added) { return added.second.id == id; });
+    for (auto& hooks : hooks_) {
+        for (FrameHook& h : hooks) {
+            if (h.id != id) continue;
+            // A hook removed while hooks run is only marked, so that no other is skipped or run
+            // twice, and a hook removing itself is not destroyed while it runs.
+            h.removed = true;
+            hooksDirty_ = true;
+        }
+    }
+    if (!runningHooks_) CompactHooks();
+}
+
+void World::CompactHooks() {
+    if (hooksDirty_)
+        for (auto& hooks : hooks_)
+            std::erase_if(hooks, [](const FrameHook& h) { return h.removed; });
+    hooksDirty_ = false;
+    for (auto& [step, hook] : hooksAdded_)
+        InsertHook(step, std::move(hook));
+    hooksAdded_.clear();
 }
 
 void World::RunHooks(FrameStep step) {
     auto& hooks = hooks_[size_t(step)];
-    // By index: a hook may add or remove hooks while it runs.
-    for (size_t i = 0; i < hooks.size(); ++i) {
-        const int id = hooks[i].id;
-        Guard(hooks[i].name, hooks[i].run);
-        if (i < hooks.size() && hooks[i].id != id) --i;  // this one removed itself
-    }
+    ++runningHooks_;
+    for (FrameHook& h : hooks)
+        if (!h.removed) Guard(h.name, h.run);
+    --runningHooks_;
+    if (!runningHooks_ && (hooksDirty_ || !hooksAdded_.empty())) CompactHooks();
 }
 
 World& World::Current() {

@@ -160,7 +160,6 @@ class World {
     void SwapScene(const std::string& name, const Template& tmpl);
     bool AdoptService(std::type_index type, std::unique_ptr<WorldService> service);
     void TearDownServices();
-    void RunHooks(FrameStep step);
     void RunFixedSteps();
 
     struct FrameHook {
@@ -168,7 +167,11 @@ class World {
         int order = 0;
         std::string name;
         std::function<void()> run;
+        bool removed = false;  // kept until the hooks stop running: it may be the one running
     };
+    void RunHooks(FrameStep step);
+    void InsertHook(FrameStep step, FrameHook hook);
+    void CompactHooks();
 
     World* previous_;
     GameTime time_;
@@ -190,6 +193,9 @@ class World {
     std::unordered_map<std::type_index, WorldService*> services_;
     std::vector<std::unique_ptr<WorldService>> serviceOrder_;
     std::vector<FrameHook> hooks_[kFrameStepCount];
+    std::vector<std::pair<FrameStep, FrameHook>> hooksAdded_;
+    int runningHooks_ = 0;
+    bool hooksDirty_ = false;
     int nextHookId_ = 1;
     double physicsAccumulator_ = 0;
     int lifecycleSuspended_ = 0;

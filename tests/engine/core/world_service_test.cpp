@@ -90,22 +90,29 @@ TEST(FrameHookTest, HooksRunInTheirStepByOrderThenAsAdded) {
     EXPECT_THAT(ran, ElementsAre("input", "flow 10 a", "flow 10 b", "flow 20", "render"));
 }
 
-TEST(FrameHookTest, AHookMayRemoveItselfOrAnotherWhileItRuns) {
+TEST(FrameHookTest, HooksMayComeAndGoWhileHooksRunWithoutSkippingOrRepeatingAnother) {
     World world;
     std::vector<std::string> ran;
-    int self = 0, later = 0;
-    self = world.AddFrameHook(FrameStep::Flow, 0, "once", [&] {
+    int self = 0, later = 0, first = 0;
+    first = world.AddFrameHook(FrameStep::Flow, 0, "first", [&] { ran.push_back("first"); });
+    self = world.AddFrameHook(FrameStep::Flow, 1, "once", [&] {
         ran.push_back("once");
         world.RemoveFrameHook(self);
+        world.RemoveFrameHook(first);  // one that already ran this frame
+        // Sorted before everything: it joins from the next frame, never runs twice now.
+        world.AddFrameHook(FrameStep::Flow, -1, "newcomer", [&] { ran.push_back("newcomer"); });
+        world.AddFrameHook(FrameStep::Render, 0, "render", [&] { ran.push_back("render"); });
     });
-    world.AddFrameHook(FrameStep::Flow, 1, "remover", [&] {
+    world.AddFrameHook(FrameStep::Flow, 2, "remover", [&] {
         ran.push_back("remover");
         world.RemoveFrameHook(later);
     });
-    later = world.AddFrameHook(FrameStep::Flow, 2, "later", [&] { ran.push_back("later"); });
+    later = world.AddFrameHook(FrameStep::Flow, 3, "later", [&] { ran.push_back("later"); });
     world.Tick(0.01);
+    EXPECT_THAT(ran, ElementsAre("first", "once", "remover", "render"));
+    ran.clear();
     world.Tick(0.01);
-    EXPECT_THAT(ran, ElementsAre("once", "remover", "remover"));
+    EXPECT_THAT(ran, ElementsAre("newcomer", "remover", "render"));
 }
 
 TEST(FrameHookTest, AThrowingHookIsLoggedByNameAndTheFrameGoesOn) {
