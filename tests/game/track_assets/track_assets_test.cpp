@@ -1,0 +1,155 @@
+// The real track templates and the scene configuration: every piece the level builder loads
+// must build cleanly, carry its two join points and stand on colliders of the "Track" layer,
+// and every module the difficulty tiers name must exist.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "game/core/configs.h"
+#include "game/core/core_registration.h"
+#include "tests/game/support/game_fixture.h"
+
+namespace game {
+namespace {
+
+using engine::SceneObject;
+
+// The builder's pools: prefix and count, numbered from 1 with no separator.
+std::vector<std::string> TrackPieceNames() {
+    const std::vector<std::pair<std::string, int>> pools = {
+        {"起点", 3}, {"终点", 2}, {"检查点", 2}, {"跑道模块A", 20}, {"跑道模块B", 20}, {"RushBorad", 1}};
+    std::vector<std::string> names;
+    for (const auto& [prefix, count] : pools)
+        for (int i = 1; i <= count; ++i)
+            names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+// Element types the templates name; their code lives with the elements, so a world without
+// them only reports them unknown. Any other complaint while building is a fault of the asset.
+const std::set<std::string> kElementTypes = {"Acc",        "Gold",        "Fire",         "CheckPoint",
+                                             "EndPoint",   "RushBoard",   "RushBoardCup", "DropBlock",
+                                             "DropPlayer", "DropReset",   "Rotate",       "ModelRotate",
+                                             "Water",      "ReversePort", "TransformPort"};
+
+class TrackAssetsTest : public testing::GameFixture {
+  protected:
+    std::string Trouble() const {
+        for (const auto& m : log_.messages) {
+            if (m.kind == engine::LogKind::Log) continue;
+            bool element = false;
+            for (const auto& type : kElementTypes)
+                element = element || m.text.rfind("unknown component type \"" + type + "\"", 0) == 0;
+            if (!element) return m.text;
+        }
+        return {};
+    }
+    static std::vector<engine::Collider*> TrackColliders(SceneObject* root) {
+        std::vector<engine::Collider*> out;
+        for (auto* c : root->GetComponentsInChildren<engine::Collider>(true))
+            if (c->Owner()->Layer() == kTrackLayer) out.push_back(c);
+        return out;
+    }
+};
+
+TEST_F(TrackAssetsTest, EveryPieceBuildsWithPortsAndTrackCollidersAssetGuard) {
+    const auto names = TrackPieceNames();
+    ASSERT_EQ(names.size(), 48u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        log_.messages.clear();
+        auto tmpl = world_.Resources().LoadTemplate(name);
+        ASSERT_NE(tmpl, nullptr) << "missing from the resources";
+        EXPECT_EQ(tmpl->data.value("name", ""), name);
+        SceneObject* piece = world_.Instantiate(*tmpl);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(Trouble(), "");
+        // The builder reads the ports as direct children; a port nested deeper is not found.
+        SceneObject* left = piece->FindChild("LeftPort");
+        SceneObject* right = piece->FindChild("RightPort");
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
+        // The track runs towards +x: the next piece joins ahead of where this one began.
+        EXPECT_GT(right->GetTransform().LocalPosition().x, left->GetTransform().LocalPosition().x + 1.f);
+        EXPECT_FALSE(TrackColliders(piece).empty());
+    }
+}
+
+// The gold rays and the runners meet the floor at both joins: a piece whose ports float off its
+// floor, or whose floor has no collider, leaves a hole where two pieces meet.
+TEST_F(TrackAssetsTest, FloorUnderBothPortsAssetGuard) {
+    auto& physics = world_.Service<engine::Physics>();
+    float laneZ = 0;
+    for (const std::string& name : TrackPieceNames()) {
+        SCOPED_TRACE(name);
+        SceneObject* piece = world_.Instantiate(name);
+        ASSERT_NE(piece, nullptr);
+        // Each piece on a lane of its own, so no ray meets another piece.
+        laneZ += 20.f;
+        piece->GetTransform().SetPosition({0, 0, laneZ});
+        const engine::Vec3 left = piece->FindChild("LeftPort")->GetTransform().Position();
+        const engine::Vec3 right = piece->FindChild("RightPort")->GetTransform().Position();
+        for (const auto& [port, inward] : {std::pair{left, 0.3f}, std::pair{right, -0.3f}}) {
+            engine::RaycastHit hit;
+            const engine::Vec3 origin(port.x + inward, 100.f, port.z);
+            ASSERT_TRUE(physics.Raycast(origin, {0, -1, 0}, &hit, engine::kUnlimited,
+                                        engine::kDefaultRaycastLayers, engine::TriggerQuery::Ignore));
+            EXPECT_EQ(hit.collider->Owner()->Layer(), kTrackLayer);
+            EXPECT_NEAR(hit.point.y, port.y, 0.05f) << "at x " << origin.x;
+        }
+    }
+}
+
+TEST_F(TrackAssetsTest, GoldAndAcceleratorAreTriggersAssetGuard) {
+    for (const std::string name : {"Gold", "Acc"}) {
+        SCOPED_TRACE(name);
+        log_.messages.clear();
+        SceneObject* item = world_.Instantiate(name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(Trouble(), "");
+        auto* collider = item->GetComponent<engine::Collider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_TRUE(collider->isTrigger);
+    }
+}
+
+// A tier entry selects a module by the letter and the number after it (A7 is 跑道模块A7);
+// an entry the builder cannot resolve drops a piece out of a level.
+TEST_F(TrackAssetsTest, SceneConfigTiersNameExistingModulesAssetGuard) {
+    SceneConfig config;
+    const auto text = world_.Resources().LoadText("SceneConfig");
+    ASSERT_TRUE(text && config.Read(*text));
+    std::set<std::string> used;
+    for (const std::string tier : {"1", "2", "3"}) {
+        SCOPED_TRACE("tier " + tier);
+        ASSERT_TRUE(config.configDic.count(tier));
+        const auto& entries = config.configDic.at(tier);
+        EXPECT_FALSE(entries.empty());
+        for (const std::string& entry : entries) {
+            SCOPED_TRACE(entry);
+            const size_t a = entry.find('A');
+            const size_t at = a != std::string::npos ? a : entry.find('B');
+            ASSERT_NE(at, std::string::npos) << "names neither family";
+            const std::string digits = entry.substr(at + 1);
+            ASSERT_FALSE(digits.empty());
+            ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
+            const int number = std::stoi(digits);
+            EXPECT_GE(number, 1);
+            EXPECT_LE(number, 20);
+            const std::string module = std::string("跑道模块") + entry[at] + digits;
+            EXPECT_NE(world_.Resources().LoadTemplate(module), nullptr) << module;
+            used.insert(module);
+        }
+    }
+    // Every module reaches some level through the tiers.
+    EXPECT_EQ(used.size(), 40u);
+}
+
+}  // namespace
+}  // namespace game
