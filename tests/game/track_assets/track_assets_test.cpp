@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/math.h"
+#include "engine/core/resources.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "game/core/configs.h"
@@ -117,6 +120,34 @@ TEST_F(TrackAssetsTest, GoldAndAcceleratorAreTriggersAssetGuard) {
         ASSERT_NE(collider, nullptr);
         EXPECT_TRUE(collider->isTrigger);
     }
+}
+
+// Collects the component types a template tree names, following embedded templates.
+void NamedTypes(engine::Resources& resources, const nlohmann::json& node, std::set<std::string>& out) {
+    if (!node.is_object()) return;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+        out.insert(t->get<std::string>());
+        if (auto tmpl = resources.LoadTemplate(t->get<std::string>())) NamedTypes(resources, tmpl->data, out);
+    }
+    if (auto list = node.find("components"); list != node.end() && list->is_array())
+        for (const auto& c : *list)
+            if (c.is_object() && c.contains("type") && c["type"].is_string())
+                out.insert(c["type"].get<std::string>());
+    if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
+        for (const auto& k : *kids)
+            NamedTypes(resources, k, out);
+}
+
+// The modules between them show every element at least once; a rework that drops the last
+// pool or conveyor leaves that element's code without a track to run on.
+TEST_F(TrackAssetsTest, ModulesUseEveryElementAssetGuard) {
+    std::set<std::string> named;
+    for (const std::string& name : TrackPieceNames())
+        if (name.find("跑道模块") == 0)
+            NamedTypes(world_.Resources(), world_.Resources().LoadTemplate(name)->data, named);
+    for (const std::string type : {"Acc", "Gold", "Fire", "Water", "ReversePort", "TransformPort",
+                                   "DropBlock", "DropPlayer", "DropReset", "Rotate"})
+        EXPECT_TRUE(named.count(type)) << type << " appears in no module";
 }
 
 // A tier entry selects a module by the letter and the number after it (A7 is 跑道模块A7);
