@@ -7,12 +7,14 @@
 #include "game/presentation/presentation_registration.h"
 #include "game/runner/runner_registration.h"
 #include "game/screens/screens_registration.h"
+#include "game/track/track_registration.h"
 
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterCoreComponents(registry);
     RegisterRunnerComponents(registry);
+    RegisterTrackComponents(registry);
     RegisterPresentationComponents(registry);
     RegisterScreenComponents(registry);
     RegisterDiagnosticsComponents(registry);

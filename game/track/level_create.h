@@ -1,0 +1,92 @@
+#pragma once
+// The level builder: loads the track templates once, picks each level's pieces by its number,
+// and lays them out as one lane per runner, joined port to port along +x.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/flow/sequences.h"
+
+namespace engine {
+class Resources;
+class SceneObject;
+struct Template;
+}  // namespace engine
+
+namespace game {
+
+struct SceneConfig;
+
+enum class LevelType : int32_t {
+    StartPoint = 0,
+    EndPoint = 1,
+    CheckPoint = 2,
+    RandomA = 3,
+    RandomB = 4,
+    RushBoard = 5,
+};
+
+std::string_view LevelTypeName(LevelType type);
+
+// One loaded track template with the two points where it joins its neighbours.
+struct LevelInfo {
+    std::shared_ptr<const engine::Template> Prefab;
+    engine::Vec3 LeftLocalPos{0.f};
+    engine::Vec3 RightLocalPos{0.f};
+
+    // Null, with the reason in the log, when the template is missing, is not one object tree,
+    // or lacks a "LeftPort" or "RightPort" child: such a piece could only leave a gap.
+    static std::shared_ptr<const LevelInfo> Create(std::shared_ptr<const engine::Template> prefab,
+                                                   engine::Resources& resources);
+};
+
+class LevelCreate : public engine::Component {
+  public:
+    using InfoPtr = std::shared_ptr<const LevelInfo>;
+
+    std::map<LevelType, std::vector<InfoPtr>> levelPools;
+    std::map<int32_t, InfoPtr> levelIndoDic;
+    std::vector<std::shared_ptr<const engine::Template>> levelGOs;
+    std::map<std::string, engine::Vec3> checkPointDic;
+
+    engine::SceneObject* LevelRoot() const { return _levelRoot.Get(); }
+
+    // Waits half a second, then loads every template in one frame and calls loadComplete.
+    engine::Sequence LoadLevelAsync(std::function<void()> loadComplete);
+    // The second step of LoadLevelAsync on its own: the level root and every pool.
+    void LoadAllLevels();
+    void LoadLevelPrefab(LevelType levelType, const std::string& name, int32_t capactiy);
+    void AddLevel(LevelType levelType, InfoPtr levelObj);
+
+    void CreaLevelInfo(int32_t levelNum);
+    InfoPtr GetLevelRandom(LevelType levelType);
+    InfoPtr GetConfiLevel(const std::string& levelName) const;
+    // A missing piece is left out (and logged) rather than kept as a hole in the sequence.
+    void AddLevelGO(const InfoPtr& levelInfo);
+
+    void CreateLevel(const std::string& parentName, float zOffset);
+    engine::Vec3 GetStartPos(const std::string& parent) const;
+    engine::Vec3 GetEndPos(const std::string& parent) const;
+    void SetCheckPoint(const std::string& playerName, const engine::Vec3& checkPoint);
+    engine::Vec3 GetCheckPos(const std::string& playerName) const;
+    void CreateGold(const engine::Vec3& startPos, const engine::Vec3& endPos, float distance);
+
+  private:
+    engine::SceneObject* EnsureLevelRoot();
+    engine::SceneObject* Lane(const std::string& name) const;
+    // A module of the tier with this key, drawn from the scene configuration.
+    InfoPtr TierModule(const std::string& tier);
+    InfoPtr WeightedModule();
+    const SceneConfig& Config() const;
+
+    engine::Ref<engine::SceneObject> _levelRoot;
+};
+
+}  // namespace game
