@@ -4,6 +4,7 @@
 #include "game/boot/game_main.h"
 #include "game/core/core_registration.h"
 #include "game/diagnostics/diagnostics_registration.h"
+#include "game/elements/elements_registration.h"
 #include "game/presentation/presentation_registration.h"
 #include "game/runner/runner_registration.h"
 #include "game/screens/screens_registration.h"
@@ -15,6 +16,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterCoreComponents(registry);
     RegisterRunnerComponents(registry);
     RegisterTrackComponents(registry);
+    RegisterElementComponents(registry);
     RegisterPresentationComponents(registry);
     RegisterScreenComponents(registry);
     RegisterDiagnosticsComponents(registry);

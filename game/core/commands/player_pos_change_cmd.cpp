@@ -1,10 +1,19 @@
+#include "engine/physics/rigidbody.h"
 #include "game/core/commands/commands.h"
+#include "game/core/events.h"
 #include "game/core/game_mgr.h"
 
 namespace game {
 
-// Crowns the leader while a race runs: the runner further along +x, "Player2" on a tie.
-void PlayerPosChangeCmd::Excute(int32_t, const engine::EventArgs&) {
+// A runner falling this fast has left the track for good; it goes back to its check point.
+constexpr float kFallSpeed = -70.f;
+
+// Sends a falling runner back, then crowns the leader while a race runs: the runner further
+// along +x, "Player2" on a tie.
+void PlayerPosChangeCmd::Excute(int32_t, const engine::EventArgs& args) {
+    if (engine::SceneObject* runner = args.Object(0))
+        if (auto* body = runner->GetComponent<engine::Rigidbody>(); body && body->Velocity().y < kFallSpeed)
+            SendArgs(EventID::BackToCheckPoint, runner);
     GameMgr* mgr = GameMgr::Instance();
     if (!mgr->HasPlayerData() || mgr->IsGoldLevel() || !mgr->IsMatching()) return;
     engine::SceneObject* p1 = mgr->GetPlayer("Player1");

@@ -1,0 +1,11 @@
+#include "game/elements/model_rotate.h"
+
+#include "engine/core/world.h"
+
+namespace game {
+
+void ModelRotate::Update() {
+    GetTransform().Rotate(engine::Vec3(0, 1, 0), RotSpeed * GetWorld().Time().DeltaTime());
+}
+
+}  // namespace game
