@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "game/core/check_positions.h"
 #include "game/core/configs.h"
 #include "game/core/game_mgr.h"
 #include "game/core/math_helper.h"
@@ -321,16 +322,16 @@ Vec3 LevelCreate::GetEndPos(const std::string& parent) const {
 }
 
 void LevelCreate::SetCheckPoint(const std::string& playerName, const Vec3& checkPoint) {
-    checkPointDic[playerName] = checkPoint + Vec3(0.f, 1.5f, 0.f);
+    GetWorld().Service<CheckPositions>().SetCheckPoint(playerName, checkPoint);
 }
 
 Vec3 LevelCreate::GetCheckPos(const std::string& playerName) const {
-    auto it = checkPointDic.find(playerName);
-    if (it == checkPointDic.end()) {
+    const auto pos = GetWorld().Service<CheckPositions>().GetCheckPos(playerName);
+    if (!pos) {
         Log::Error("no check point recorded for " + playerName);
         return Vec3(0.f);
     }
-    return it->second;
+    return *pos;
 }
 
 void LevelCreate::CreateGold(const Vec3& startPos, const Vec3& endPos, float distance) {

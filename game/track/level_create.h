@@ -54,7 +54,8 @@ class LevelCreate : public engine::Component {
     std::map<LevelType, std::vector<InfoPtr>> levelPools;
     std::map<int32_t, InfoPtr> levelIndoDic;
     std::vector<std::shared_ptr<const engine::Template>> levelGOs;
-    std::map<std::string, engine::Vec3> checkPointDic;
+    // The respawn points (`checkPointDic`) live in the world's CheckPositions, where the
+    // check points and the return command below the track reach them too.
 
     engine::SceneObject* LevelRoot() const { return _levelRoot.Get(); }
 
