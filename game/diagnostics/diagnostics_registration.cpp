@@ -3,6 +3,7 @@
 #include "engine/core/component_registry.h"
 #include "game/diagnostics/runner_preview.h"
 #include "game/diagnostics/screen_preview.h"
+#include "game/diagnostics/track_preview.h"
 
 namespace game {
 
@@ -16,6 +17,12 @@ void RegisterDiagnosticsComponents(engine::ComponentRegistry& registry) {
         .Field("progress", &ScreenPreview::progress)
         .Field("tip", &ScreenPreview::tip)
         .Field("background", &ScreenPreview::background);
+    registry.Register<TrackPreview>("TrackPreview")
+        .Field("level", &TrackPreview::level)
+        .Field("flySeconds", &TrackPreview::flySeconds)
+        .Field("sideView", &TrackPreview::sideView)
+        .Field("cameraHeight", &TrackPreview::cameraHeight)
+        .Field("cameraDistance", &TrackPreview::cameraDistance);
 }
 
 }  // namespace game

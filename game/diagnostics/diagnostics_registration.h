@@ -6,7 +6,7 @@ class ComponentRegistry;
 
 namespace game {
 
-// The preview scenes' components: RunnerPreview, ScreenPreview.
+// The preview scenes' components: RunnerPreview, ScreenPreview, TrackPreview.
 void RegisterDiagnosticsComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// A level designer's view: builds both lanes of a level as the game would (the level from
+// `--level`, the pieces drawn with the run's seed), lists the chosen pieces in the log, and
+// flies the main camera along the whole track, or holds a side view of it.
+#include "engine/core/component.h"
+
+namespace game {
+
+class LevelCreate;
+
+class TrackPreview : public engine::Component {
+  public:
+    int32_t level = 1;          // used when the command line gives none
+    float flySeconds = 12;      // the camera's trip from the start to the end
+    bool sideView = false;      // hold one view of the whole track instead of flying
+    float cameraHeight = 14;    // above the track
+    float cameraDistance = 30;  // in front of the human lane (towards negative z)
+
+  protected:
+    void Start() override;
+    void LateUpdate() override;
+
+  private:
+    void BuildLanes(LevelCreate& builder, int32_t levelNum);
+    float startX_ = 0, endX_ = 0, trackY_ = 0;
+    double elapsed_ = 0;
+    bool built_ = false;
+};
+
+}  // namespace game
