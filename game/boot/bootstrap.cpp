@@ -5,8 +5,6 @@
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/fonts.h"
-#include "game/boot/identity.h"
 #include "game/boot/registration.h"
 #include "game/core/event_id.h"
 #include "game/core/game_mgr.h"
@@ -46,8 +44,6 @@ void DumpState(engine::World& world, nlohmann::json& state) {
 void InstallGame(engine::App& app) {
     engine::World& world = app.GetWorld();
     PrepareWorld(world);
-    for (const char* family : kFontFamilies)
-        world.Service<engine::Fonts>().DrawWithCjkFont(family);
     world.Service<LevelOverride>().level = app.Options().level;
     app.SetEventNames([](int32_t id) { return EventName(id); },
                       [](const std::string& name) { return EventNumber(name); });

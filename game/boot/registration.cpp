@@ -1,7 +1,9 @@
 #include "game/boot/registration.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/render/fonts.h"
 #include "game/boot/game_main.h"
+#include "game/boot/identity.h"
 #include "game/core/core_registration.h"
 #include "game/diagnostics/diagnostics_registration.h"
 #include "game/elements/elements_registration.h"
@@ -27,6 +29,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
 void PrepareWorld(engine::World& world) {
     RegisterGameComponents(world.Registry());
     DefineGameLayers(world.Layers());
+    for (const char* family : kFontFamilies)
+        world.Service<engine::Fonts>().DrawWithCjkFont(family);
 }
 
 }  // namespace game

@@ -6,7 +6,8 @@
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry);
-// Component types and layers: what a world needs before it loads a game scene or template.
+// Component types, layers and font families: what a world needs before it loads a game scene
+// or template.
 void PrepareWorld(engine::World& world);
 
 }  // namespace game
