@@ -2,6 +2,7 @@
 
 #include "engine/core/component_registry.h"
 #include "game/runner/ai_ctrl.h"
+#include "game/runner/draw_line.h"
 #include "game/runner/mesh_offset.h"
 #include "game/runner/player_move.h"
 #include "game/runner/player_view.h"
@@ -21,6 +22,9 @@ void RegisterRunnerComponents(engine::ComponentRegistry& registry) {
         .Field("Rushing", &PlayerMove::Rushing)
         .Field("IsAcc", &PlayerMove::IsAcc);
     registry.Register<AICtrl>("AICtrl").Field("MinTime", &AICtrl::MinTime).Field("MaxTime", &AICtrl::MaxTime);
+    registry.Register<DrawLine>("DrawLine")
+        .Field("minCheckAngle", &DrawLine::minCheckAngle)
+        .Field("minDistance", &DrawLine::minDistance);
     registry.Register<MeshOffset>("MeshOffset").Field("Size", &MeshOffset::Size);
 }
 

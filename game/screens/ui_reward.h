@@ -1,0 +1,38 @@
+#pragma once
+// The reward panel: owns the result windows (kept for the whole run) and shows the player's
+// gold while the payout's coins fly to it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/flow/event_args.h"
+#include "game/screens/result_windows.h"
+#include "game/screens/ui_panel.h"
+
+namespace game {
+
+class UIReward : public UIPanel {
+  public:
+    UIReward() = default;
+
+    void OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) override;
+    void Show() override;
+    void Show(const engine::EventArgs& args) override;
+    std::vector<int32_t> EventList() override;
+    void HandleEvent(int32_t key, const engine::EventArgs& args) override;
+
+    // The gold label on the screen: pixels, origin at the bottom left, z 0.
+    engine::Vec3 GetLabelPos() const;
+
+    BoxWindow* boxWindow() const { return boxWindow_.get(); }
+    WinWindow* winWindow() const { return winWindow_.get(); }
+    UIFailedWindow* failedWindow() const { return failedWindow_.get(); }
+
+  private:
+    std::shared_ptr<BoxWindow> boxWindow_;
+    std::shared_ptr<WinWindow> winWindow_;
+    std::shared_ptr<UIFailedWindow> failedWindow_;
+};
+
+}  // namespace game
