@@ -9,6 +9,7 @@
 #include "game/core/event_id.h"
 #include "game/core/game_mgr.h"
 #include "game/core/level_override.h"
+#include "game/diagnostics/autoplay_bot.h"
 #include "game/screens/ui_locator.h"
 
 namespace game {
@@ -49,6 +50,7 @@ void InstallGame(engine::App& app) {
                       [](const std::string& name) { return EventNumber(name); });
     app.SetStateDump([&world](nlohmann::json& state) { DumpState(world, state); });
     InstallUiLocator(app);
+    if (app.Options().bot) engine::Singleton<AutoplayBot>(world);
 }
 
 }  // namespace game

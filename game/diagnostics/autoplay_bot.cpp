@@ -1,0 +1,194 @@
+#include "game/diagnostics/autoplay_bot.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/flow/event_bus.h"
+#include "game/core/event_id.h"
+#include "game/core/events.h"
+#include "game/core/game_mgr.h"
+#include "game/screens/ui_locator.h"
+
+namespace game {
+
+namespace {
+
+// Strokes as fractions of the pad (0 0 top left): a long bar first, as most players draw, then
+// shapes with more reach for steps and gaps when the bar gets stuck.
+using StrokeShape = std::vector<engine::Vec2>;
+const std::array<StrokeShape, 3> kStrokes = {{
+    {{0.1f, 0.5f}, {0.9f, 0.5f}},
+    {{0.15f, 0.85f}, {0.85f, 0.15f}},
+    {{0.1f, 0.3f}, {0.5f, 0.85f}, {0.9f, 0.3f}},
+}};
+constexpr double kStrokeSeconds = 0.5;
+
+constexpr EventID kWatched[] = {EventID::LoadScene, EventID::MatchStart, EventID::PlayerWin,
+                                EventID::StartSettle};
+
+}  // namespace
+
+AutoplayBot::AutoplayBot() : thinkSeconds(0.6f), stuckSeconds(2.5f) {}
+
+AutoplayBot::~AutoplayBot() = default;
+
+void AutoplayBot::Awake() {
+    for (EventID id : kWatched)
+        Subscribe(id, this, &AutoplayBot::OnEvent);
+    engine::Log::Info("bot: playing");
+}
+
+void AutoplayBot::OnDestroy() {
+    if (auto* bus = GetWorld().FindService<engine::EventBus>()) bus->UnregisterOwner(this);
+}
+
+void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
+    GameMgr* mgr = GameMgr::Instance();
+    const double gameTime = GetWorld().Time().Time();
+    switch (static_cast<EventID>(id)) {
+        case EventID::MatchStart:
+            raceStart_ = gameTime;
+            pending_ = LevelResult{};
+            pending_->level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
+            bestX_ = -1e30f;
+            progressAt_ = GetWorld().Time().RealtimeSinceStartup();
+            break;
+        case EventID::PlayerWin:
+            if (pending_) {
+                engine::SceneObject* winner = args.Object(0);
+                pending_->won = winner && winner->Name() == "Player1";
+            }
+            break;
+        case EventID::StartSettle:
+            if (pending_ && raceStart_) pending_->raceSeconds = gameTime - *raceStart_;
+            break;
+        case EventID::LoadScene:
+            if (pending_) {
+                pending_->goldAfter = mgr->HasPlayerData() ? mgr->GetPlayerData().GoldNumber() : 0;
+                results_.push_back(*pending_);
+                engine::Log::Info(
+                    "bot: level " + std::to_string(pending_->level) + ": " +
+                    (pending_->won ? "won" : "lost") + " in " +
+                    std::to_string(static_cast<int>(pending_->raceSeconds * 10) / 10.0).substr(0, 5) +
+                    " s, gold " + std::to_string(pending_->goldAfter));
+                pending_.reset();
+            }
+            raceStart_.reset();
+            legsDrawn_ = false;
+            strokeVariant_ = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<engine::ScreenRect> AutoplayBot::Touchable(const std::string& path) const {
+    std::optional<engine::ScreenRect> rect = LocateUiElement(path);
+    if (!rect || !rect->reachable || rect->size.x <= 0 || rect->size.y <= 0) return std::nullopt;
+    return rect;
+}
+
+engine::Vec2 AutoplayBot::ToEngine(engine::Vec2 topLeft) const {
+    const float height = static_cast<float>(GetWorld().Input().ScreenHeight());
+    return {topLeft.x, height - topLeft.y};
+}
+
+void AutoplayBot::Tap(const engine::ScreenRect& rect) {
+    const engine::Vec2 centre = ToEngine(rect.min + rect.size * 0.5f);
+    engine::Input& input = GetWorld().Input();
+    input.QueuePointerDown(centre);
+    input.QueuePointerUp(centre);
+}
+
+void AutoplayBot::Draw(const engine::ScreenRect& pad) {
+    Stroke s;
+    for (const engine::Vec2& f : kStrokes[static_cast<size_t>(strokeVariant_) % kStrokes.size()])
+        s.points.push_back(pad.min + f * pad.size);
+    s.start = GetWorld().Time().RealtimeSinceStartup();
+    s.duration = kStrokeSeconds;
+    stroke_ = std::move(s);
+    legsDrawn_ = true;
+}
+
+void AutoplayBot::AdvanceStroke(double now) {
+    Stroke& s = *stroke_;
+    engine::Input& input = GetWorld().Input();
+    if (!s.down) {
+        input.QueuePointerDown(ToEngine(s.points.front()));
+        s.down = true;
+        return;
+    }
+    const double t = std::clamp((now - s.start) / s.duration, 0.0, 1.0);
+    const double along = t * static_cast<double>(s.points.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(along), s.points.size() - 2);
+    const float f = static_cast<float>(along - static_cast<double>(i));
+    const engine::Vec2 p = ToEngine(s.points[i] + (s.points[i + 1] - s.points[i]) * f);
+    if (t < 1.0) {
+        input.QueuePointerMove(p);
+        return;
+    }
+    input.QueuePointerMove(p);
+    input.QueuePointerUp(p);
+    stroke_.reset();
+}
+
+bool AutoplayBot::RunnerStuck(double now) {
+    if (!raceStart_) return false;
+    engine::SceneObject* runner = GameMgr::Instance()->GetPlayer("Player1");
+    if (!runner) return false;
+    const float x = runner->GetTransform().Position().x;
+    if (x > bestX_ + 0.5f) {
+        bestX_ = x;
+        progressAt_ = now;
+        return false;
+    }
+    if (now - progressAt_ < stuckSeconds) return false;
+    progressAt_ = now;
+    return true;
+}
+
+void AutoplayBot::Update() {
+    const double now = GetWorld().Time().RealtimeSinceStartup();
+    if (stroke_) {
+        AdvanceStroke(now);
+        return;
+    }
+
+    // The first screen that can be touched decides what the bot does; result windows lie on
+    // top of everything else.
+    // A closed chest wants quick taps, faster than its bar drains.
+    struct Choice {
+        const char* state;
+        const char* path;
+        float think;
+    };
+    const Choice kChoices[] = {
+        {"win", "UIWin/n1", thinkSeconds},    {"chest claim", "UIBox/n27", thinkSeconds},
+        {"chest", "UIBox/n33", 0.08f},        {"fail", "UIFailed/n2", thinkSeconds},
+        {"home", "UIMain/n29", thinkSeconds}, {"pad", "UIGame/n8", thinkSeconds},
+    };
+    for (const Choice& choice : kChoices) {
+        std::optional<engine::ScreenRect> rect = Touchable(choice.path);
+        if (!rect) continue;
+        if (lastSeen_ != choice.state) {
+            lastSeen_ = choice.state;
+            calmSince_ = now;
+        }
+        if (now - calmSince_ < choice.think) return;
+        if (std::string_view(choice.state) == "pad") {
+            const bool stuck = RunnerStuck(now);
+            if (stuck) ++strokeVariant_;
+            if (!legsDrawn_ || stuck) Draw(*rect);
+            return;
+        }
+        Tap(*rect);
+        calmSince_ = now;  // the same screen still up after another glance: tap again
+        return;
+    }
+    lastSeen_.clear();
+}
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#pragma once
+// The autoplay bot (`--bot`): plays the level loop on its own through the same screen taps and
+// strokes a player makes, so a long headless run exercises the real game. It presses start,
+// draws legs on the pad when the race asks for them (and again when the runner is stuck),
+// claims the reward or retries, and logs one line per finished level.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/input_script.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/flow/event_args.h"
+
+namespace game {
+
+class AutoplayBot : public engine::Component {
+  public:
+    AutoplayBot();
+    ~AutoplayBot() override;
+
+    // Real seconds the bot waits on a screen before it acts, as a player glances at it.
+    float thinkSeconds;
+    // Real seconds without progress along the track before the bot draws other legs.
+    float stuckSeconds;
+
+    struct LevelResult {
+        int32_t level = 0;
+        bool won = false;
+        double raceSeconds = 0;  // game time from the race start to the settlement
+        int32_t goldAfter = 0;   // the player's gold when the next level loads
+    };
+    const std::vector<LevelResult>& Results() const { return results_; }
+
+  protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    struct Stroke {
+        std::vector<engine::Vec2> points;  // screen pixels, origin top left
+        double start = 0, duration = 0;
+        bool down = false;
+    };
+
+    void OnEvent(int32_t id, const engine::EventArgs& args);
+    // Where an element is, when it can be touched now.
+    std::optional<engine::ScreenRect> Touchable(const std::string& path) const;
+    void Tap(const engine::ScreenRect& rect);
+    void Draw(const engine::ScreenRect& pad);
+    void AdvanceStroke(double now);
+    bool RunnerStuck(double now);
+    engine::Vec2 ToEngine(engine::Vec2 topLeft) const;
+
+    std::optional<Stroke> stroke_;
+    double calmSince_ = -1;  // real time the current screen state was first seen
+    std::string lastSeen_;
+    int strokeVariant_ = 0;
+    bool legsDrawn_ = false;
+    double progressAt_ = 0;
+    float bestX_ = -1e30f;
+    std::optional<double> raceStart_;
+    std::vector<LevelResult> results_;
+    std::optional<LevelResult> pending_;
+};
+
+}  // namespace game
