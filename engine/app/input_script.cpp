@@ -1,6 +1,7 @@
 #include "engine/app/input_script.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -187,6 +188,18 @@ void InputScript::Execute(const ScriptLine& line, double now) {
             Log::Warning(Where(line) + ": " + w[1] + " is hidden or covered; tapping its place");
         const Vec2 centre = rect->min + rect->size * 0.5f;
         strokes_.push_back({now, 0, {centre}, false});
+    } else if (verb == "locate" && w.size() == 2) {
+        // For a driver outside the process (real pointer events under X): where the element
+        // lies now, as a log line it can read from the trace.
+        std::optional<ScreenRect> rect = host_.locateUi ? host_.locateUi(w[1]) : std::nullopt;
+        if (!rect) {
+            Log::Warning(Where(line) + ": no UI element " + w[1] + " to locate");
+            return;
+        }
+        char text[160];
+        std::snprintf(text, sizeof text, " %.1f %.1f %.1f %.1f %s", rect->min.x, rect->min.y, rect->size.x,
+                      rect->size.y, rect->reachable ? "reachable" : "covered");
+        Log::Info("locate " + w[1] + text);
     } else if (verb == "stroke" && w.size() >= 3) {
         double duration;
         if (!ToDouble(w[1], duration) || duration < 0) {

@@ -176,6 +176,17 @@ TEST_F(ScriptRun, UiPathsGiveFractionsOfTheElementAndATapReleasesInTheNextFrame)
     EXPECT_TRUE(log.Contains(LogKind::Warning, "UIWin/covered is hidden or covered"));
 }
 
+TEST_F(ScriptRun, LocateLogsWhereAnElementLiesForAnOutsideDriver) {
+    Run("0.1 locate UIMain/n29\n"
+        "0.2 locate UIWin/covered\n"
+        "0.3 locate UIMain/nowhere\n",
+        5);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(log.Contains(LogKind::Log, "locate UIMain/n29 100.0 200.0 200.0 100.0 reachable"));
+    EXPECT_TRUE(log.Contains(LogKind::Log, "locate UIWin/covered 10.0 10.0 20.0 20.0 covered"));
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "line 3: no UI element UIMain/nowhere to locate"));
+}
+
 TEST_F(ScriptRun, LinesThatCannotBeCarriedOutAreReportedAndSkipped) {
     Run("0.1 jump\n"
         "0.1 pointer press 1 2\n"
