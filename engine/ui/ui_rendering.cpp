@@ -57,7 +57,22 @@ class PictureCache {
     std::map<std::string, std::shared_ptr<const engine::Picture>> pictures_;
 };
 
-void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures) {
+// A 3D object shown in an element: its own orthographic view of the holder, drawn between the
+// shapes before and after it and clipped to the element's box.
+void DrawObject(const ObjectCmd& cmd, const Affine2& t, Batch2D& b, const RenderSystem& renderer) {
+    const SceneObject* holder = cmd.holder.Get();
+    if (!holder || !cmd.target) return;
+    const Vec2 p0 = t.Apply({cmd.rect.x, cmd.rect.y});
+    const Vec2 p1 = t.Apply({cmd.rect.x + cmd.rect.width, cmd.rect.y + cmd.rect.height});
+    const Rect2D box{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x),
+                     std::abs(p1.y - p0.y)};
+    const glm::mat3 localToTarget(t.a, t.b, 0, t.c, t.d, 0, t.tx, t.ty, 1);
+    b.PushClip(box);
+    b.DrawView(renderer.GatherObjectView(*holder, localToTarget, box, b.Width(), b.Height()));
+    b.PopClip();
+}
+
+void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures, const RenderSystem& renderer) {
     for (const auto& c : list.Commands()) {
         const auto& t = c.transform;
         if (auto* clip = std::get_if<ClipPushCmd>(&c.payload)) {
@@ -73,6 +88,7 @@ void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures) {
         }
         b.PushTransform(glm::mat3(t.a, t.b, 0, t.c, t.d, 0, t.tx, t.ty, 1));
         b.PushOpacity(c.alpha);
+        if (c.grayed) b.PushGrey();
         if (auto* s = std::get_if<ShapeCmd>(&c.payload)) {
             ShapeStyle st;
             st.fill = ToColor(s->fill);
@@ -88,6 +104,8 @@ void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures) {
             if (auto picture = pictures.Get(img->file))
                 b.DrawImage({img->rect.x, img->rect.y, img->rect.width, img->rect.height}, picture,
                             ToColor(img->tint), {img->uv.x, img->uv.y, img->uv.width, img->uv.height});
+        } else if (auto* object = std::get_if<ObjectCmd>(&c.payload)) {
+            DrawObject(*object, t, b, renderer);
         } else if (auto* text = std::get_if<TextCmd>(&c.payload)) {
             TextStyle st = StyleOf(text->font, text->size);
             st.color = ToColor(text->color);
@@ -96,6 +114,7 @@ void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures) {
             for (const auto& line : text->lines)
                 b.DrawText(line.text, {line.x, line.y}, st);
         }
+        if (c.grayed) b.PopGrey();
         b.PopOpacity();
         b.PopTransform();
     }
@@ -107,10 +126,11 @@ void InstallUiRendering(World& world) {
     UIStage& stage = world.Service<UIStage>();
     stage.SetMeasurer(std::make_shared<FontMeasurer>(world.Service<Fonts>()));
     auto pictures = std::make_shared<PictureCache>();
-    world.Service<RenderSystem>().AddOverlay([&stage, pictures](Batch2D& b) {
+    RenderSystem& renderer = world.Service<RenderSystem>();
+    renderer.AddOverlay([&stage, &renderer, pictures](Batch2D& b) {
         DrawList list;
         BuildScreenDrawList(stage, list);
-        Replay(list, b, *pictures);
+        Replay(list, b, *pictures, renderer);
     });
 }
 

@@ -9,7 +9,8 @@ namespace game {
 
 class ScreenPreview : public engine::Component {
   public:
-    // "loading": the loading screen with its bar at `progress`; "toast": the same with a toast.
+    // "loading": the loading screen with its bar at `progress`; "toast": the same with a toast;
+    // "shop": the skin shop for the player's saved progress, its worn skin turning.
     std::string mode = "loading";
     float progress = 50;
     std::string tip = "金币不足";
