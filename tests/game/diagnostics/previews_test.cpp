@@ -2,12 +2,14 @@
 // is named in the log, and the preview goes on without it.
 #include <gtest/gtest.h>
 
+#include "game/core/game_mgr.h"
 #include "game/diagnostics/runner_preview.h"
 #include "game/diagnostics/screen_preview.h"
 #include "game/runner/player_move.h"
 #include "game/runner/player_view.h"
 #include "game/screens/ui_loading.h"
 #include "game/screens/ui_manager.h"
+#include "game/screens/ui_skin.h"
 #include "tests/game/support/game_fixture.h"
 
 namespace game {
@@ -76,6 +78,22 @@ TEST_F(PreviewsTest, TheScreenPreviewRefusesAModeItDoesNotKnow) {
     holder->AddComponent<ScreenPreview>()->mode = "toast";
     RunFrames(2);
     EXPECT_NE(UIManager::Instance()->GetPanel<UILoading>(), nullptr);
+}
+
+TEST_F(PreviewsTest, TheShopPreviewShowsTheSavedProgressWithoutSpendingIt) {
+    const std::string saved =
+        R"({"Name":null,"Level":3,"GoldNumber":2500,"SkinList":["PIG","Fox"],"UseSkinName":"Fox"})";
+    WriteSaveFile(saved);
+    world_.CreateObject("Preview")->AddComponent<ScreenPreview>()->mode = "shop";
+    RunFrames(30);
+    UISkin* shop = UIManager::Instance()->GetPanel<UISkin>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->IsShown());
+    EXPECT_EQ(shop->goldLabel->Text(), "2.50K");
+    ASSERT_NE(shop->goWrapper->WrapTarget(), nullptr);
+    EXPECT_EQ(shop->curItem->Icon(), "Fox");
+    GameMgr::Instance()->SaveData();
+    EXPECT_EQ(SaveFileText(), saved);
 }
 
 }  // namespace

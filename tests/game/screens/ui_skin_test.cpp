@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/render/picture.h"
 #include "engine/ui/controller.h"
+#include "engine/ui/ui_package.h"
 #include "game/core/event_id.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
@@ -272,6 +274,28 @@ TEST_F(SkinShopTest, WhileHiddenTheShopFollowsGoldSkinsAndTheWornSkin) {
     EXPECT_EQ(shop->curItem, Item("Fox"));
     EXPECT_EQ(Page(Item("Fox"), "c2"), 1);
     EXPECT_EQ(Page(Item("PIG"), "c2"), 0);
+}
+
+TEST_F(SkinShopTest, EverySkinHasAnIconOfTheCharacterOnAClearGround) {
+    world_.Resources().AddRoot(LEGRACE_GENERATED_DIR);
+    Open(1000, {"PIG"});
+    engine::ui::UIPackage* package = engine::ui::UIPackage::GetByName(UIManager::UIPACKNAME);
+    ASSERT_NE(package, nullptr);
+    for (const auto& info : mgr->GetSkinConfig().SkinList) {
+        SCOPED_TRACE(info.Id);
+        // What the item's icon loader will look up.
+        const engine::ui::Picture* found = package->FindPicture(Item(info.Id)->Icon());
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(found->kind, engine::ui::Picture::Kind::File);
+        auto icon = engine::Picture::LoadPng(found->file);
+        ASSERT_NE(icon, nullptr);
+        const int w = icon->Width(), h = icon->Height();
+        EXPECT_EQ(w, h);
+        // The character fills the middle; the corners let the card show through.
+        EXPECT_GT(icon->PixelAt(w / 2, h / 2).a, 0.99f);
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+            EXPECT_LT(icon->PixelAt(x, y).a, 0.01f);
+    }
 }
 
 // ---- The preview ----------------------------------------------------------------------------
