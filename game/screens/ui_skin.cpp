@@ -195,7 +195,7 @@ void UISkin::ClickBuyBtn() {
     std::vector<int> unowned;
     for (size_t i = 0; i < catalogue.size(); ++i)
         if (!Owns(data, catalogue[i].Id)) unowned.push_back(int(i));
-    if (unowned.empty()) return;  // a catalogue listing one skin twice; the price is already paid
+    if (unowned.empty()) return;  // unreachable: fewer owned than the catalogue leaves one to win
 
     auto selected = std::make_shared<int>(0);
     isInSelect = true;
