@@ -9,6 +9,7 @@
 #include "game/core/game_mgr.h"
 #include "game/flow/commands/commands.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/consts.h"
 #include "game/screens/ui_manager.h"
 #include "game/screens/ui_reward.h"
 
@@ -62,7 +63,7 @@ void GameSettleCmd::Excute(int32_t, const engine::EventArgs& args) {
         target = camera->ScreenToWorldPoint({label.x, label.y, kLabelDepth});
     }
 
-    AudioManager::Instance()->PlaySound("金币音效");
+    AudioManager::Instance()->PlaySound(Consts::AS_Gold);
     auto landed = std::make_shared<int>(0);
     auto& random = world.Random();
     const int halfWidth = int(screen.x) / 2, halfHeight = int(screen.y) / 2;

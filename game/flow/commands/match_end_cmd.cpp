@@ -9,6 +9,7 @@
 #include "game/flow/commands/flow_support.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/camera_follow.h"
+#include "game/presentation/consts.h"
 #include "game/runner/ai_ctrl.h"
 #include "game/screens/ui_game.h"
 #include "game/screens/ui_manager.h"
@@ -39,7 +40,7 @@ void MatchEndCmd::Excute(int32_t, const engine::EventArgs& args) {
         return;
     }
     if (CameraFollow* follow = flow::MainFollow()) follow->SwitrhMode(true);
-    AudioManager::Instance()->PlaySoundByTime("加速", kFinishSoundSeconds);
+    AudioManager::Instance()->PlaySoundByTime(Consts::AS_Accelerate, kFinishSoundSeconds);
     UIManager::Instance()->HidePanel<UIGame>();
 
     engine::Ref<engine::SceneObject> finisher = runner;
