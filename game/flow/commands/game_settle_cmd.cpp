@@ -26,7 +26,8 @@ constexpr float kBurstRadius = 300.f;  // pixels around the screen's centre
 constexpr float kFullTurn = 6.2831855f;
 constexpr double kFlightAfter = 1.0;  // s of real time, while the burst is seen
 constexpr float kShortestFlight = 0.7f, kLongestFlight = 2.1f;
-// Depths in front of the UI camera: the coins burst close to it and land on the label.
+// Depths along the UI camera's view: the burst starts just behind its plane, so the coins come
+// into view as they fly in to the label.
 constexpr float kBurstDepth = -1.f, kLabelDepth = 10.f;
 
 // The coins belong to the UI camera's view; without one they fly in the main camera's, so the

@@ -82,6 +82,7 @@ TEST_F(MatchSetupTest, ALevelLoadBuildsBothLanesPutsTheRunnersAtTheirStartsAndOp
 
 TEST_F(MatchSetupTest, TheHomeScreenWaitsForTheLoadingBarToFill) {
     Boot(1);
+    EXPECT_TRUE(Shown(Panel<UILoading>()));  // since the start, while the track templates load
     RunSeconds(1.45);
     EXPECT_EQ(world_.ActiveScene().Name(), "Map");
     EXPECT_TRUE(Shown(Panel<UILoading>()));

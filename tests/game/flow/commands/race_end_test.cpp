@@ -91,6 +91,21 @@ TEST_F(RaceEndTest, ASecondFinishChangesNothing) {
     EXPECT_EQ(Windows(), "win ");
 }
 
+// Coins that something else removes on their way still count, so the payout never stalls.
+TEST_F(RaceEndTest, ThePayoutDoesNotWaitForCoinsRemovedOnTheWay) {
+    StartAt(1);
+    Mgr().SetTempGoldNum(40);
+    const int32_t before = Mgr().GetPlayerData().GoldNumber();
+    SendArgs(EventID::GameSettle, int32_t(2));
+    RunSeconds(1.2);
+    int removed = 0;
+    for (engine::SceneObject* root : world_.RootObjects())
+        if (root->Name().starts_with("UIGold") && removed < 10 && ++removed) world_.Destroy(root);
+    ASSERT_EQ(removed, 10);
+    ASSERT_TRUE(RunUntilSent(EventID::LoadScene, 2));
+    EXPECT_EQ(Mgr().GetPlayerData().GoldNumber(), before + 80);
+}
+
 // A won race offers the chest every fifth level (gold levels included), the plain payout else.
 struct WindowCase {
     int32_t level;
