@@ -4,9 +4,11 @@
 #include "engine/render/fonts.h"
 #include "game/boot/game_main.h"
 #include "game/boot/identity.h"
+#include "game/core/cmd_mgr.h"
 #include "game/core/core_registration.h"
 #include "game/diagnostics/diagnostics_registration.h"
 #include "game/elements/elements_registration.h"
+#include "game/flow/commands/commands.h"
 #include "game/presentation/presentation_registration.h"
 #include "game/runner/runner_registration.h"
 #include "game/screens/screens_registration.h"
@@ -31,6 +33,7 @@ void PrepareWorld(engine::World& world) {
     DefineGameLayers(world.Layers());
     for (const char* family : kFontFamilies)
         world.Service<engine::Fonts>().DrawWithCjkFont(family);
+    world.Service<CommandRegistry>().table = GameCommandTable();
 }
 
 }  // namespace game

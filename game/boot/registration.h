@@ -6,8 +6,8 @@
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry);
-// Component types, layers and font families: what a world needs before it loads a game scene
-// or template.
+// Component types, layers, font families and the table of commands: what a world needs before
+// it loads a game scene or template.
 void PrepareWorld(engine::World& world);
 
 }  // namespace game

@@ -125,23 +125,30 @@ void PlayerView::SetFoot() {
     }
 }
 
+void PlayerView::StopHubTween() {
+    hubTween.Kill();
+    if (LegCenter) LegCenter->GetTransform().SetLocalScale(Vec3(1.f));
+}
+
 void PlayerView::Grow() {
     engine::Ref<SceneObject> hub = LegCenter;
     engine::Ref<SceneObject> left = LeftPoint;
-    GetWorld()
-        .Service<engine::Tweens>()
-        .Vector3(Vec3(0.3f), Vec3(1.f), 0.35)
-        .SetEase(engine::Ease::Linear)
-        .OnUpdate([hub, left](const Vec3& v) {
-            if (hub && left) hub->GetTransform().SetLocalScale(v);
-        })
-        .OnComplete([hub, left] {
-            if (hub && left) hub->GetTransform().SetLocalScale(Vec3(1.f));
-        });
+    hubTween.Kill();
+    hubTween = GetWorld()
+                   .Service<engine::Tweens>()
+                   .Vector3(Vec3(0.3f), Vec3(1.f), 0.35)
+                   .SetEase(engine::Ease::Linear)
+                   .OnUpdate([hub, left](const Vec3& v) {
+                       if (hub && left) hub->GetTransform().SetLocalScale(v);
+                   })
+                   .OnComplete([hub, left] {
+                       if (hub && left) hub->GetTransform().SetLocalScale(Vec3(1.f));
+                   });
 }
 
 void PlayerView::SetLegs(const engine::Points* positions) {
     if (!LegCenter) return;
+    StopHubTween();
     if (positions && legTemplate) {
         SetAllLegs(*legTemplate, *positions, RightPoint, false);
         SetAllLegs(*legTemplate, *positions, LeftPoint, true);
@@ -154,6 +161,7 @@ void PlayerView::SetLegs(const engine::Points* positions) {
 
 void PlayerView::SetRamdomLeg() {
     if (!LegCenter) return;
+    StopHubTween();
     RemoveChildren(RightPoint);
     RemoveChildren(LeftPoint);
     engine::World& world = GetWorld();
@@ -220,17 +228,18 @@ void PlayerView::SetWindEffect(bool show) {
 void PlayerView::MatchEnd(int32_t, const engine::EventArgs& args) {
     if (args.Object(0) != Owner() || !LegCenter) return;
     engine::Ref<SceneObject> hub = LegCenter;
-    GetWorld()
-        .Service<engine::Tweens>()
-        .Vector3(Vec3(1.f), Vec3(0.3f), 0.5)
-        .OnUpdate([hub](const Vec3& v) {
-            if (hub) hub->GetTransform().SetLocalScale(v);
-        })
-        .OnComplete([hub] {
-            if (!hub) return;
-            hub->GetTransform().SetLocalScale(Vec3(1.f));
-            hub->SetActive(false);
-        });
+    hubTween.Kill();
+    hubTween = GetWorld()
+                   .Service<engine::Tweens>()
+                   .Vector3(Vec3(1.f), Vec3(0.3f), 0.5)
+                   .OnUpdate([hub](const Vec3& v) {
+                       if (hub) hub->GetTransform().SetLocalScale(v);
+                   })
+                   .OnComplete([hub] {
+                       if (!hub) return;
+                       hub->GetTransform().SetLocalScale(Vec3(1.f));
+                       hub->SetActive(false);
+                   });
 }
 
 void PlayerView::PlayerWin(int32_t, const engine::EventArgs& args) {

@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/flow/event_args.h"
+#include "engine/flow/tweens.h"
 
 namespace engine {
 struct Template;
@@ -53,10 +54,16 @@ class PlayerView : public engine::Component {
   private:
     bool IsHuman() const;
     void Wear(const std::string& skinName);
+    // Legs are built at the hub's full size, whatever a running grow or shrink has made of it,
+    // so that a leg always comes out as large as its stroke and its collider.
+    void StopHubTween();
     void Grow();
     static void RemoveChildren(engine::SceneObject* object);
 
     std::shared_ptr<const engine::Template> legTemplate;
+    // The one animation that scales the hub (the grow of new legs, the shrink at the finish):
+    // a new one replaces it instead of fighting it.
+    engine::TweenHandle hubTween;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 #include "engine/app/engine_components.h"
 #include "engine/flow/event_bus.h"
 #include "engine/ui/g_root.h"
@@ -9,9 +11,9 @@
 #include "game/boot/game_main.h"
 #include "game/boot/registration.h"
 #include "game/core/cmd_mgr.h"
-#include "game/core/commands/commands.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/flow/commands/commands.h"
 #include "tests/game/support/game_fixture.h"
 
 namespace game {
@@ -46,8 +48,11 @@ TEST_F(BootstrapTest, StartUpWaitsTwoRealSecondsWhateverTheTimeScale) {
         engine::RegisterEngineComponents(world.Registry());
         PrepareWorld(world);
         std::vector<double> initSends;
+        std::string sceneAtInit;
         world.Service<engine::EventBus>().SetSendObserver([&](int32_t id, const engine::EventArgs&) {
-            if (id == int32_t(EventID::InitGame)) initSends.push_back(world.Time().RealtimeSinceStartup());
+            if (id != int32_t(EventID::InitGame)) return;
+            initSends.push_back(world.Time().RealtimeSinceStartup());
+            sceneAtInit = world.ActiveScene().Name();
         });
         ASSERT_TRUE(world.LoadScene(kStartScene));
         world.Time().SetTimeScale(scale);
@@ -56,7 +61,8 @@ TEST_F(BootstrapTest, StartUpWaitsTwoRealSecondsWhateverTheTimeScale) {
         ASSERT_EQ(initSends.size(), 1u);
         EXPECT_GE(initSends[0], 2.0 - 1e-6);
         EXPECT_LT(initSends[0], 2.1);
-        EXPECT_EQ(world.ActiveScene().Name(), "GameMain");
+        // (The first level's race scene replaces it soon after.)
+        EXPECT_EQ(sceneAtInit, "GameMain");
     }
 }
 
@@ -75,7 +81,12 @@ TEST_F(BootstrapTest, GameMainRegistersEveryCommandAndLoadsTheProgress) {
     EXPECT_EQ(CmdMgr::AllCommands().size(), std::size(commanded));
     for (int32_t id : commanded) {
         ASSERT_EQ(CmdMgr::AllCommands()[id].size(), 1u) << EventName(id);
-        EXPECT_EQ(world_.Service<engine::EventBus>().HandlerCount(id), 1u) << EventName(id);
+        // The runner and the screens that InitGame makes listen too; the command's own handler
+        // is there exactly once.
+        auto& bus = world_.Service<engine::EventBus>();
+        const size_t handlers = bus.HandlerCount(id);
+        bus.Unregister(id, engine::HandlerKey{CmdMgr::AllCommands()[id][0].get(), typeid(ICommand), {}});
+        EXPECT_EQ(bus.HandlerCount(id), handlers - 1) << EventName(id);
     }
 }
 
@@ -167,6 +178,7 @@ TEST_F(CommandTest, MatchStartResetsTheRaceAndTheFirstFinisherWins) {
 }
 
 TEST_F(CommandTest, TheLeaderIsTheRunnerFurtherAlongWithTiesToTheComputer) {
+    mgr_->Remove("Player1");  // the one InitGame made
     engine::SceneObject* p1 = world_.CreateObject("Player1", GameMain::Root());
     engine::SceneObject* p2 = world_.CreateObject("Player2", GameMain::Root());
     mgr_->Add("Player1", p1);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/cmd_mgr.h"
-#include "game/core/commands/commands.h"
+#include "game/flow/commands/commands.h"
 #include "tests/game/elements/element_fixture.h"
 
 namespace game {
@@ -55,9 +55,10 @@ TEST_F(FallDetectionTest, TheReturnPutsTheRunnerAtItsCheckPositionAtRestKeepingI
 // With the commands registered as the game does, a runner that drops off the track comes back
 // to its check point instead of falling forever.
 TEST_F(FallDetectionTest, ARunnerOffTheTrackFallsBackToItsCheckPoint) {
-    CmdMgr::Init();
     BuildBoxes({{-3, 3, 0}});
     engine::SceneObject* runner = MakeRunner("Player1", {0, 40, 0});
+    // After the runner's level-load set-up: the real level load would replace this track.
+    CmdMgr::Init();
     world_.Service<CheckPositions>().SetCheckPos("Player1", {0, 1.5f, 0});
     Move(runner)->SetEnabled(true);
     runner->GetTransform().SetPosition({20, 40, 0});  // beside the ground: nothing below

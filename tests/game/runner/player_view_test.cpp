@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "engine/flow/tweens.h"
+#include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/runner/mesh_helper.h"
 #include "game/runner/mesh_offset.h"
@@ -233,17 +235,64 @@ TEST_F(PlayerViewTest, EveryReadyMadeGroupComesUp) {
     EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST_F(PlayerViewTest, ALegBuiltWhileTheHubIsSmallComesOutLarger) {
-    // Sized before they are attached: at that moment every segment is exactly LegWidth thick
-    // and 1.3 times its gap long in the world, however small the growing hub is.
+TEST_F(PlayerViewTest, ALegBuiltWhileTheHubIsSmallIsAsLargeAsItsStroke) {
+    // Every segment is LegWidth thick and 1.3 times its gap long in the leg point, however small
+    // the hub is when the stroke arrives; the grow then starts from a third as always.
     PlayerView* view = View(MakeRunner("Player1"));
     view->LegCenter->GetTransform().SetLocalScale(Vec3(0.5f));
     const engine::Points stroke = Stroke(4);  // 2 units in the leg point
     view->SetLegs(&stroke);
     ASSERT_EQ(view->RightPoint->ChildCount(), 1u);
     const Vec3 s = view->RightPoint->Child(0)->GetTransform().LocalScale();
-    EXPECT_NEAR(s.x, 0.1f / 0.5f, 1e-5);
-    EXPECT_NEAR(s.z, 1.3f * 2 / 0.5f, 1e-4);
+    EXPECT_NEAR(s.x, 0.1f, 1e-5);
+    EXPECT_NEAR(s.z, 1.3f * 2, 1e-4);
+    EXPECT_NEAR(view->LegCenter->GetTransform().LocalScale().x, 0.3f, 1e-6);
+}
+
+// Players draw again while the last legs are still growing. The new legs must come out as the
+// stroke says, with colliders that fit them, and the new grow must be the only one at work.
+TEST_F(PlayerViewTest, LegsRebuiltDuringAGrowMatchTheirStrokeAndTheirColliders) {
+    struct Case {
+        const char* what;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"drawn", true}, Case{"ready-made", false}}) {
+        SCOPED_TRACE(c.what);
+        PlayerView* view = View(MakeRunner("Player1"));
+        const engine::Points first = Stroke(2), second = Stroke(4);
+        view->SetLegs(&first);
+        RunFrames(4, 0.05);  // 0.2 s into the grow: the hub at 0.7
+        ASSERT_NEAR(view->LegCenter->GetTransform().LocalScale().x, 0.7f, 1e-4);
+        if (c.drawn)
+            view->SetLegs(&second);
+        else
+            view->SetRamdomLeg();
+        RunFrames(1, 0.05);
+        EXPECT_EQ(world_.Service<engine::Tweens>().Count(), 1u) << "the earlier grow still runs";
+        RunSeconds(0.5, 0.05);
+        ASSERT_EQ(view->LegCenter->GetTransform().LocalScale(), Vec3(1.f));
+
+        for (engine::SceneObject* point : {view->RightPoint, view->LeftPoint}) {
+            auto* capsule = point->GetComponent<engine::CapsuleCollider>();
+            ASSERT_NE(capsule, nullptr);
+            const engine::Bounds seen = MeshHelper::GetBounds(point);
+            EXPECT_NEAR(seen.Size().x, capsule->height, 1e-3) << point->Name();
+            EXPECT_NEAR(seen.Size().y * 0.5f, capsule->radius, 1e-3) << point->Name();
+            if (c.drawn) {
+                EXPECT_NEAR(seen.Size().x, 1.3f * 2, 1e-3) << point->Name();
+            }
+        }
+        if (!c.drawn) {
+            const int k = BuiltGroup(view);
+            ASSERT_NE(k, 0);
+            const nlohmann::json& segments = GroupSegments(k);
+            for (size_t i = 0; i < segments.size(); ++i)
+                EXPECT_NEAR(view->RightPoint->Child(i)->GetTransform().LocalScale().z,
+                            segments[i]["transform"]["scale"][2].get<float>(), 1e-4);
+        }
+        world_.Destroy(view->Owner());
+        RunFrames(1);
+    }
 }
 
 TEST_F(PlayerViewTest, NewLegsGrowLinearlyFromAThirdInAThirdOfASecond) {

@@ -1,4 +1,4 @@
-#include "game/core/commands/commands.h"
+#include "game/flow/commands/commands.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/check_positions.h"
-#include "game/core/commands/commands.h"
+#include "game/flow/commands/commands.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "engine/physics/rigidbody.h"
-#include "game/core/commands/commands.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/flow/commands/commands.h"
 
 namespace game {
 

@@ -1,5 +1,9 @@
 #pragma once
-// The thirteen command classes, one per event number that drives the game.
+// The thirteen command classes, one per event number that drives the game, and their table in
+// registration order.
+#include <vector>
+
+#include "game/core/cmd_mgr.h"
 #include "game/core/command.h"
 
 namespace game {
@@ -26,5 +30,8 @@ LEGRACE_COMMAND(StartSettleCmd, StartSettle);
 LEGRACE_COMMAND(GameSettleCmd, GameSettle);
 
 #undef LEGRACE_COMMAND
+
+// Every command class, in the order CmdMgr registers them.
+const std::vector<CommandEntry>& GameCommandTable();
 
 }  // namespace game

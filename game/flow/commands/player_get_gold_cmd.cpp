@@ -1,5 +1,5 @@
-#include "game/core/commands/commands.h"
 #include "game/core/game_mgr.h"
+#include "game/flow/commands/commands.h"
 
 namespace game {
 

@@ -1,0 +1,42 @@
+#pragma once
+// What the commands reach between them: the runners and their parts, the root's level builder
+// and drawing pad, the race camera, and the owner of the game's long routines.
+#include <string_view>
+
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+
+namespace game {
+
+class CameraFollow;
+class DrawLine;
+class LevelCreate;
+class PlayerView;
+
+namespace flow {
+
+inline constexpr const char* kHuman = "Player1";
+inline constexpr const char* kComputer = "Player2";
+
+engine::SceneObject* Runner(std::string_view id);
+PlayerView* ViewOf(engine::SceneObject* runner);
+// The runner's motion component on or off; nothing for a missing runner.
+void SetMotion(engine::SceneObject* runner, bool enabled);
+// The idle animation the runner plays while it waits at the start.
+void SetIdle(engine::SceneObject* runner, bool enabled);
+
+// The root's level builder. Added when the root carries none, so that a scene that forgot it
+// still gets a track.
+LevelCreate* Builder();
+// The root's drawing pad, if it has one.
+DrawLine* Pad();
+void SetPadEnabled(bool enabled);
+// The follow component of the main camera; with `add`, one is added when it has none. Nullptr
+// without a main camera.
+CameraFollow* MainFollow(bool add = false);
+
+// GameMain.Self: the owner of the timers and sequences that must outlive a screen.
+engine::Ref<engine::Trackable> RoutineOwner();
+
+}  // namespace flow
+}  // namespace game

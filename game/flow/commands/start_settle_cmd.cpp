@@ -1,0 +1,32 @@
+#include "game/core/game_mgr.h"
+#include "game/flow/commands/commands.h"
+#include "game/flow/commands/flow_support.h"
+#include "game/screens/ui_manager.h"
+#include "game/screens/ui_reward.h"
+
+namespace game {
+
+namespace {
+// Every fifth level a won race offers the chest instead of the plain payout.
+constexpr int32_t kChestEvery = 5;
+}  // namespace
+
+// The human has come to rest after its finish: the result window, and the runners stop.
+void StartSettleCmd::Excute(int32_t, const engine::EventArgs&) {
+    GameMgr* mgr = GameMgr::Instance();
+    if (UIReward* reward = UIManager::Instance()->GetPanel<UIReward>()) {
+        engine::SceneObject* winner = mgr->WinPlayer();
+        engine::ui::Window* window = nullptr;
+        if (!winner || winner->Name() != flow::kHuman)
+            window = reward->failedWindow();
+        else if (mgr->GetPlayerData().Level() % kChestEvery != 0)
+            window = reward->winWindow();
+        else
+            window = reward->boxWindow();
+        if (window) window->Show();
+    }
+    flow::SetMotion(flow::Runner(flow::kHuman), false);
+    flow::SetMotion(flow::Runner(flow::kComputer), false);
+}
+
+}  // namespace game

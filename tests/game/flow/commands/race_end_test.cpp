@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/presentation/consts.h"
+#include "game/runner/ai_ctrl.h"
+#include "game/runner/player_move.h"
+#include "game/screens/ui_game.h"
+#include "game/screens/ui_reward.h"
+#include "tests/game/flow/commands/flow_fixture.h"
+
+namespace game {
+namespace {
+
+class RaceEndTest : public testing::FlowFixture {
+  protected:
+    // From the home screen to a running race: a tap on the lifted finger on a gold level, the
+    // first stroke elsewhere.
+    void StartRace(const engine::Points& stroke = GoodStroke()) {
+        Send(EventID::MatchPre);
+        if (Mgr().IsGoldLevel()) {
+            RunSeconds(0.6);
+            Tap();
+            Draw(stroke);
+        } else {
+            RunSeconds(1.1);
+            Draw(stroke);
+            RunUntilSent(EventID::MatchStart, 0.5);
+        }
+        ASSERT_EQ(Count(EventID::MatchStart), 1u);
+    }
+    UIReward& Reward() { return *UIManager::Instance()->GetPanel<UIReward>(); }
+    // Which result windows are up: fail, win, chest.
+    std::string Windows() {
+        std::string up;
+        if (Reward().failedWindow()->IsShowing()) up += "fail ";
+        if (Reward().winWindow()->IsShowing()) up += "win ";
+        if (Reward().boxWindow()->IsShowing()) up += "chest ";
+        return up;
+    }
+    bool Sounding(const char* clip) const {
+        const auto clips = PlayingClips();
+        return std::find(clips.begin(), clips.end(), clip) != clips.end();
+    }
+    bool MotionOn(engine::SceneObject* r) { return r->GetComponent<PlayerMove>()->Enabled(); }
+};
+
+// The computer runner wins; the human races on, and its own finish leads to the fail window.
+// Finishes after the first change neither the winner nor the count of wins.
+TEST_F(RaceEndTest, TheComputerFinishingFirstWinsAndTheHumansFinishShowsTheFailWindow) {
+    StartAt(1);
+    StartRace({{0, 0, 5}, {0.6f, 0, 5}});  // short legs: far from the end for a while
+    RunSeconds(1);
+    SendArgs(EventID::MatchEnd, P2());
+    EXPECT_FALSE(Mgr().IsMatching());
+    EXPECT_EQ(Mgr().WinPlayer(), P2());
+    ASSERT_EQ(Count(EventID::PlayerWin), 1u);
+    EXPECT_EQ(LastArgs(EventID::PlayerWin)->Object(0), P2());
+    EXPECT_FALSE(P2()->GetComponent<AICtrl>()->Enabled());
+    SendArgs(EventID::MatchEnd, P2());
+    RunSeconds(2);
+    EXPECT_EQ(Count(EventID::StartSettle), 0u) << "the computer's finish never settles";
+    EXPECT_TRUE(MotionOn(P1()));
+    EXPECT_TRUE(UIManager::Instance()->GetPanel<UIGame>()->IsShown());
+
+    SendArgs(EventID::MatchEnd, P1());
+    EXPECT_FALSE(UIManager::Instance()->GetPanel<UIGame>()->IsShown());
+    EXPECT_TRUE(Sounding(Consts::AS_Accelerate));
+    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 5)) << "the loser never came to rest";
+    EXPECT_EQ(Windows(), "fail ");
+    EXPECT_EQ(Mgr().WinPlayer(), P2());
+    EXPECT_EQ(Count(EventID::PlayerWin), 1u);
+    EXPECT_FALSE(MotionOn(P1()));
+    EXPECT_FALSE(MotionOn(P2()));
+    // The finish sound lasts its three seconds.
+    const double finished = LastSent(EventID::MatchEnd);
+    RunSeconds(finished + 3.1 - world_.Time().RealtimeSinceStartup());
+    EXPECT_FALSE(Sounding(Consts::AS_Accelerate));
+}
+
+// A second finish of the same runner in the same race changes nothing.
+TEST_F(RaceEndTest, ASecondFinishChangesNothing) {
+    StartAt(1);
+    StartRace();
+    SendArgs(EventID::MatchEnd, P1());
+    SendArgs(EventID::MatchEnd, P1());
+    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 5));
+    RunSeconds(1);
+    EXPECT_EQ(Mgr().WinPlayer(), P1());
+    EXPECT_EQ(Count(EventID::PlayerWin), 1u);
+    EXPECT_EQ(Windows(), "win ");
+}
+
+// Coins that something else removes on their way still count, so the payout never stalls.
+TEST_F(RaceEndTest, ThePayoutDoesNotWaitForCoinsRemovedOnTheWay) {
+    StartAt(1);
+    Mgr().SetTempGoldNum(40);
+    const int32_t before = Mgr().GetPlayerData().GoldNumber();
+    SendArgs(EventID::GameSettle, int32_t(2));
+    RunSeconds(1.2);
+    int removed = 0;
+    for (engine::SceneObject* root : world_.RootObjects())
+        if (root->Name().starts_with("UIGold") && removed < 10 && ++removed) world_.Destroy(root);
+    ASSERT_EQ(removed, 10);
+    ASSERT_TRUE(RunUntilSent(EventID::LoadScene, 2));
+    EXPECT_EQ(Mgr().GetPlayerData().GoldNumber(), before + 80);
+}
+
+// A won race offers the chest every fifth level (gold levels included), the plain payout else.
+struct WindowCase {
+    int32_t level;
+    const char* window;
+};
+class ResultWindowTest : public RaceEndTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(ResultWindowTest, AWinShowsTheWindowOfItsLevel) {
+    StartAt(GetParam().level);
+    StartRace();
+    RunSeconds(1);
+    SendArgs(EventID::MatchEnd, P1());
+    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 5));
+    EXPECT_EQ(Windows(), std::string(GetParam().window) + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ResultWindowTest,
+                         ::testing::Values(WindowCase{5, "chest"}, WindowCase{7, "win"},
+                                           WindowCase{10, "chest"}));
+
+// The claim pays the race gold times the multiplier plus the rush bonus twice, once all fifty
+// coins have landed, and moves on to the next level on a new layout.
+struct PayoutCase {
+    int32_t raceGold, rushGold, multiplier, paid;
+};
+class PayoutTest : public RaceEndTest, public ::testing::WithParamInterface<PayoutCase> {};
+
+TEST_P(PayoutTest, PaysOnceTheCoinsHaveLandedAndLoadsTheNextLevel) {
+    const PayoutCase& c = GetParam();
+    StartAt(4);
+    const int32_t before = Mgr().GetPlayerData().GoldNumber();
+    Mgr().SetTempGoldNum(c.raceGold);
+    Mgr().RushGold = c.rushGold;
+    const size_t loads = Count(EventID::LoadScene);
+    SendArgs(EventID::GameSettle, c.multiplier);
+    EXPECT_TRUE(Reward().IsShown());
+    EXPECT_TRUE(Sounding(Consts::AS_Gold));
+    RunFrames(1);
+    EXPECT_EQ(Coins(), 50u);
+    RunSeconds(1.65);  // the quickest coin has not landed yet
+    EXPECT_EQ(Mgr().GetPlayerData().GoldNumber(), before);
+    EXPECT_EQ(Count(EventID::LoadScene), loads);
+    ASSERT_TRUE(RunUntilSent(EventID::LoadScene, 1.5));
+    EXPECT_EQ(Coins(), 0u) << "paid before the last coin landed";
+    EXPECT_EQ(Mgr().GetPlayerData().GoldNumber(), before + c.paid);
+    EXPECT_EQ(Mgr().GetPlayerData().Level(), 5);
+    EXPECT_EQ(LastArgs(EventID::LoadScene)->Bool(0), true);
+    EXPECT_FALSE(Reward().IsShown());
+    EXPECT_EQ(Count(EventID::GoldChange), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, PayoutTest,
+                         ::testing::Values(PayoutCase{120, 50, 3, 460}, PayoutCase{0, 0, 2, 0},
+                                           PayoutCase{30, 0, 5, 150}));
+
+}  // namespace
+}  // namespace game
