@@ -6,13 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/transform.h"
 #include "engine/render/batch2d.h"
+#include "engine/render/camera.h"
 #include "engine/render/fonts.h"
 #include "engine/render/picture.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/text_measurer.h"
 #include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_stage.h"
+#include "engine/ui/world_panel.h"
 
 namespace engine::ui {
 namespace {
@@ -120,6 +123,52 @@ void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures, const Rend
     }
 }
 
+// The main camera's view of every live world panel, under the screen UI: each panel's design
+// pixels are carried onto the target by the affine map through its projected corner and edges.
+// Drawn farthest first, so nearer labels cover farther ones; a panel behind the camera is left out.
+void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const RenderSystem& renderer) {
+    const auto* live = world.FindService<LiveWorldPanels>();
+    engine::Camera* camera = engine::Camera::Main();
+    if (!live || live->panels.empty() || !camera) return;
+    const glm::vec4 rect = camera->rect;
+    const float w = float(b.Width()), h = float(b.Height());
+    auto toTarget = [&](const Vec3& v) {
+        return Vec2((rect.x + v.x * rect.z) * w, h - (rect.y + v.y * rect.w) * h);
+    };
+    const Quat rotation = camera->GetTransform().Rotation();
+    struct Item {
+        const WorldPanel* panel;
+        float depth;
+    };
+    std::vector<Item> items;
+    for (const WorldPanel* panel : live->panels)
+        if (panel->UI() && panel->IsActiveAndEnabled())
+            items.push_back({panel, camera->WorldToViewportPoint(panel->GetTransform().Position()).z});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& c) {
+        if (a.panel->sortingOrder != c.panel->sortingOrder)
+            return a.panel->sortingOrder < c.panel->sortingOrder;
+        return a.depth > c.depth;
+    });
+    for (const Item& item : items) {
+        const Vec2 size = item.panel->UI()->Size();
+        if (size.x <= 0 || size.y <= 0) continue;
+        const PanelPlacement p = item.panel->Place(rotation);
+        const Vec3 o = camera->WorldToViewportPoint(p.origin);
+        const Vec3 r = camera->WorldToViewportPoint(p.origin + p.right * size.x);
+        const Vec3 d = camera->WorldToViewportPoint(p.origin + p.down * size.y);
+        if (o.z <= camera->nearClipPlane || r.z <= camera->nearClipPlane || d.z <= camera->nearClipPlane)
+            continue;
+        const Vec2 to = toTarget(o);
+        const Vec2 right = (toTarget(r) - to) / size.x;
+        const Vec2 down = (toTarget(d) - to) / size.y;
+        DrawList list;
+        item.panel->BuildDrawList(list);
+        b.PushTransform(glm::mat3(right.x, right.y, 0, down.x, down.y, 0, to.x, to.y, 1));
+        Replay(list, b, pictures, renderer);
+        b.PopTransform();
+    }
+}
+
 }  // namespace
 
 void InstallUiRendering(World& world) {
@@ -127,7 +176,8 @@ void InstallUiRendering(World& world) {
     stage.SetMeasurer(std::make_shared<FontMeasurer>(world.Service<Fonts>()));
     auto pictures = std::make_shared<PictureCache>();
     RenderSystem& renderer = world.Service<RenderSystem>();
-    renderer.AddOverlay([&stage, &renderer, pictures](Batch2D& b) {
+    renderer.AddOverlay([&world, &stage, &renderer, pictures](Batch2D& b) {
+        DrawWorldPanels(world, b, *pictures, renderer);
         DrawList list;
         BuildScreenDrawList(stage, list);
         Replay(list, b, *pictures, renderer);

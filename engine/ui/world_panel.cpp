@@ -1,5 +1,7 @@
 #include "engine/ui/world_panel.h"
 
+#include <algorithm>
+
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -19,6 +21,15 @@ void WorldPanel::Awake() {
     ui_ = std::dynamic_pointer_cast<GComponent>(object);
     if (object && !ui_)
         Log::Error("WorldPanel: " + packageName + "/" + componentName + " is not a component");
+}
+
+void WorldPanel::OnEnable() {
+    auto& live = GetWorld().Service<LiveWorldPanels>().panels;
+    if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+}
+
+void WorldPanel::OnDisable() {
+    std::erase(GetWorld().Service<LiveWorldPanels>().panels, this);
 }
 
 void WorldPanel::Update() {

@@ -9,7 +9,10 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/world_service.h"
 #include "engine/ui/g_component.h"
 
 namespace engine {
@@ -41,10 +44,18 @@ class WorldPanel : public Component {
 
   protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
   private:
     std::shared_ptr<GComponent> ui_;
+};
+
+// The enabled panels of a world, in the order they came alive, so that a frame draws them
+// without walking the scene.
+struct LiveWorldPanels final : WorldService {
+    std::vector<WorldPanel*> panels;
 };
 
 // The toolkit's scene components, by the names templates use ("WorldPanel").

@@ -21,6 +21,7 @@ void RegisterDiagnosticsComponents(engine::ComponentRegistry& registry) {
         .Field("level", &TrackPreview::level)
         .Field("flySeconds", &TrackPreview::flySeconds)
         .Field("sideView", &TrackPreview::sideView)
+        .Field("raceView", &TrackPreview::raceView)
         .Field("cameraHeight", &TrackPreview::cameraHeight)
         .Field("cameraDistance", &TrackPreview::cameraDistance);
 }

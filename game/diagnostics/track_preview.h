@@ -1,7 +1,8 @@
 #pragma once
 // A level designer's view: builds both lanes of a level as the game would (the level from
 // `--level`, the pieces drawn with the run's seed), lists the chosen pieces in the log, and
-// flies the main camera along the whole track, or holds a side view of it.
+// flies the main camera along the whole track (from above, or as the race camera sees it), or
+// holds a side view of it.
 #include "engine/core/component.h"
 
 namespace game {
@@ -13,6 +14,7 @@ class TrackPreview : public engine::Component {
     int32_t level = 1;          // used when the command line gives none
     float flySeconds = 12;      // the camera's trip from the start to the end
     bool sideView = false;      // hold one view of the whole track instead of flying
+    bool raceView = false;      // fly where the race camera rides behind the human runner
     float cameraHeight = 14;    // above the track
     float cameraDistance = 30;  // in front of the human lane (towards negative z)
 
@@ -22,7 +24,8 @@ class TrackPreview : public engine::Component {
 
   private:
     void BuildLanes(LevelCreate& builder, int32_t levelNum);
-    float startX_ = 0, endX_ = 0, trackY_ = 0;
+    // The flight runs on past the finish over the rush boards, to the end of the last piece.
+    float startX_ = 0, endX_ = 0, runOutX_ = 0, trackY_ = 0, groundY_ = 0;
     double elapsed_ = 0;
     bool built_ = false;
 };

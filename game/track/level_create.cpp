@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_object.h"
@@ -354,10 +355,16 @@ void LevelCreate::CreateGold(const Vec3& startPos, const Vec3& endPos, float dis
     }
     const float q = (endPos.x - startPos.x) / distance;
     auto& physics = world.Service<engine::Physics>();
+    // Gold sits on the ground the runner touches: the elements' trigger volumes stand up to
+    // five units above the floor, and a runner waiting at the start is in the first ray's way.
+    uint32_t layers = engine::kDefaultRaycastLayers;
+    if (const int player = world.Layers().IndexOf("Player"); player >= 0) layers &= ~(1u << uint32_t(player));
     for (int32_t k = 0; float(k) < q; ++k) {
         engine::RaycastHit hit;
         const Vec3 origin(startPos.x + float(k) * distance, 100.f, startPos.z);
-        if (!physics.Raycast(origin, Vec3(0.f, -1.f, 0.f), &hit)) continue;
+        if (!physics.Raycast(origin, Vec3(0.f, -1.f, 0.f), &hit, engine::kUnlimited, layers,
+                             engine::TriggerQuery::Ignore))
+            continue;
         if (SceneObject* coin = world.Instantiate(*gold, golds))
             coin->GetTransform().SetPosition(hit.point + Vec3(0.f, 2.f, 0.f));
     }

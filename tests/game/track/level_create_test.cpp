@@ -298,6 +298,29 @@ TEST_F(LevelCreateTest, ARayThatMeetsNothingLaysNoGold) {
     EXPECT_EQ(Lane("Player1")->FindChild("Golds")->ChildCount(), 5u);
 }
 
+// Element triggers stand tall over the floor and a runner waits at the start; neither is the
+// ground a coin belongs on.
+TEST_F(LevelCreateTest, GoldRaysPassThroughTriggersAndRunnersToTheFloor) {
+    json slab = Piece("Busy", Vec3(0.f), Vec3(20.f, 0.f, 0.f));
+    slab["children"].push_back(
+        {{"name", "FireVolume"},
+         {"transform", {{"position", json::array({6, 2.5f, 0})}}},
+         {"components",
+          json::array({{{"type", "BoxCollider"}, {"size", json::array({6, 5, 4})}, {"isTrigger", true}}})}});
+    slab["children"].push_back(
+        {{"name", "Waiting"},
+         {"layer", "Player"},
+         {"transform", {{"position", json::array({0, 1.5f, 0})}}},
+         {"components", json::array({{{"type", "BoxCollider"}, {"size", json::array({1, 3, 1})}}})}});
+    builder_->AddLevelGO(Info("Busy", slab));
+    builder_->CreateLevel("Player1", 0.f);
+    builder_->CreateGold(Vec3(0.f), Vec3(20.f, 0.f, 0.f), 2.f);
+    SceneObject* golds = Lane("Player1")->FindChild("Golds");
+    ASSERT_EQ(golds->ChildCount(), 10u);
+    for (size_t k = 0; k < golds->ChildCount(); ++k)
+        EXPECT_EQ(golds->Child(k)->GetTransform().Position(), Vec3(2.f * float(k), 2.f, 0.f)) << "coin " << k;
+}
+
 TEST_F(LevelCreateTest, PortsMayComeFromAnEmbeddedTemplate) {
     world_.Resources().AddTemplate("Frame", Piece("Frame", Vec3(1.f, 0.f, 0.f), Vec3(7.f, 2.f, 0.f)));
     auto info = Info("Framed", json{{"name", "Framed"}, {"template", "Frame"}});

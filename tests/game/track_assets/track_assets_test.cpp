@@ -14,8 +14,10 @@
 #include "engine/core/resources.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/world_panel.h"
 #include "game/core/configs.h"
 #include "game/core/core_registration.h"
+#include "game/elements/rush_board.h"
 #include "tests/game/support/game_fixture.h"
 
 namespace game {
@@ -119,6 +121,27 @@ TEST_F(TrackAssetsTest, GoldAndAcceleratorAreTriggersAssetGuard) {
         auto* collider = item->GetComponent<engine::Collider>();
         ASSERT_NE(collider, nullptr);
         EXPECT_TRUE(collider->isTrigger);
+    }
+}
+
+// The run-out's boards read from the race camera only through their labels: each board must
+// carry one, showing its own bonus, and the bonuses rise towards the cup.
+TEST_F(TrackAssetsTest, EveryRushBoardShowsItsRisingBonusOnItsLabelAssetGuard) {
+    SceneObject* piece = world_.Instantiate("RushBorad1");
+    ASSERT_NE(piece, nullptr);
+    RunFrames(1);
+    const auto boards = piece->GetComponentsInChildren<RushBoard>(true);
+    ASSERT_GE(boards.size(), 2u);
+    int32_t previous = 0;
+    for (RushBoard* board : boards) {
+        SCOPED_TRACE(board->Owner()->Name());
+        ASSERT_NE(board->uiPanel, nullptr);
+        ASSERT_NE(board->uiPanel->UI(), nullptr);
+        engine::ui::GObject* bonus = board->uiPanel->UI()->GetChild("n1");
+        ASSERT_NE(bonus, nullptr);
+        EXPECT_EQ(bonus->Text(), std::to_string(board->Gold));
+        EXPECT_GT(board->Gold, previous);
+        previous = board->Gold;
     }
 }
 
