@@ -6,6 +6,7 @@
 #include "game/screens/ui_main.h"
 #include "game/screens/ui_manager.h"
 #include "game/screens/ui_reward.h"
+#include "game/screens/ui_skin.h"
 #include "game/track/level_create.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void InitGameCmd::Excute(int32_t, const engine::EventArgs&) {
     // Made once, kept for the whole run; each subscribes to its events as it is made.
     UIManager* ui = UIManager::Instance();
     ui->AddPanel<UIMain>("UIMain");
+    ui->AddPanel<UISkin>("UISkin");
     ui->AddPanel<UIReward>("UIReward");
     ui->AddPanel<UIGame>("UIGame");
     if (UILoading* loading = ui->AddPanel<UILoading>("UILoading")) {
