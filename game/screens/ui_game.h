@@ -7,6 +7,7 @@
 // where it turns by more than DrawLine's angle after moving more than its distance since the
 // last sample (every 0.2 s of real time). Lifting the finger sends the stroke as SetLegs.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.h"
