@@ -16,7 +16,9 @@ void RegisterDiagnosticsComponents(engine::ComponentRegistry& registry) {
         .Field("mode", &ScreenPreview::mode)
         .Field("progress", &ScreenPreview::progress)
         .Field("tip", &ScreenPreview::tip)
-        .Field("background", &ScreenPreview::background);
+        .Field("background", &ScreenPreview::background)
+        .Field("level", &ScreenPreview::level)
+        .Field("gold", &ScreenPreview::gold);
     registry.Register<TrackPreview>("TrackPreview")
         .Field("level", &TrackPreview::level)
         .Field("flySeconds", &TrackPreview::flySeconds)

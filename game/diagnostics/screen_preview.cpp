@@ -1,26 +1,69 @@
 #include "game/diagnostics/screen_preview.h"
 
+#include <array>
+
 #include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "game/core/game_mgr.h"
+#include "game/core/game_root.h"
+#include "game/runner/player_view.h"
+#include "game/screens/ui_game.h"
 #include "game/screens/ui_loading.h"
+#include "game/screens/ui_main.h"
 #include "game/screens/ui_manager.h"
+#include "game/screens/ui_reward.h"
 #include "game/screens/ui_skin.h"
+#include "game/track/level_create.h"
 
 namespace game {
 
+namespace {
+constexpr float kComputerLaneZ = 10;  // where the match set-up lays the computer's lane
+constexpr std::array<const char*, 7> kModes = {"loading", "toast", "shop", "home", "race", "win", "failed"};
+}  // namespace
+
 void ScreenPreview::Start() {
     // A misspelt mode would otherwise show the plain loading screen as if it were the one asked for.
-    if (mode != "loading" && mode != "toast" && mode != "shop") {
-        engine::Log::Error("ScreenPreview: unknown mode \"" + mode + "\" (loading, toast or shop)");
+    if (std::find(kModes.begin(), kModes.end(), mode) == kModes.end()) {
+        engine::Log::Error("ScreenPreview: unknown mode \"" + mode +
+                           "\" (loading, toast, shop, home, race, win or failed)");
         return;
     }
     UIManager* screens = UIManager::Instance();
     screens->SetResolution(1080, 1920);
+    GameMgr* mgr = GameMgr::Instance();
     if (mode == "shop") {
         // The player's own progress, read and never changed: a preview must not spend a save.
-        GameMgr* game = GameMgr::Instance();
-        if (!game->HasPlayerData()) game->InitData();
+        if (!mgr->HasPlayerData()) mgr->InitData();
         screens->OpenPanel<UISkin>("UISkin");
+        return;
+    }
+    if (!mgr->HasPlayerData()) mgr->InitData();
+    mgr->GetPlayerData().SetLevel(level);
+    mgr->GetPlayerData().SetGoldNumber(gold);
+
+    if (mode == "home" || mode == "win" || mode == "failed") {
+        // The panels are driven directly: sending the game's events would start its commands.
+        if (UIMain* home = screens->OpenPanel<UIMain>("UIMain")) {
+            home->GoldChange(mgr->GetPlayerData());
+            home->LevelChange(level);
+        }
+        if (mode == "win") {
+            mgr->SetTempGoldNum(gold / 10);
+            mgr->RushGold = 30;
+        }
+        if (mode != "home")
+            if (UIReward* reward = screens->AddPanel<UIReward>("UIReward"))
+                reward->Show(engine::MakeArgs(int32_t(mode == "win" ? 3 : 4)));
+        return;
+    }
+    if (mode == "race") {
+        BuildRace();
+        if (UIGame* race = screens->OpenPanel<UIGame>("UIGame")) {
+            race->LoadScene();
+            race->MatchPre();
+        }
         return;
     }
     const int picture = background;
@@ -31,6 +74,41 @@ void ScreenPreview::Start() {
         loading->Progress(progress);
     }
     if (mode == "toast") UIManager::ShowTip(tip, 5);
+}
+
+void ScreenPreview::BuildRace() {
+    engine::SceneObject* root = GameRoot();
+    if (!root) {
+        engine::Log::Error("ScreenPreview: the race needs a GameRoot object");
+        return;
+    }
+    auto* levels = root->GetComponent<LevelCreate>();
+    if (!levels) levels = root->AddComponent<LevelCreate>();
+    levels->LoadAllLevels();
+    levels->CreaLevelInfo(level);
+    const bool goldLevel = level % 10 == 0;
+    levels->CreateLevel("Player1", 0);
+    if (!goldLevel) levels->CreateLevel("Player2", kComputerLaneZ);
+    for (const char* id : {"Player1", "Player2"}) {
+        if (goldLevel && std::string(id) == "Player2") continue;
+        engine::SceneObject* runner = GameMgr::Instance()->CreatePlayer(id);
+        if (!runner) continue;
+        runner->GetTransform().SetPosition(levels->GetStartPos(id));
+        auto* view = runner->GetComponent<PlayerView>();
+        if (!view) continue;
+        GameMgr* mgr = GameMgr::Instance();
+        engine::SceneObject* body = nullptr;
+        if (std::string(id) == "Player1") {
+            body = GetWorld().Instantiate(mgr->GetPlayerData().UseSkinName().value_or("PIG"));
+        } else if (auto skin = mgr->GetRandomSkin()) {
+            body = GetWorld().Instantiate(*skin);
+        }
+        if (body) view->SetBody(body);
+        view->SetRamdomLeg();
+    }
+    // Where the follow camera holds the human runner.
+    if (engine::Camera* camera = engine::Camera::Main())
+        camera->GetTransform().SetPosition(levels->GetStartPos("Player1") + engine::Vec3(-3.6f, 3.f, -16.f));
 }
 
 }  // namespace game

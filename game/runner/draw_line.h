@@ -12,6 +12,9 @@ class DrawLine : public engine::Component {
 
     float minCheckAngle;  // degrees
     float minDistance;    // world units
+
+  protected:
+    void Update() override;
 };
 
 }  // namespace game

@@ -1,16 +1,27 @@
 #pragma once
 // The home screen between races: the gold, the path of the current five levels, the pulsing
 // start button, the shop and the settings with the music switch.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/flow/event_args.h"
+#include "engine/flow/tweens.h"
 #include "game/screens/ui_panel.h"
+
+namespace engine::ui {
+class GButton;
+}
 
 namespace game {
 
+class PlayerData;
+
 class UIMain : public UIPanel {
   public:
+    static constexpr float kPulseScale = 1.2f;
+    static constexpr double kPulseSeconds = 0.5;
+
     UIMain() = default;
 
     void OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) override;
@@ -18,6 +29,19 @@ class UIMain : public UIPanel {
     void Show() override;
     std::vector<int32_t> EventList() override;
     void HandleEvent(int32_t key, const engine::EventArgs& args) override;
+
+    void GoldChange(const PlayerData& playerData);
+    void LevelChange(int32_t level);
+
+    engine::ui::GButton* startBtn = nullptr;      // "n29" of the root
+    engine::ui::GButton* shopBtn = nullptr;       // "n30"
+    engine::ui::GComponent* levelNode = nullptr;  // "n24": the nodes "n25".."n29"
+    engine::ui::GButton* settingBtn = nullptr;    // "n31"
+    engine::ui::GButton* musicBtn = nullptr;      // "n33"
+    engine::ui::GObject* goldLabel = nullptr;     // "n22"
+
+  private:
+    engine::TweenHandle pulse;
 };
 
 }  // namespace game

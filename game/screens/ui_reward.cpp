@@ -1,5 +1,13 @@
 #include "game/screens/ui_reward.h"
 
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/ui/g_root.h"
+#include "engine/ui/ui_stage.h"
+#include "game/core/events.h"
+#include "game/core/game_mgr.h"
+#include "game/core/string_helper.h"
+
 namespace game {
 
 void UIReward::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
@@ -7,24 +15,56 @@ void UIReward::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     boxWindow_ = std::make_shared<BoxWindow>();
     winWindow_ = std::make_shared<WinWindow>();
     failedWindow_ = std::make_shared<UIFailedWindow>();
+    if (UIObject) goldLabel = UIObject->GetChild("n4");
+    if (!goldLabel) engine::Log::Error("UIReward: the layout has no gold label n4");
 }
 
 void UIReward::Show() {
     UIPanel::Show();
+    if (GameMgr* mgr = GameMgr::Instance(); mgr->HasPlayerData()) GoldChange(mgr->GetPlayerData());
 }
 
 void UIReward::Show(const engine::EventArgs& args) {
     UIPanel::Show(args);
+    switch (args.Int(0).value_or(0)) {
+        case 1:
+            boxWindow_->Show();
+            break;
+        case 2:
+            // The new-skin window comes with the chest.
+            engine::Log::Warning("UIReward: no new-skin window yet");
+            break;
+        case 3:
+            winWindow_->Show();
+            break;
+        case 4:
+            failedWindow_->Show();
+            break;
+        default:
+            break;
+    }
+    if (GameMgr* mgr = GameMgr::Instance(); mgr->HasPlayerData()) GoldChange(mgr->GetPlayerData());
 }
 
 std::vector<int32_t> UIReward::EventList() {
-    return {};
+    return {int32_t(EventID::MatchEnd), int32_t(EventID::BoxOpen), int32_t(EventID::GoldChange)};
 }
 
-void UIReward::HandleEvent(int32_t, const engine::EventArgs&) {}
+void UIReward::HandleEvent(int32_t key, const engine::EventArgs& args) {
+    if (EventID(key) != EventID::GoldChange) return;
+    if (const PlayerData* data = args.Boxed<PlayerData>(0)) GoldChange(*data);
+}
+
+void UIReward::GoldChange(const PlayerData& playerData) {
+    if (goldLabel) goldLabel->SetText(StringHelper::ToUnit(playerData.GoldNumber()));
+}
 
 engine::Vec3 UIReward::GetLabelPos() const {
-    return {0.0f, 0.0f, 0.0f};
+    if (!goldLabel || !UIObject) return {0.0f, 0.0f, 0.0f};
+    engine::ui::GRoot* root = engine::World::Current().Service<engine::ui::UIStage>().Root();
+    const engine::Vec2 r = UIObject->LocalToRoot(goldLabel->XY());
+    const engine::Vec2 g = root->LocalToGlobal(r);
+    return {g.x, float(engine::World::Current().Input().ScreenHeight()) - g.y, 0.0f};
 }
 
 }  // namespace game

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class PlayerData;
+
 class UIReward : public UIPanel {
   public:
     UIReward() = default;
@@ -28,6 +30,10 @@ class UIReward : public UIPanel {
     BoxWindow* boxWindow() const { return boxWindow_.get(); }
     WinWindow* winWindow() const { return winWindow_.get(); }
     UIFailedWindow* failedWindow() const { return failedWindow_.get(); }
+
+    void GoldChange(const PlayerData& playerData);
+
+    engine::ui::GObject* goldLabel = nullptr;  // "n4"
 
   private:
     std::shared_ptr<BoxWindow> boxWindow_;
