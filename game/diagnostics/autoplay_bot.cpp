@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -69,11 +70,10 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
             if (pending_) {
                 pending_->goldAfter = mgr->HasPlayerData() ? mgr->GetPlayerData().GoldNumber() : 0;
                 results_.push_back(*pending_);
-                engine::Log::Info(
-                    "bot: level " + std::to_string(pending_->level) + ": " +
-                    (pending_->won ? "won" : "lost") + " in " +
-                    std::to_string(static_cast<int>(pending_->raceSeconds * 10) / 10.0).substr(0, 5) +
-                    " s, gold " + std::to_string(pending_->goldAfter));
+                char line[160];
+                std::snprintf(line, sizeof line, "bot: level %d: %s in %.1f s, gold %d", pending_->level,
+                              pending_->won ? "won" : "lost", pending_->raceSeconds, pending_->goldAfter);
+                engine::Log::Info(line);
                 pending_.reset();
             }
             raceStart_.reset();
