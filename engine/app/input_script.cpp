@@ -188,18 +188,20 @@ void InputScript::Execute(const ScriptLine& line, double now) {
             Log::Warning(Where(line) + ": " + w[1] + " is hidden or covered; tapping its place");
         const Vec2 centre = rect->min + rect->size * 0.5f;
         strokes_.push_back({now, 0, {centre}, false});
-    } else if (verb == "locate" && w.size() == 2) {
-        // For a driver outside the process (real pointer events under X): where the element
-        // lies now, as a log line it can read from the trace.
-        std::optional<ScreenRect> rect = host_.locateUi ? host_.locateUi(w[1]) : std::nullopt;
-        if (!rect) {
-            Log::Warning(Where(line) + ": no UI element " + w[1] + " to locate");
-            return;
+    } else if (verb == "locate" && w.size() >= 2) {
+        // For a driver outside the process (real pointer events under X): where each element
+        // lies now, as log lines it can read from the trace.
+        for (size_t i = 1; i < w.size(); ++i) {
+            std::optional<ScreenRect> rect = host_.locateUi ? host_.locateUi(w[i]) : std::nullopt;
+            if (!rect) {
+                Log::Warning(Where(line) + ": no UI element " + w[i] + " to locate");
+                continue;
+            }
+            char text[160];
+            std::snprintf(text, sizeof text, " %.1f %.1f %.1f %.1f %s", rect->min.x, rect->min.y,
+                          rect->size.x, rect->size.y, rect->reachable ? "reachable" : "covered");
+            Log::Info("locate " + w[i] + text);
         }
-        char text[160];
-        std::snprintf(text, sizeof text, " %.1f %.1f %.1f %.1f %s", rect->min.x, rect->min.y, rect->size.x,
-                      rect->size.y, rect->reachable ? "reachable" : "covered");
-        Log::Info("locate " + w[1] + text);
     } else if (verb == "stroke" && w.size() >= 3) {
         double duration;
         if (!ToDouble(w[1], duration) || duration < 0) {

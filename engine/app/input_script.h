@@ -2,8 +2,8 @@
 // Scripted input for the harness. Each line starts with its time in seconds from start, or
 // with "@Event+S": S seconds after the next send of that event following the previous line's
 // moment. Coordinates are screen pixels from the top left; "@path" points are fractions of a
-// UI element's rectangle, resolved by the UI locator. "locate PATH" only logs where an element
-// lies, for drivers outside the process (real pointer events under X).
+// UI element's rectangle, resolved by the UI locator. "locate PATH..." only logs where elements
+// lie, for drivers outside the process (real pointer events under X).
 #include <functional>
 #include <optional>
 #include <string>

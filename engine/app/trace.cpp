@@ -50,7 +50,9 @@ void Trace::Write(nlohmann::ordered_json line) {
     // interleave.
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::fputs(text.c_str(), out_);
-    if (out_ == stdout) std::fflush(out_);
+    // Readers follow the trace while the game runs (a test driving the window from outside), so
+    // a line is out as soon as it is written, to a file as to a pipe.
+    std::fflush(out_);
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -79,20 +80,12 @@ class LevelLoopWindowTest : public ::testing::Test {
         return lines;
     }
 
-    // The n-th "locate PATH" report of the run, waiting for it up to `seconds`.
-    std::optional<Rect> WaitForLocate(const std::string& path, double seconds) {
+    // The next "locate PATH" report of the run not taken yet, waiting for it up to `seconds`.
+    std::optional<Rect> NextLocate(const std::string& path, double seconds) {
         const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        const std::string prefix = "locate " + path + " ";
         while (Clock::now() < until) {
-            for (const auto& line : Trace()) {
-                if (line.value("type", "") != "log") continue;
-                const std::string msg = line.value("msg", "");
-                if (msg.rfind(prefix, 0) != 0) continue;
-                Rect r;
-                std::istringstream in(msg.substr(prefix.size()));
-                std::string reach;
-                in >> r.x >> r.y >> r.w >> r.h >> reach;
-                r.reachable = reach == "reachable";
+            if (std::optional<Rect> r = FindLocate(path, taken_[path] + 1)) {
+                ++taken_[path];
                 return r;
             }
             if (Exited()) return std::nullopt;
@@ -101,12 +94,33 @@ class LevelLoopWindowTest : public ::testing::Test {
         return std::nullopt;
     }
 
-    bool WaitForEvent(const std::string& name, size_t count, double seconds) {
+    // The n-th (from 1) report of PATH in the trace so far.
+    std::optional<Rect> FindLocate(const std::string& path, int nth) const {
+        const std::string prefix = "locate " + path + " ";
+        int seen = 0;
+        for (const auto& line : Trace()) {
+            if (line.value("type", "") != "log") continue;
+            const std::string msg = line.value("msg", "");
+            if (msg.rfind(prefix, 0) != 0 || ++seen < nth) continue;
+            Rect r;
+            std::istringstream in(msg.substr(prefix.size()));
+            std::string reach;
+            in >> r.x >> r.y >> r.w >> r.h >> reach;
+            r.reachable = reach == "reachable";
+            return r;
+        }
+        return std::nullopt;
+    }
+
+    // `rebuildOnly`: only LoadScene sends that lay out a new level ([true]), not retries.
+    bool WaitForEvent(const std::string& name, size_t count, double seconds, bool rebuildOnly = false) {
         const auto until = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < until) {
             size_t seen = 0;
             for (const auto& line : Trace())
-                if (line.value("type", "") == "event" && line.value("name", "") == name) ++seen;
+                if (line.value("type", "") == "event" && line.value("name", "") == name &&
+                    (!rebuildOnly || line["args"] == nlohmann::json::array({true})))
+                    ++seen;
             if (seen >= count) return true;
             if (Exited()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -174,34 +188,58 @@ class LevelLoopWindowTest : public ::testing::Test {
     fs::path dir_;
     pid_t pid_ = -1;
     std::string window_;
+    std::map<std::string, int> taken_;
 };
 
+// The computer runner wins now and then, as it should: a lost race is retried, as a player
+// would, up to three times.
 TEST_F(LevelLoopWindowTest, StartDrawRaceClaimReachesLevelTwo) {
-    Start(
-        "@LoadScene+3 locate UIMain/n29\n"
-        "@MatchPre+5.5 locate UIGame/n8\n"
-        "@StartSettle+1.5 locate UIWin/n1\n");
+    constexpr int kAttempts = 3;
+    std::string script;
+    for (int i = 0; i < kAttempts; ++i)
+        script +=
+            "@LoadScene+3 locate UIMain/n29\n"
+            "@MatchPre+5.5 locate UIGame/n8\n"
+            "@StartSettle+1.5 locate UIWin/n1 UIFailed/n2\n";
+    Start(script);
 
-    const std::optional<Rect> start = WaitForLocate("UIMain/n29", 60);
-    ASSERT_TRUE(start) << "the home screen's start button was never located";
-    ASSERT_FALSE(Window().empty()) << "no window named Leg Race";
-    EXPECT_TRUE(start->reachable);
-    Click(*start);
-    ASSERT_TRUE(WaitForEvent("MatchPre", 1, 10)) << "the start button did not start the match";
+    bool claimed = false;
+    for (int attempt = 1; attempt <= kAttempts && !claimed; ++attempt) {
+        const std::optional<Rect> start = NextLocate("UIMain/n29", 60);
+        ASSERT_TRUE(start) << "the home screen's start button was never located";
+        ASSERT_FALSE(Window().empty()) << "no window named Leg Race";
+        EXPECT_TRUE(start->reachable);
+        Click(*start);
+        ASSERT_TRUE(WaitForEvent("MatchPre", static_cast<size_t>(attempt), 10))
+            << "the start button did not start the match";
 
-    const std::optional<Rect> pad = WaitForLocate("UIGame/n8", 30);
-    ASSERT_TRUE(pad) << "the drawing pad was never located";
-    Drag(*pad);
-    ASSERT_TRUE(WaitForEvent("SetLegs", 1, 10)) << "the stroke on the pad gave no legs";
-    ASSERT_TRUE(WaitForEvent("MatchStart", 1, 10));
+        const std::optional<Rect> pad = NextLocate("UIGame/n8", 30);
+        ASSERT_TRUE(pad) << "the drawing pad was never located";
+        Drag(*pad);
+        ASSERT_TRUE(WaitForEvent("SetLegs", static_cast<size_t>(attempt), 10))
+            << "the stroke on the pad gave no legs";
+        ASSERT_TRUE(WaitForEvent("MatchStart", static_cast<size_t>(attempt), 10));
+        ASSERT_TRUE(WaitForEvent("StartSettle", static_cast<size_t>(attempt), 150)) << "the race never ended";
 
-    // Level 1 is gentle: a long bar crosses it well ahead of the computer runner.
-    ASSERT_TRUE(WaitForEvent("StartSettle", 1, 150)) << "the race never ended";
-    const std::optional<Rect> claim = WaitForLocate("UIWin/n1", 30);
-    ASSERT_TRUE(claim) << "no win window";
-    Click(*claim);
-    ASSERT_TRUE(WaitForEvent("GameSettle", 1, 10)) << "the claim button paid nothing";
-    ASSERT_TRUE(WaitForEvent("LoadScene", 2, 30)) << "level 2 never loaded";
+        // One script line locates both windows; one that was never shown has no content yet
+        // and is not reported, so the fail window's line is waited for only when needed.
+        const std::optional<Rect> claim = NextLocate("UIWin/n1", 5);
+        const std::optional<Rect> retry = claim && claim->reachable
+                                              ? FindLocate("UIFailed/n2", taken_["UIFailed/n2"] + 1)
+                                              : NextLocate("UIFailed/n2", 5);
+        if (retry && claim && claim->reachable) ++taken_["UIFailed/n2"];
+        if (claim && claim->reachable) {
+            Click(*claim);
+            ASSERT_TRUE(WaitForEvent("GameSettle", 1, 10)) << "the claim button paid nothing";
+            claimed = true;
+        } else {
+            ASSERT_TRUE(retry && retry->reachable) << "neither the win nor the fail window";
+            Click(*retry);
+        }
+    }
+    ASSERT_TRUE(claimed) << "lost " << kAttempts << " races in a row";
+    ASSERT_TRUE(WaitForEvent("LoadScene", 2, 30, true)) << "level 2 never loaded";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     const nlohmann::json state = StopAndDump();
     ASSERT_TRUE(state.is_object());

@@ -179,12 +179,13 @@ TEST_F(ScriptRun, UiPathsGiveFractionsOfTheElementAndATapReleasesInTheNextFrame)
 TEST_F(ScriptRun, LocateLogsWhereAnElementLiesForAnOutsideDriver) {
     Run("0.1 locate UIMain/n29\n"
         "0.2 locate UIWin/covered\n"
-        "0.3 locate UIMain/nowhere\n",
+        "0.3 locate UIMain/nowhere UIGame/n8\n",
         5);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(log.Contains(LogKind::Log, "locate UIMain/n29 100.0 200.0 200.0 100.0 reachable"));
     EXPECT_TRUE(log.Contains(LogKind::Log, "locate UIWin/covered 10.0 10.0 20.0 20.0 covered"));
     EXPECT_TRUE(log.Contains(LogKind::Warning, "line 3: no UI element UIMain/nowhere to locate"));
+    EXPECT_TRUE(log.Contains(LogKind::Log, "locate UIGame/n8 0.0 1000.0 1000.0 500.0 reachable"));
 }
 
 TEST_F(ScriptRun, LinesThatCannotBeCarriedOutAreReportedAndSkipped) {
