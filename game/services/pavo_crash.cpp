@@ -176,6 +176,18 @@ std::string DescribeFunction(const std::string& function) {
             }
         }
     }
+    // A template's return type comes first in its name: keep what follows the last blank
+    // outside brackets, unless that blank belongs to an operator's name.
+    int depth = 0;
+    size_t blank = std::string::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '(' || c == '<' || c == '[' || c == '{') ++depth;
+        if (c == ')' || c == '>' || c == ']' || c == '}') --depth;
+        if (depth == 0 && c == ' ') blank = i;
+    }
+    if (blank != std::string::npos && !name.substr(0, blank).ends_with("operator"))
+        name = name.substr(blank + 1);
     const std::vector<std::string> scope = SplitScope(name);
     std::string out =
         scope.size() >= 2 ? Trim(scope[scope.size() - 2]) + "." + Trim(scope.back()) : Trim(name);
@@ -189,17 +201,19 @@ std::string DescribeFunction(const std::string& function) {
 }
 
 // Frames of the capture itself and of the runtime's unwinder: never the reporter's concern.
+// Matched anywhere in the name, since unoptimised builds name templates with their return type
+// first ("void std::__invoke_impl<...>").
 bool IsMachinery(const std::string& function) {
-    static const char* const prefixes[] = {
+    static const char* const markers[] = {
         "boost::stacktrace",
         "engine::CaptureStackFrames",
         "engine::Log::",
         "game::PavoCrash::",
-        "game::(anonymous namespace)::OnTerminate",
-        "std::function",
+        "(anonymous namespace)::OnTerminate",
+        "std::function<",
         "std::_Function_handler",
         "std::__invoke",
-        "__cxa",
+        "__cxa_",
         "__gxx_personality",
         "_Unwind_",
         "__cxxabiv1",
@@ -208,8 +222,8 @@ bool IsMachinery(const std::string& function) {
         "std::__terminate",
         "std::__exception_ptr",
     };
-    for (const char* p : prefixes)
-        if (function.starts_with(p)) return true;
+    for (const char* m : markers)
+        if (function.find(m) != std::string::npos) return true;
     return false;
 }
 

@@ -222,6 +222,7 @@ TEST(PavoCrashTraceTest, FramesReadAsTypeMethodAndParameterTypes) {
          "Race.Step (float, vector<int, std::allocator<int> > const&) (at /src/race.cpp:9)\n"},
         {{"(anonymous namespace)::Helper()", "", 0}, "(anonymous namespace).Helper () \n"},
         {{"main", "/src/main.cpp", 3}, "main () (at /src/main.cpp:3)\n"},
+        {{"void game::Pool::Take<int>(int&)", "", 0}, "Pool.Take<int> (int&) \n"},  // return type first
         {{"", "/src/x.cpp", 1}, ""},  // an address alone is dropped
         {{"x::Y::Z(int)", "C:\\game\\Assets\\z.cpp", 4}, "Y.Z (int) (at /Assets/z.cpp:4)\n"},
     };
