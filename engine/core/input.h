@@ -35,6 +35,8 @@ class Input {
     bool KeyDown(Key key) const;
     bool KeyHeld(Key key) const;
     bool KeyUp(Key key) const;
+    // The device's back key went down this frame: Back on a phone, Escape on a desktop.
+    bool BackKeyDown() const { return KeyDown(Key::Back) || KeyDown(Key::Escape); }
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
 

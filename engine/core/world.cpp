@@ -7,6 +7,7 @@
 #include "engine/core/instantiator.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/core/resources.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ World::World()
       activeScene_(std::make_unique<Scene>("Untitled")),
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
     g_current = this;
+    MainThread::Adopt();
 }
 
 World::~World() {

@@ -12,6 +12,7 @@
 #include "game/presentation/presentation_registration.h"
 #include "game/runner/runner_registration.h"
 #include "game/screens/screens_registration.h"
+#include "game/services/services_registration.h"
 #include "game/track/track_registration.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterElementComponents(registry);
     RegisterPresentationComponents(registry);
     RegisterScreenComponents(registry);
+    RegisterServiceComponents(registry);
     RegisterDiagnosticsComponents(registry);
     registry.Register<Init>("Init");
     registry.Register<GameMain>("GameMain");
