@@ -40,9 +40,13 @@ class RaceScreenTest : public ScreensTest {
         GameMgr::Instance()->InitData();
         for (nlohmann::json object : SceneObjects()) {
             const std::string name = object.value("name", "");
-            if (name != "UICamera" && name != "GameRoot") continue;
-            if (name == "GameRoot") {
-                object.erase("children");
+            if (name != "GameRoot") continue;
+            {
+                // The UI camera lives under the root, so that the race scene's load keeps it.
+                nlohmann::json children = nlohmann::json::array();
+                for (const auto& c : object.value("children", nlohmann::json::array()))
+                    if (c.value("name", "") == "UICamera") children.push_back(c);
+                object["children"] = children;
                 nlohmann::json kept = nlohmann::json::array();
                 for (const auto& c : object["components"])
                     if (c.value("type", "") != "GameMain") kept.push_back(c);
