@@ -40,10 +40,7 @@ void TrackPreview::Start() {
 
 void TrackPreview::BuildLanes(LevelCreate& builder, int32_t levelNum) {
     builder.CreaLevelInfo(levelNum);
-    std::string pieces;
-    for (const auto& prefab : builder.levelGOs)
-        pieces += (pieces.empty() ? "" : ", ") + (prefab ? prefab->name : std::string("?"));
-    engine::Log::Info("track preview: level " + std::to_string(levelNum) + ": " + pieces);
+    engine::Log::Info("track preview: level " + std::to_string(levelNum) + ": " + builder.SequenceText());
     builder.CreateLevel("Player1", 0);
     const bool goldLevel = levelNum % 10 == 0;
     if (!goldLevel) builder.CreateLevel("Player2", kComputerLaneZ);

@@ -370,4 +370,11 @@ void LevelCreate::CreateGold(const Vec3& startPos, const Vec3& endPos, float dis
     }
 }
 
+std::string LevelCreate::SequenceText() const {
+    std::string text;
+    for (const auto& prefab : levelGOs)
+        text += (text.empty() ? "" : ", ") + (prefab ? prefab->name : std::string("?"));
+    return text;
+}
+
 }  // namespace game

@@ -67,6 +67,8 @@ class LevelCreate : public engine::Component {
     void AddLevel(LevelType levelType, InfoPtr levelObj);
 
     void CreaLevelInfo(int32_t levelNum);
+    // The current sequence by template name, "起点1, 跑道模块A4, 终点2, RushBorad1": for the log.
+    std::string SequenceText() const;
     InfoPtr GetLevelRandom(LevelType levelType);
     InfoPtr GetConfiLevel(const std::string& levelName) const;
     // A missing piece is left out (and logged) rather than kept as a hole in the sequence.

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/flow/sequences.h"
 #include "engine/flow/timers.h"
@@ -51,6 +52,9 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
     LevelCreate* builder = flow::Builder();
     if (!builder) return;
     builder->CreateLevel(flow::kHuman, 0.f);
+    // Which pieces a race ran on, for bug reports and for tests that replay a level.
+    engine::Log::Info("level " + std::to_string(mgr->GetPlayerData().Level()) + ": " +
+                      builder->SequenceText());
     const engine::Vec3 start = builder->GetStartPos(flow::kHuman);
     if (human) human->GetTransform().SetPosition(start);
     builder->SetCheckPoint(flow::kHuman, start);
