@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/support/legrace_run.h"
+#include "tests/e2e/support/test_dir.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ using legrace::testing::RunResult;
 
 class HarnessTest : public ::testing::Test {
   protected:
-    HarnessTest() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("legrace-e2e-" + std::string(info->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    ~HarnessTest() override { fs::remove_all(dir_); }
-
     RunResult Legrace(const std::string& args) {
         const std::string command = std::string(LEGRACE_BINARY) + " --headless --data-dir '" +
                                     (dir_ / "data").string() + "' " + args + " 2>/dev/null";
@@ -56,7 +49,7 @@ class HarnessTest : public ::testing::Test {
         return false;
     }
 
-    fs::path dir_;
+    legrace::testing::TestDir dir_{"legrace-e2e-"};
 };
 
 TEST_F(HarnessTest, StartUpSendsInitGameOnceAfterTwoSeconds) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/support/legrace_run.h"
+#include "tests/e2e/support/test_dir.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ constexpr const char* kScribble = "stroke 0.2 @UIGame/n8 0.5 0.5 0.53 0.52";
 
 class LevelLoopHarnessTest : public ::testing::Test {
   protected:
-    LevelLoopHarnessTest() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("legrace-e2e-loop-" + std::string(info->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    ~LevelLoopHarnessTest() override { fs::remove_all(dir_); }
-
     struct Run {
         legrace::testing::RunResult result;
         json state;
@@ -74,7 +67,7 @@ class LevelLoopHarnessTest : public ::testing::Test {
         return wins.empty() ? "" : wins[0]["args"][0].get<std::string>();
     }
 
-    fs::path dir_;
+    legrace::testing::TestDir dir_{"legrace-e2e-loop-"};
 };
 
 TEST_F(LevelLoopHarnessTest, LevelOneWonWithAGoodStrokePaysTheGoldAndTheSavedGameStartsOnLevelTwo) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/support/legrace_run.h"
+#include "tests/e2e/support/test_dir.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ namespace fs = std::filesystem;
 
 class ScreensHarnessTest : public ::testing::Test {
   protected:
-    ScreensHarnessTest() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("legrace-e2e-" + std::string(info->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    ~ScreensHarnessTest() override { fs::remove_all(dir_); }
-
     legrace::testing::RunResult Play(const std::string& scene, const std::string& script, double seconds) {
         const fs::path input = dir_ / "input.txt";
         std::ofstream(input) << script;
@@ -43,7 +36,7 @@ class ScreensHarnessTest : public ::testing::Test {
         return false;
     }
 
-    fs::path dir_;
+    legrace::testing::TestDir dir_{"legrace-e2e-"};
 };
 
 TEST_F(ScreensHarnessTest, ATapOnTheStartButtonAsksForAMatch) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/support/legrace_run.h"
+#include "tests/e2e/support/test_dir.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ namespace fs = std::filesystem;
 
 class SkinShopHarnessTest : public ::testing::Test {
   protected:
-    SkinShopHarnessTest() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("legrace-e2e-shop-" + std::string(info->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    ~SkinShopHarnessTest() override { fs::remove_all(dir_); }
-
     // Runs the shop with this saved progress and these script lines; the state at the end.
     nlohmann::json Shop(const std::string& save, const std::string& script, double seconds) {
         std::ofstream(dir_ / "data" / "PlayerData.json") << save;
@@ -39,7 +32,7 @@ class SkinShopHarnessTest : public ::testing::Test {
         return nlohmann::json::parse(in, nullptr, false);
     }
 
-    fs::path dir_;
+    legrace::testing::TestDir dir_{"legrace-e2e-shop-"};
 };
 
 TEST_F(SkinShopHarnessTest, TappingBuyTwiceRollsOnceAndTheWonSkinIsWorn) {

@@ -8,6 +8,7 @@
 #include "engine/flow/timers.h"
 #include "game/core/check_positions.h"
 #include "tests/game/runner/runner_fixture.h"
+#include "tests/game/support/playing_clips.h"
 
 namespace game::testing {
 
@@ -36,15 +37,7 @@ class ElementFixture : public RunnerFixture {
     }
 
     // The names of the clips sounding now.
-    std::vector<std::string> PlayingClips() const {
-        std::vector<std::string> names;
-        std::vector<engine::AudioSource*> sources;
-        for (engine::SceneObject* root : world_.RootObjects())
-            root->GetComponentsInChildren(sources, true);
-        for (engine::AudioSource* s : sources)
-            if (s->IsPlaying() && s->Clip()) names.push_back(s->Clip()->Name());
-        return names;
-    }
+    std::vector<std::string> PlayingClips() const { return PlayingClipsIn(world_); }
     bool Playing(const std::string& clip) const {
         for (const std::string& n : PlayingClips())
             if (n == clip) return true;

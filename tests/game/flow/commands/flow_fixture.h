@@ -21,6 +21,7 @@
 #include "game/screens/ui_manager.h"
 #include "game/track/level_create.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/game/support/playing_clips.h"
 
 namespace game::testing {
 
@@ -149,15 +150,7 @@ class FlowFixture : public GameFixture {
         return n;
     }
 
-    std::vector<std::string> PlayingClips() const {
-        std::vector<std::string> names;
-        std::vector<engine::AudioSource*> sources;
-        for (engine::SceneObject* root : world_.RootObjects())
-            root->GetComponentsInChildren(sources, true);
-        for (engine::AudioSource* s : sources)
-            if (s->IsPlaying() && s->Clip()) names.push_back(s->Clip()->Name());
-        return names;
-    }
+    std::vector<std::string> PlayingClips() const { return PlayingClipsIn(world_); }
 
   private:
     void StandIn(const std::string& component, nlohmann::json layout) {
