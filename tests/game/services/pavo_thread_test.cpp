@@ -1,5 +1,6 @@
 // Main-thread posting: at once on the main thread, otherwise in the next frame's dispatch, every
-// action once and in order per posting thread. Runs under ThreadSanitizer too.
+// action once and in order per posting thread. Also built alone under ThreadSanitizer
+// (pavo_thread_tsan_tests), so it needs nothing of the game beyond the dispatcher.
 #include "game/services/pavo_thread.h"
 
 #include <atomic>
@@ -8,13 +9,12 @@
 #include <thread>
 
 #include "engine/core/world.h"
-#include "game/services/pavo_crash.h"
-#include "game/services/sdk_loader.h"
-#include "tests/game/services/standin.h"
-#include "tests/game/support/game_fixture.h"
+#include "tests/engine/support/world_fixture.h"
 
 namespace game::testing {
 namespace {
+
+using engine::testing::LogRecorder;
 
 class PavoThreadTest : public ::testing::Test {
   protected:
@@ -136,38 +136,6 @@ TEST_F(PavoThreadTest, AFailingActionDropsTheRestOfItsBatchButLaterFramesDispatc
     OnAnotherThread([&] { PavoThread::post([&] { ran.push_back("b"); }); });
     RunFrames(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
-}
-
-// ---- the start-up ----------------------------------------------------------------------------
-
-std::mutex g_dispatchMutex;
-std::vector<std::thread::id> g_dispatchThreads;
-void RecordDispatch() {
-    std::lock_guard lock(g_dispatchMutex);
-    g_dispatchThreads.push_back(std::this_thread::get_id());
-}
-
-TEST_F(PavoThreadTest, StartUpGivesTheLibraryMainThreadTimeOnRequestFromAnyThread) {
-    StandIn lib;
-    PavoCrash::Reset();
-    g_dispatchThreads.clear();
-    lib.Call<void(void (*)())>("PavokitStandIn_setDispatchHook", &RecordDispatch);
-    SdkLoader::init();
-    const auto journal = lib.Journal();
-    ASSERT_GE(journal.size(), 2u);
-    EXPECT_EQ(journal[0], "Pavokit_SdkLoader_setRequestAppThreadFunc|fn");
-    EXPECT_EQ(journal[1], "Pavokit_SdkLoader_init");
-    EXPECT_TRUE(PavoCrash::isInitialized());
-
-    lib.RequestAppThread(8, 50);
-    EXPECT_TRUE(g_dispatchThreads.empty());
-    RunFrames(1);
-    lib.RequestAppThread(0, 1);  // asked on the main thread: at once
-    std::lock_guard lock(g_dispatchMutex);
-    EXPECT_EQ(g_dispatchThreads.size(), 8u * 50 + 1);
-    for (auto id : g_dispatchThreads)
-        EXPECT_EQ(id, mainThread);
-    PavoCrash::Reset();
 }
 
 }  // namespace
