@@ -201,8 +201,12 @@ TEST_F(TrackAssetsTest, SceneConfigTiersNameExistingModulesAssetGuard) {
             used.insert(module);
         }
     }
-    // Every module reaches some level through the tiers.
-    EXPECT_EQ(used.size(), 40u);
+    // The long tutorial modules of levels 1 and 2 stay out of the tiers: drawn into a mix they
+    // would stretch that level far past its race time. Every other module reaches some level
+    // through the tiers.
+    for (const char* tutorial : {"跑道模块A4", "跑道模块A9"})
+        EXPECT_FALSE(used.count(tutorial)) << tutorial << " is drawn into the mixes";
+    EXPECT_EQ(used.size(), 38u);
 }
 
 }  // namespace

@@ -23,11 +23,26 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
-// Game time from the start signal to the finish line. The computer's legs are drawn at random
-// and some are poor, so it gets the longer time.
-constexpr double kDrawnLegLimit = 10.0;
-constexpr double kComputerLimit = 30.0;
+// Game time from the start signal to the finish line, as the least average pace over the
+// distance raced: 10 s and 30 s over the 42 units of the longest piece when pieces were half as
+// long. The computer's legs are drawn at random and some are poor, so it gets the slower pace.
+constexpr double kDrawnLegPace = 4.2;  // units per second
+constexpr double kComputerPace = 1.4;
+// The finish line of 终点1 from its left port.
+constexpr double kFinishLine = 30.0;
 constexpr double kStep = 0.02;  // one physics step per frame
+
+// A race lasts 15 to 40 s, and the first level is won well inside that with an obvious stroke.
+constexpr double kShortestRace = 15.0;
+constexpr double kLongestRace = 40.0;
+constexpr double kFirstLevelRace = 25.0;
+// A lane runs from the start position to GetEndPos, which lies 6 units past the finish line
+// (the rush boards' run-out less the finish piece's), so the race is that much shorter. The good
+// leg's pace over whole levels, measured: up to 13.5 units/s on the boosted easy levels, down to
+// 11 on the hardest mixes with a return to a check point.
+constexpr double kLaneBeyondRace = 6.0;
+constexpr double kShortestLane = kShortestRace * 13.5 + kLaneBeyondRace;
+constexpr double kLongestLane = kLongestRace * 11.0 + kLaneBeyondRace;
 
 // A stroke drawn left to right, a little bowed, of a length that gives legs just under the cap.
 engine::Points GoodStroke() {
@@ -38,6 +53,81 @@ struct Crossing {
     bool finished = false;
     double time = 0;
     int returns = 0;
+    std::string returnedAt;  // where each return happened, to find the hazard that sent it back
+};
+
+// A built track and runners placed on it, raced from the start signal to the finish line.
+class TrackRace : public testing::ElementFixture {
+  protected:
+    TrackRace() {
+        // Only what a race on the track needs: the fall back to a check point. The finish is
+        // watched here, so a winner's rush (low gravity for the whole world) never helps the other.
+        CmdMgr::RegisterCommand(int32_t(EventID::PlayerPosChange), std::make_shared<PlayerPosChangeCmd>());
+        CmdMgr::RegisterCommand(int32_t(EventID::BackToCheckPoint), std::make_shared<BackToCheckPosCmd>());
+        root_ = world_.CreateObject("GameRoot");
+        builder_ = root_->AddComponent<LevelCreate>();
+    }
+
+    SceneObject* Place(const std::string& name) {
+        SceneObject* runner = MakeRunner(name);
+        const Vec3 start = builder_->GetStartPos(name);
+        runner->GetTransform().SetPosition(start);
+        builder_->SetCheckPoint(name, start);
+        return runner;
+    }
+
+    SceneObject* PlaceWithGoodLeg(const std::string& name) {
+        SceneObject* runner = Place(name);
+        const engine::Points stroke = GoodStroke();
+        View(runner)->SetLegs(&stroke);
+        EXPECT_GT(Move(runner)->LegSpeed(), 11.f) << "the drawn leg is not a good one";
+        return runner;
+    }
+
+    // Steps the world until every runner has finished or the limit has passed.
+    std::map<SceneObject*, Crossing> Race(const std::vector<SceneObject*>& runners, double limit) {
+        std::map<SceneObject*, Crossing> crossings;
+        for (SceneObject* r : runners)
+            crossings[r] = {};
+        Recorder& finishes = Record(EventID::MatchEnd);
+        Recorder& returns = Record(EventID::BackToCheckPoint);
+        Send(EventID::MatchStart);
+        const double start = world_.Time().Time();
+        size_t seenFinishes = 0, seenReturns = 0, left = runners.size();
+        std::map<SceneObject*, float> lastX;
+        while (left > 0 && world_.Time().Time() - start < limit) {
+            for (SceneObject* r : runners)
+                lastX[r] = r->GetTransform().Position().x;
+            world_.Tick(kStep);
+            for (; seenReturns < returns.objects.size(); ++seenReturns)
+                if (auto it = crossings.find(returns.objects[seenReturns]); it != crossings.end()) {
+                    ++it->second.returns;
+                    it->second.returnedAt += " " + std::to_string(int(lastX[it->first]));
+                }
+            for (; seenFinishes < finishes.objects.size(); ++seenFinishes)
+                if (auto it = crossings.find(finishes.objects[seenFinishes]);
+                    it != crossings.end() && !it->second.finished) {
+                    it->second.finished = true;
+                    it->second.time = world_.Time().Time() - start;
+                    --left;
+                    // A finished runner stops, as at the end of a race, and is out of the other's way.
+                    Move(it->first)->SetEnabled(false);
+                }
+        }
+        return crossings;
+    }
+
+    static std::string Cell(const Crossing& x) {
+        char text[64];
+        if (x.finished)
+            std::snprintf(text, sizeof text, "%6.2f s, %d back", x.time, x.returns);
+        else
+            std::snprintf(text, sizeof text, "   DNF, %d back", x.returns);
+        return std::string(text);
+    }
+
+    SceneObject* root_ = nullptr;
+    LevelCreate* builder_ = nullptr;
 };
 
 struct PieceCase {
@@ -49,17 +139,8 @@ void PrintTo(const PieceCase& c, std::ostream* os) {
     *os << c.template_;
 }
 
-class TrackPlayability : public testing::ElementFixture, public ::testing::WithParamInterface<PieceCase> {
+class TrackPlayability : public TrackRace, public ::testing::WithParamInterface<PieceCase> {
   protected:
-    TrackPlayability() {
-        // Only what a race on the track needs: the fall back to a check point. The finish is
-        // watched here, so a winner's rush (low gravity for the whole world) never helps the other.
-        CmdMgr::RegisterCommand(int32_t(EventID::PlayerPosChange), std::make_shared<PlayerPosChangeCmd>());
-        CmdMgr::RegisterCommand(int32_t(EventID::BackToCheckPoint), std::make_shared<BackToCheckPosCmd>());
-        root_ = world_.CreateObject("GameRoot");
-        builder_ = root_->AddComponent<LevelCreate>();
-    }
-
     // Start piece, the piece, finish piece, on both lanes as a level lays them.
     void BuildLanes(const std::string& piece) {
         auto& resources = world_.Resources();
@@ -71,17 +152,6 @@ class TrackPlayability : public testing::ElementFixture, public ::testing::WithP
         builder_->CreateLevel("Player1", 0.f);
         builder_->CreateLevel("Player2", 10.f);
     }
-
-    SceneObject* Place(const std::string& name) {
-        SceneObject* runner = MakeRunner(name);
-        const Vec3 start = builder_->GetStartPos(name);
-        runner->GetTransform().SetPosition(start);
-        builder_->SetCheckPoint(name, start);
-        return runner;
-    }
-
-    SceneObject* root_ = nullptr;
-    LevelCreate* builder_ = nullptr;
 };
 
 TEST_P(TrackPlayability, BothRunnersCrossThePiece) {
@@ -89,53 +159,25 @@ TEST_P(TrackPlayability, BothRunnersCrossThePiece) {
     BuildLanes(piece.template_);
     if (HasFatalFailure()) return;
 
-    SceneObject* human = Place("Player1");
-    const engine::Points stroke = GoodStroke();
-    View(human)->SetLegs(&stroke);
-    ASSERT_GT(Move(human)->LegSpeed(), 11.f) << "the drawn leg is not a good one";
+    SceneObject* human = PlaceWithGoodLeg("Player1");
     SceneObject* computer = Place("Player2");
     computer->AddComponent<AICtrl>();
 
-    std::map<SceneObject*, Crossing> crossings = {{human, {}}, {computer, {}}};
-    Recorder& finishes = Record(EventID::MatchEnd);
-    Recorder& returns = Record(EventID::BackToCheckPoint);
-    Send(EventID::MatchStart);
-    const double start = world_.Time().Time();
-    size_t seenFinishes = 0, seenReturns = 0;
-    while (world_.Time().Time() - start < kComputerLimit) {
-        world_.Tick(kStep);
-        for (; seenReturns < returns.objects.size(); ++seenReturns)
-            if (auto it = crossings.find(returns.objects[seenReturns]); it != crossings.end())
-                ++it->second.returns;
-        for (; seenFinishes < finishes.objects.size(); ++seenFinishes)
-            if (auto it = crossings.find(finishes.objects[seenFinishes]);
-                it != crossings.end() && !it->second.finished) {
-                it->second.finished = true;
-                it->second.time = world_.Time().Time() - start;
-                // A finished runner stops, as at the end of a race, and is out of the other's way.
-                Move(it->first)->SetEnabled(false);
-            }
-        if (crossings[human].finished && crossings[computer].finished) break;
-    }
-
+    const auto span = [&](const std::string& name) {
+        auto info = LevelInfo::Create(world_.Resources().LoadTemplate(name), world_.Resources());
+        return double(info->RightLocalPos.x - info->LeftLocalPos.x);
+    };
+    const double distance = span("起点1") + span(piece.template_) + kFinishLine;
+    const double drawnLegLimit = distance / kDrawnLegPace, computerLimit = distance / kComputerPace;
+    auto crossings = Race({human, computer}, computerLimit);
     const Crossing& h = crossings[human];
     const Crossing& c = crossings[computer];
-    auto cell = [](const Crossing& x) {
-        char text[64];
-        if (x.finished)
-            std::snprintf(text, sizeof text, "%6.2f s, %d back", x.time, x.returns);
-        else
-            std::snprintf(text, sizeof text, "   DNF, %d back", x.returns);
-        return std::string(text);
-    };
-    std::printf("[crossing] %-14s | drawn leg %s | computer %s\n", piece.template_, cell(h).c_str(),
-                cell(c).c_str());
-    EXPECT_TRUE(h.finished) << "the drawn leg never reached the finish; last at x "
-                            << human->GetTransform().Position().x;
-    EXPECT_LE(h.time, kDrawnLegLimit);
-    EXPECT_TRUE(c.finished) << "the computer never reached the finish; last at x "
-                            << computer->GetTransform().Position().x;
-    EXPECT_LE(c.time, kComputerLimit);
+    std::printf("[crossing] %-14s | drawn leg %s | computer %s\n", piece.template_, Cell(h).c_str(),
+                Cell(c).c_str());
+    EXPECT_TRUE(h.finished) << "the drawn leg never reached the finish; sent back at x" << h.returnedAt;
+    EXPECT_LE(h.time, drawnLegLimit);
+    EXPECT_TRUE(c.finished) << "the computer never reached the finish; sent back at x" << c.returnedAt;
+    EXPECT_LE(c.time, computerLimit);
 }
 
 std::vector<PieceCase> AllPieces() {
@@ -159,6 +201,64 @@ std::vector<PieceCase> AllPieces() {
 INSTANTIATE_TEST_SUITE_P(Pieces, TrackPlayability, ::testing::ValuesIn(AllPieces()),
                          [](const ::testing::TestParamInfo<PieceCase>& info) {
                              return std::string(info.param.label);
+                         });
+
+// Whole levels as the game lays them: the human lane from the start to the finish, measured,
+// and raced by the good leg. A race is meant to last 15 to 40 s.
+struct LevelCase {
+    int32_t level;
+    uint32_t seed;
+};
+
+class LevelRace : public TrackRace {
+  protected:
+    // The human lane of a level, built as a match builds it.
+    void BuildLevel(const LevelCase& c) {
+        world_.Random().Seed(c.seed);
+        builder_->CreaLevelInfo(c.level);
+        builder_->CreateLevel("Player1", 0.f);
+    }
+    double LaneLength() const {
+        return builder_->GetEndPos("Player1").x - builder_->GetStartPos("Player1").x;
+    }
+};
+
+TEST_F(LevelRace, EveryLevelKindIsLongEnoughAndShortEnoughToRace) {
+    builder_->LoadAllLevels();
+    for (int32_t level : {1, 2, 3, 4, 11, 15, 21, 25, 31})
+        for (uint32_t seed : {1u, 7u, 23u}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed));
+            BuildLevel({level, seed});
+            const double length = LaneLength();
+            std::printf("[level length] %2d seed %2u: %6.1f\n", level, seed, length);
+            EXPECT_GE(length, kShortestLane);
+            EXPECT_LE(length, kLongestLane);
+        }
+}
+
+class LevelRaceTime : public LevelRace, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LevelRaceTime, AGoodLegFinishesTheLevelInRaceTime) {
+    const LevelCase& c = GetParam();
+    builder_->LoadAllLevels();
+    BuildLevel(c);
+    SceneObject* human = PlaceWithGoodLeg("Player1");
+    const Crossing h = Race({human}, 2 * kLongestRace)[human];
+    std::printf("[level race] %2d seed %2u: %.1f units, drawn leg %s\n", c.level, c.seed, LaneLength(),
+                Cell(h).c_str());
+    ASSERT_TRUE(h.finished) << "sent back at x" << h.returnedAt;
+    EXPECT_GE(h.time, kShortestRace);
+    EXPECT_LE(h.time, c.level == 1 ? kFirstLevelRace : kLongestRace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelRaceTime,
+                         ::testing::Values(LevelCase{1, 7}, LevelCase{2, 7}, LevelCase{3, 7}, LevelCase{4, 7},
+                                           LevelCase{4, 1}, LevelCase{11, 7}, LevelCase{15, 7},
+                                           LevelCase{21, 7}, LevelCase{25, 7}, LevelCase{31, 7},
+                                           LevelCase{31, 1}, LevelCase{31, 23}),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Seed" +
+                                    std::to_string(info.param.seed);
                          });
 
 }  // namespace

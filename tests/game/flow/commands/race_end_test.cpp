@@ -118,7 +118,9 @@ TEST_P(ResultWindowTest, AWinShowsTheWindowOfItsLevel) {
     StartRace();
     RunSeconds(1);
     SendArgs(EventID::MatchEnd, P1());
-    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 5));
+    // Sent this early, the finish leaves the runner the rest of the track to run before it
+    // comes to rest: up to a whole race.
+    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 40));
     EXPECT_EQ(Windows(), std::string(GetParam().window) + " ");
 }
 
