@@ -101,9 +101,9 @@ TEST_F(LevelLoopHarnessTest, LevelOneWonWithAGoodStrokePaysTheGoldAndTheSavedGam
 }
 
 TEST_F(LevelLoopHarnessTest, ALostRaceShowsTheFailWindowAndItsRetryReplaysTheSameTrack) {
-    const Run run = Play(std::string("@LoadScene+2.5 tap UIMain/n29\n") + "@MatchPre+5 " + kScribble +
-                             "\n"
-                             "@StartSettle+1.5 tap UIFailed/n2\n",
+    // A dab loses the race; once the computer runner is home, good legs bring the runner in.
+    const Run run = Play(std::string("@LoadScene+2.5 tap UIMain/n29\n") + "@MatchPre+5 " + kScribble + "\n" +
+                             "@PlayerWin+0.5 " + kGoodStroke + "\n" + "@StartSettle+1.5 tap UIFailed/n2\n",
                          150);
     ASSERT_EQ(run.result.exitCode, 0);
     EXPECT_EQ(Winner(run), "Player2");
