@@ -21,14 +21,14 @@ namespace {
 // shapes with more reach for steps and gaps when the bar gets stuck.
 using StrokeShape = std::vector<engine::Vec2>;
 const std::array<StrokeShape, 3> kStrokes = {{
-    {{0.1f, 0.5f}, {0.9f, 0.5f}},
+    {{0.05f, 0.5f}, {0.95f, 0.5f}},
     {{0.15f, 0.85f}, {0.85f, 0.15f}},
     {{0.1f, 0.3f}, {0.5f, 0.85f}, {0.9f, 0.3f}},
 }};
 constexpr double kStrokeSeconds = 0.5;
 
 constexpr EventID kWatched[] = {EventID::LoadScene, EventID::MatchStart, EventID::PlayerWin,
-                                EventID::StartSettle};
+                                EventID::StartSettle, EventID::BackToCheckPoint};
 
 }  // namespace
 
@@ -61,6 +61,14 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
             if (pending_) {
                 engine::SceneObject* winner = args.Object(0);
                 pending_->won = winner && winner->Name() == "Player1";
+            }
+            break;
+        case EventID::BackToCheckPoint:
+            // Sent back by a hazard: the same legs would meet it the same way again.
+            if (engine::SceneObject* runner = args.Object(0);
+                runner && runner->Name() == "Player1" && raceStart_) {
+                ++strokeVariant_;
+                redraw_ = true;
             }
             break;
         case EventID::StartSettle:
@@ -181,7 +189,8 @@ void AutoplayBot::Update() {
         if (std::string_view(choice.state) == "pad") {
             const bool stuck = RunnerStuck(now);
             if (stuck) ++strokeVariant_;
-            if (!legsDrawn_ || stuck) Draw(*rect);
+            if (!legsDrawn_ || stuck || redraw_) Draw(*rect);
+            redraw_ = false;
             return;
         }
         Tap(*rect);

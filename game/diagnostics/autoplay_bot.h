@@ -1,7 +1,8 @@
 #pragma once
 // The autoplay bot (`--bot`): plays the level loop on its own through the same screen taps and
 // strokes a player makes, so a long headless run exercises the real game. It presses start,
-// draws legs on the pad when the race asks for them (and again when the runner is stuck),
+// draws legs on the pad when the race asks for them (and other legs when the runner is stuck
+// or sent back by a hazard),
 // claims the reward or retries, and logs one line per finished level.
 #include <cstdint>
 #include <optional>
@@ -59,6 +60,7 @@ class AutoplayBot : public engine::Component {
     std::string lastSeen_;
     int strokeVariant_ = 0;
     bool legsDrawn_ = false;
+    bool redraw_ = false;  // sent back to a check point: other legs next
     double progressAt_ = 0;
     float bestX_ = -1e30f;
     std::optional<double> raceStart_;
