@@ -35,7 +35,9 @@ void Resources::BuildIndex() const {
             if (!it->is_regular_file()) continue;
             const fs::path& p = it->path();
             const std::string ext = p.extension().string();
-            if (ext == ".json" && !IsJsonFolder(fs::relative(p, root))) continue;
+            // The iterator's paths start with the root: a lexical relative path needs no file system
+            // calls (fs::relative resolves every component of every file, a readlink each).
+            if (ext == ".json" && !IsJsonFolder(p.lexically_relative(root))) continue;
             const std::string key = p.stem().string() + ext;
             auto [pos, inserted] = index_.emplace(key, p);
             if (!inserted && pos->second != p) {
