@@ -20,14 +20,15 @@ namespace game {
 
 namespace {
 constexpr float kComputerLaneZ = 10;  // where the match set-up lays the computer's lane
-constexpr std::array<const char*, 7> kModes = {"loading", "toast", "shop", "home", "race", "win", "failed"};
+constexpr std::array<const char*, 9> kModes = {"loading", "toast",  "shop",  "home",   "race",
+                                               "win",     "failed", "chest", "getskin"};
 }  // namespace
 
 void ScreenPreview::Start() {
     // A misspelt mode would otherwise show the plain loading screen as if it were the one asked for.
     if (std::find(kModes.begin(), kModes.end(), mode) == kModes.end()) {
         engine::Log::Error("ScreenPreview: unknown mode \"" + mode +
-                           "\" (loading, toast, shop, home, race, win or failed)");
+                           "\" (loading, toast, shop, home, race, win, failed, chest or getskin)");
         return;
     }
     UIManager* screens = UIManager::Instance();
@@ -43,7 +44,7 @@ void ScreenPreview::Start() {
     mgr->GetPlayerData().SetLevel(level);
     mgr->GetPlayerData().SetGoldNumber(gold);
 
-    if (mode == "home" || mode == "win" || mode == "failed") {
+    if (mode == "home" || mode == "win" || mode == "failed" || mode == "chest" || mode == "getskin") {
         // The panels are driven directly: sending the game's events would start its commands.
         if (UIMain* home = screens->OpenPanel<UIMain>("UIMain")) {
             home->GoldChange(mgr->GetPlayerData());
@@ -53,9 +54,21 @@ void ScreenPreview::Start() {
             mgr->SetTempGoldNum(gold / 10);
             mgr->RushGold = 30;
         }
-        if (mode != "home")
-            if (UIReward* reward = screens->AddPanel<UIReward>("UIReward"))
-                reward->Show(engine::MakeArgs(int32_t(mode == "win" ? 3 : 4)));
+        if (mode == "chest") mgr->RushGold = 30;
+        UIReward* reward = mode == "home" ? nullptr : screens->AddPanel<UIReward>("UIReward");
+        if (!reward) return;
+        if (mode == "getskin") {
+            reward->Show(engine::MakeArgs(int32_t(2), skin));
+        } else if (mode == "chest") {
+            // The window alone, as the settlement shows it; the taps as a finger gives them.
+            if (BoxWindow* chest = reward->boxWindow()) {
+                chest->Show();
+                for (int32_t i = 0; i < taps; ++i)
+                    chest->ClickBox();
+            }
+        } else {
+            reward->Show(engine::MakeArgs(int32_t(mode == "win" ? 3 : 4)));
+        }
         return;
     }
     if (mode == "race") {
