@@ -18,6 +18,7 @@
 #include "game/core/game_mgr.h"
 #include "game/screens/ui_locator.h"
 #include "game/screens/ui_reward.h"
+#include "game/screens/ui_skin.h"
 #include "game/services/sdk_manager.h"
 #include "game/services/test_host.h"
 #include "tests/game/flow/commands/flow_fixture.h"
@@ -99,6 +100,22 @@ TEST_F(BoxWindowTest, FifteenQuickTapsOpenTheChestAndTheDrainBetweenTapsAsksForM
     RunSeconds(1);
     EXPECT_FALSE(box->boxClip->Playing());
     EXPECT_EQ(box->boxClip->Frame(), box->boxClip->FrameCount() - 1) << "the open chest stays open";
+}
+
+// What the player can see and touch in each state; the bot and a finger rely on it.
+TEST_F(BoxWindowTest, AClosedChestOffersOnlyItselfAndAnOpenOneOnlyTheClaimAndLeave) {
+    ShowChest(5);
+    struct Case {
+        int page;
+        const char* shown;  // of chest n33, hint n24, bar n18, claim n27, leave n29, gold n35, model n39
+    };
+    const char* names[] = {"n33", "n24", "n18", "n27", "n29", "n35", "n39"};
+    for (const Case& c : {Case{0, "1110000"}, Case{1, "0001110"}, Case{2, "0001101"}}) {
+        box->ContentPane()->GetController("c1")->SetSelectedIndex(c.page);
+        for (size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(box->ContentPane()->GetChild(names[i])->InternalVisible(), c.shown[i] == '1')
+                << "page " << c.page << ", " << names[i];
+    }
 }
 
 TEST_F(BoxWindowTest, TheBarDrainsATenthEveryFrameDownToNothingAndANewShowStartsEmpty) {
@@ -283,6 +300,24 @@ TEST_F(BoxWindowTest, AGainedSkinIsAnnouncedWithItsModelWhenAsked) {
     EXPECT_FALSE(announce->IsShowing());
     EXPECT_FALSE(announce->Modal());
     EXPECT_FALSE(second.Get());
+}
+
+TEST_F(BoxWindowTest, ASkinWonInTheShopIsAnnouncedOnceItsRollEnds) {
+    PlayerData& data = GameMgr::Instance()->GetPlayerData();
+    data.SetGoldNumber(1000);
+    data.SkinList() = {"PIG", "Rabbit"};
+    data.SetUseSkinName("PIG");
+    GameMgr::Instance()->CreatePlayer("Player1");
+    UISkin* shop = UIManager::Instance()->OpenPanel<UISkin>("UISkin");
+    ASSERT_NE(shop, nullptr);
+    RunFrames(1);
+    shop->goldLockBtn->FireClick();
+    RunSeconds(2.9);
+    EXPECT_FALSE(reward->getSKinWindow()->IsShowing()) << "announced while still rolling";
+    RunSeconds(0.15);
+    ASSERT_EQ(data.SkinList().size(), 3u);
+    EXPECT_TRUE(reward->getSKinWindow()->IsShowing());
+    EXPECT_EQ(Shown(*reward->getSKinWindow()->goWrapper), data.SkinList().back());
 }
 
 // The level-5 chest through the game's commands: the settlement shows it, taps on the screen
