@@ -20,6 +20,7 @@ void RegisterDiagnosticsComponents(engine::ComponentRegistry& registry) {
         .Field("level", &ScreenPreview::level)
         .Field("gold", &ScreenPreview::gold)
         .Field("taps", &ScreenPreview::taps)
+        .Field("tapEvery", &ScreenPreview::tapEvery)
         .Field("skin", &ScreenPreview::skin);
     registry.Register<TrackPreview>("TrackPreview")
         .Field("level", &TrackPreview::level)

@@ -1,9 +1,11 @@
 #include "game/diagnostics/screen_preview.h"
 
 #include <array>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/flow/timers.h"
 #include "engine/render/camera.h"
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
@@ -60,11 +62,25 @@ void ScreenPreview::Start() {
         if (mode == "getskin") {
             reward->Show(engine::MakeArgs(int32_t(2), skin));
         } else if (mode == "chest") {
-            // The window alone, as the settlement shows it; the taps as a finger gives them.
+            // The window alone, as the settlement shows it; the taps at once, or one every
+            // `tapEvery` real seconds as a finger gives them, to catch the chest opening.
             if (BoxWindow* chest = reward->boxWindow()) {
                 chest->Show();
-                for (int32_t i = 0; i < taps; ++i)
-                    chest->ClickBox();
+                if (tapEvery <= 0) {
+                    for (int32_t i = 0; i < taps; ++i)
+                        chest->ClickBox();
+                } else {
+                    // Runs on with nothing to do once the taps are given, until the window goes.
+                    auto left = std::make_shared<int32_t>(taps);
+                    GetWorld().Service<engine::Timers>().Every(
+                        tapEvery,
+                        [chest, left] {
+                            if (*left <= 0) return;
+                            --*left;
+                            chest->ClickBox();
+                        },
+                        engine::Clock::Real, engine::Ref<engine::Trackable>(chest));
+                }
             }
         } else {
             reward->Show(engine::MakeArgs(int32_t(mode == "win" ? 3 : 4)));
