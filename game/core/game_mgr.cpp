@@ -150,13 +150,14 @@ void GameMgr::ChangeCurSkin(const std::string& skinName) {
     Send(EventID::CurSkinChange);
 }
 
-void GameMgr::SkinsAdd(const std::string& skinName, bool /*isPop*/) {
+void GameMgr::SkinsAdd(const std::string& skinName, bool isPop) {
     auto& skins = playerData->SkinList();
     if (std::find(skins.begin(), skins.end(), skinName) != skins.end()) {
         Log::Error("已拥有");
         return;
     }
     skins.push_back(skinName);
+    if (isPop && skinPopup) skinPopup(skinName);
     Send(EventID::SkinChange);
 }
 

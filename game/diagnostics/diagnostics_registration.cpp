@@ -18,7 +18,10 @@ void RegisterDiagnosticsComponents(engine::ComponentRegistry& registry) {
         .Field("tip", &ScreenPreview::tip)
         .Field("background", &ScreenPreview::background)
         .Field("level", &ScreenPreview::level)
-        .Field("gold", &ScreenPreview::gold);
+        .Field("gold", &ScreenPreview::gold)
+        .Field("taps", &ScreenPreview::taps)
+        .Field("tapEvery", &ScreenPreview::tapEvery)
+        .Field("skin", &ScreenPreview::skin);
     registry.Register<TrackPreview>("TrackPreview")
         .Field("level", &TrackPreview::level)
         .Field("flySeconds", &TrackPreview::flySeconds)

@@ -1,9 +1,11 @@
 #include "game/diagnostics/screen_preview.h"
 
 #include <array>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/flow/timers.h"
 #include "engine/render/camera.h"
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
@@ -20,14 +22,15 @@ namespace game {
 
 namespace {
 constexpr float kComputerLaneZ = 10;  // where the match set-up lays the computer's lane
-constexpr std::array<const char*, 7> kModes = {"loading", "toast", "shop", "home", "race", "win", "failed"};
+constexpr std::array<const char*, 9> kModes = {"loading", "toast",  "shop",  "home",   "race",
+                                               "win",     "failed", "chest", "getskin"};
 }  // namespace
 
 void ScreenPreview::Start() {
     // A misspelt mode would otherwise show the plain loading screen as if it were the one asked for.
     if (std::find(kModes.begin(), kModes.end(), mode) == kModes.end()) {
         engine::Log::Error("ScreenPreview: unknown mode \"" + mode +
-                           "\" (loading, toast, shop, home, race, win or failed)");
+                           "\" (loading, toast, shop, home, race, win, failed, chest or getskin)");
         return;
     }
     UIManager* screens = UIManager::Instance();
@@ -43,7 +46,7 @@ void ScreenPreview::Start() {
     mgr->GetPlayerData().SetLevel(level);
     mgr->GetPlayerData().SetGoldNumber(gold);
 
-    if (mode == "home" || mode == "win" || mode == "failed") {
+    if (mode == "home" || mode == "win" || mode == "failed" || mode == "chest" || mode == "getskin") {
         // The panels are driven directly: sending the game's events would start its commands.
         if (UIMain* home = screens->OpenPanel<UIMain>("UIMain")) {
             home->GoldChange(mgr->GetPlayerData());
@@ -53,9 +56,35 @@ void ScreenPreview::Start() {
             mgr->SetTempGoldNum(gold / 10);
             mgr->RushGold = 30;
         }
-        if (mode != "home")
-            if (UIReward* reward = screens->AddPanel<UIReward>("UIReward"))
-                reward->Show(engine::MakeArgs(int32_t(mode == "win" ? 3 : 4)));
+        if (mode == "chest") mgr->RushGold = 30;
+        UIReward* reward = mode == "home" ? nullptr : screens->AddPanel<UIReward>("UIReward");
+        if (!reward) return;
+        if (mode == "getskin") {
+            reward->Show(engine::MakeArgs(int32_t(2), skin));
+        } else if (mode == "chest") {
+            // The window alone, as the settlement shows it; the taps at once, or one every
+            // `tapEvery` real seconds as a finger gives them, to catch the chest opening.
+            if (BoxWindow* chest = reward->boxWindow()) {
+                chest->Show();
+                if (tapEvery <= 0) {
+                    for (int32_t i = 0; i < taps; ++i)
+                        chest->ClickBox();
+                } else {
+                    // Runs on with nothing to do once the taps are given, until the window goes.
+                    auto left = std::make_shared<int32_t>(taps);
+                    GetWorld().Service<engine::Timers>().Every(
+                        tapEvery,
+                        [chest, left] {
+                            if (*left <= 0) return;
+                            --*left;
+                            chest->ClickBox();
+                        },
+                        engine::Clock::Real, engine::Ref<engine::Trackable>(chest));
+                }
+            }
+        } else {
+            reward->Show(engine::MakeArgs(int32_t(mode == "win" ? 3 : 4)));
+        }
         return;
     }
     if (mode == "race") {

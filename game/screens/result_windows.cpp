@@ -1,17 +1,24 @@
 #include "game/screens/result_windows.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/ui/controller.h"
 #include "engine/ui/g_button.h"
+#include "engine/ui/g_graph.h"
+#include "engine/ui/g_movie_clip.h"
+#include "engine/ui/g_progress_bar.h"
 #include "engine/ui/g_text_field.h"
+#include "engine/ui/transition.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
 #include "game/screens/pop_animation.h"
+#include "game/screens/preview_model.h"
 #include "game/screens/ui_manager.h"
 #include "game/services/sdk_manager.h"
 
@@ -39,6 +46,7 @@ engine::TimerHandle AfterRealSeconds(double seconds, std::function<void()> done,
 
 constexpr double kPageDelay = 1;
 constexpr const char* kVideoId = "3";
+constexpr const char* kChestVideoId = "2";
 
 }  // namespace
 
@@ -46,18 +54,154 @@ BoxWindow::BoxWindow() {
     SetName(kContent);
 }
 
+BoxWindow::~BoxWindow() {
+    closeBtnTimer.Cancel();
+    timer.Kill();
+}
+
+const std::vector<std::string>& BoxWindow::SkinsOfLevel(int32_t level) {
+    static const std::vector<std::string> kLevel10 = {"WG", "Rabbit", "fish"};
+    static const std::vector<std::string> kLevel30 = {"ZSJ", "ZXC", "GJC"};
+    static const std::vector<std::string> kGold;
+    return level == 10 ? kLevel10 : level == 30 ? kLevel30 : kGold;
+}
+
 void BoxWindow::OnInit() {
-    // The chest itself comes later; its content is already there so the window opens whole.
-    if (!ContentPane()) SetContentPane(UIManager::Instance()->CreateUI(UIManager::UIPACKNAME, kContent));
+    SetContentPane(UIManager::Instance()->CreateUI(UIManager::UIPACKNAME, kContent));
+    GComponent* content = ContentPane();
+    bar = ChildAs<engine::ui::GProgressBar>(content, "BoxWindow", "n18");
+    finger = ChildAs<engine::ui::GComponent>(content, "BoxWindow", "n24");
+    boxClip = ChildAs<engine::ui::GMovieClip>(content, "BoxWindow", "n21");
+    openBtn = ChildAs<engine::ui::GButton>(content, "BoxWindow", "n33");
+    multiBtn = ChildAs<engine::ui::GButton>(content, "BoxWindow", "n27");
+    exitBtn = ChildAs<engine::ui::GButton>(content, "BoxWindow", "n29");
+    closeBtn = ChildAs<engine::ui::GButton>(content, "BoxWindow", "n30");
+    goldTextField = ChildAs<engine::ui::GTextField>(content, "BoxWindow", "n35");
+    modelGraph = ChildAs<engine::ui::GGraph>(content, "BoxWindow", "n39");
+    if (openBtn) openBtn->OnClick().Add([this](engine::ui::EventContext&) { ClickBox(); });
+    if (multiBtn) multiBtn->OnClick().Add([this](engine::ui::EventContext&) { ClickGet(); });
+    if (exitBtn) exitBtn->OnClick().Add([this](engine::ui::EventContext&) { GameExit(); });
+    if (closeBtn) closeBtn->OnClick().Add([this](engine::ui::EventContext&) { Exit(); });
+    goWrapper = std::make_shared<engine::ui::GoWrapper>();
+    if (modelGraph) modelGraph->SetNativeObject(goWrapper);
     MakeFullScreen();
 }
 
+void BoxWindow::SetState(int page) {
+    if (engine::ui::Controller* c1 = ContentPane() ? ContentPane()->GetController("c1") : nullptr)
+        c1->SetSelectedIndex(page);
+}
+
 void BoxWindow::DoShowAnimation() {
+    AudioManager::Instance()->PlaySound(Consts::AS_GetReward);
+    if (boxClip) {
+        boxClip->SetPlaying(false);
+        boxClip->SetFrame(0);
+    }
+    SetModal(true);
+    isClose = false;
+    timer.Kill();  // a chest left draining by the last show starts full of nothing again
+    if (bar) bar->SetValue(0);
+    if (finger) finger->SetVisible(true);
+    if (closeBtn) closeBtn->SetVisible(false);
+    SetState(0);
+    // The hint keeps pointing until the first tap hides it.
+    if (engine::ui::Transition* t3 = finger ? finger->GetTransition("t3") : nullptr)
+        t3->Play({}, engine::ui::Transition::kForever);
+    closeBtnTimer.Cancel();
+    closeBtnTimer = AfterRealSeconds(
+        kCloseDelay,
+        [this] {
+            if (closeBtn) closeBtn->SetVisible(true);
+        },
+        *this);
     PlayPopIn(*this);
 }
 
 void BoxWindow::DoHideAnimation() {
     PlayPopOut(*this);
+}
+
+void BoxWindow::ClickBox() {
+    if (finger && finger->Visible()) {
+        // Tapping at all means the player wants the chest: no close button this time.
+        closeBtnTimer.Cancel();
+        timer.Kill();
+        timer = engine::World::Current()
+                    .Service<engine::Tweens>()
+                    .Float(0.f, 1.f, 0.1)
+                    .PingPong()
+                    .SetClock(engine::Clock::Real)
+                    .SetOwner(engine::Ref<engine::Trackable>(this))
+                    .OnUpdate([this](const float&) {
+                        if (bar) bar->SetValue(bar->Value() > 0 ? bar->Value() - kDrainPerFrame : 0);
+                    });
+    }
+    if (finger) finger->SetVisible(false);
+    if (engine::ui::Transition* t3 = finger ? finger->GetTransition("t3") : nullptr) t3->Stop();
+    if (!bar) return;
+    bar->SetValue(bar->Value() + kTapFill);
+    if (bar->Value() >= kOpenAt) {
+        OpenBox();
+        if (boxClip && !boxClip->Playing()) {
+            boxClip->SetPlaySettings(0, -1, 1, -1);
+            boxClip->SetPlaying(true);
+        }
+    }
+}
+
+void BoxWindow::OpenBox() {
+    timer.Kill();
+    GameMgr* mgr = GameMgr::Instance();
+    const int32_t level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
+    engine::Random& random = engine::World::Current().Random();
+    const std::vector<std::string>& skins = SkinsOfLevel(level);
+    if (!skins.empty()) {
+        const std::string& skin = skins[size_t(random.Range(0, int32_t(skins.size())))];
+        // Owned already: nothing new, but the chest still shows what it held.
+        const auto& owned = mgr->GetPlayerData().SkinList();
+        if (std::find(owned.begin(), owned.end(), skin) == owned.end()) mgr->SkinsAdd(skin, false);
+        SetModel(skin);
+        SetState(2);
+        return;
+    }
+    const int32_t base = random.Value() <= 0.2f ? 200 : 700;
+    mgr->BoxGoldNum = random.Range(base, base + 300);
+    SetState(1);
+    if (multiBtn) multiBtn->SetTitle(SDKManager::Instance().GetSwitch() ? "两倍领取" : "领取");
+    if (goldTextField) goldTextField->SetText(std::to_string(mgr->BoxGoldNum + mgr->RushGold));
+}
+
+void BoxWindow::SetModel(const std::string& modelName) {
+    if (goWrapper) PreviewModel(*goWrapper, modelName, kModelPosition, false);
+}
+
+void BoxWindow::ClickGet() {
+    GameMgr* mgr = GameMgr::Instance();
+    const int32_t level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
+    if (ClaimsWithoutAdvert(level))
+        Claimed();
+    else
+        SDKManager::Instance().ShowVideo(kChestVideoId, [this] { Claimed(); }, {});
+}
+
+void BoxWindow::Claimed() {
+    if (isClose) return;
+    Hide();
+    SendArgs(EventID::GameSettle, int32_t(2));
+    isClose = true;
+}
+
+void BoxWindow::GameExit() {
+    if (isClose) return;
+    Hide();
+    GameMgr* mgr = GameMgr::Instance();
+    if (mgr->HasPlayerData()) mgr->ChangeLevel(mgr->GetPlayerData().Level() + 1, true);
+    isClose = true;
+}
+
+void BoxWindow::Exit() {
+    GameExit();
 }
 
 WinWindow::WinWindow() {

@@ -1,25 +1,75 @@
 #pragma once
 // The result windows of a finished race. The chest window is the base of the win window, which
 // takes from it only the full-screen sizing.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/flow/timers.h"
+#include "engine/flow/tweens.h"
+#include "engine/ui/go_wrapper.h"
 #include "engine/ui/window.h"
 
 namespace engine::ui {
 class GButton;
+class GGraph;
+class GMovieClip;
+class GProgressBar;
 class GTextField;
 }  // namespace engine::ui
 
 namespace game {
 
+// The chest of every fifth won level: taps fill a bar that drains on its own; at kOpenAt the
+// chest opens on gold, or on a skin on the skin levels, and the claim pays double.
 class BoxWindow : public engine::ui::Window {
   public:
     static constexpr const char* kContent = "UIBox";
+    static constexpr double kTapFill = 5;
+    static constexpr double kDrainPerFrame = 0.1;
+    static constexpr double kOpenAt = 75;
+    static constexpr double kCloseDelay = 10;  // real seconds before an untouched chest may be closed
+    // Where the skin's model stands in the chest's holder.
+    static constexpr engine::Vec3 kModelPosition{190, -100, 1000};
     BoxWindow();
+    ~BoxWindow() override;
+
+    void ClickBox();
+    void OpenBox();
+    void SetModel(const std::string& modelName);
+    // Claim: double gold, after a rewarded advert on all but the generous levels.
+    void ClickGet();
+    // Leave, or close the untouched chest: the next level without a payout.
+    void GameExit();
+    void Exit();
+    // The skins a chest of this level holds; empty for a chest of gold.
+    static const std::vector<std::string>& SkinsOfLevel(int32_t level);
+    // Levels whose chest is claimed without an advert.
+    static bool ClaimsWithoutAdvert(int32_t level) { return level == 6 || level == 10; }
+
+    engine::ui::GProgressBar* bar = nullptr;          // "n18"
+    engine::ui::GComponent* finger = nullptr;         // "n24", with its transition "t3"
+    engine::ui::GMovieClip* boxClip = nullptr;        // "n21"
+    engine::ui::GButton* openBtn = nullptr;           // "n33"
+    engine::ui::GButton* multiBtn = nullptr;          // "n27"
+    engine::ui::GButton* exitBtn = nullptr;           // "n29"
+    engine::ui::GButton* closeBtn = nullptr;          // "n30"
+    engine::ui::GTextField* goldTextField = nullptr;  // "n35"
+    engine::ui::GGraph* modelGraph = nullptr;         // "n39"
+    std::shared_ptr<engine::ui::GoWrapper> goWrapper;
+    bool isClose = false;
 
   protected:
     void OnInit() override;
     void DoShowAnimation() override;
     void DoHideAnimation() override;
+
+  private:
+    void Claimed();
+    void SetState(int page);
+
+    engine::TimerHandle closeBtnTimer;
+    engine::TweenHandle timer;  // the bar's drain, every frame
 };
 
 class WinWindow : public BoxWindow {

@@ -7,6 +7,7 @@
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
 #include "game/core/string_helper.h"
+#include "game/screens/ui_manager.h"
 
 namespace game {
 
@@ -15,6 +16,12 @@ void UIReward::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     boxWindow_ = std::make_shared<BoxWindow>();
     winWindow_ = std::make_shared<WinWindow>();
     failedWindow_ = std::make_shared<UIFailedWindow>();
+    getSKinWindow_ = std::make_shared<GetSkinWindow>();
+    // The game state announces a gained skin through this panel, which it cannot name itself.
+    GameMgr::Instance()->SetSkinPopup([](const std::string& skin) {
+        if (UIReward* reward = UIManager::Instance()->GetPanel<UIReward>())
+            reward->Show(engine::MakeArgs(int32_t(2), skin));
+    });
     if (UIObject) goldLabel = UIObject->GetChild("n4");
     if (!goldLabel) engine::Log::Error("UIReward: the layout has no gold label n4");
 }
@@ -31,8 +38,7 @@ void UIReward::Show(const engine::EventArgs& args) {
             boxWindow_->Show();
             break;
         case 2:
-            // The new-skin window comes with the chest.
-            engine::Log::Warning("UIReward: no new-skin window yet");
+            getSKinWindow_->ShowSkin(args.Text(1).value_or(""));
             break;
         case 3:
             winWindow_->Show();

@@ -7,6 +7,7 @@
 
 #include "engine/core/math.h"
 #include "engine/flow/event_args.h"
+#include "game/screens/get_skin_window.h"
 #include "game/screens/result_windows.h"
 #include "game/screens/ui_panel.h"
 
@@ -28,6 +29,7 @@ class UIReward : public UIPanel {
     engine::Vec3 GetLabelPos() const;
 
     BoxWindow* boxWindow() const { return boxWindow_.get(); }
+    GetSkinWindow* getSKinWindow() const { return getSKinWindow_.get(); }
     WinWindow* winWindow() const { return winWindow_.get(); }
     UIFailedWindow* failedWindow() const { return failedWindow_.get(); }
 
@@ -37,6 +39,7 @@ class UIReward : public UIPanel {
 
   private:
     std::shared_ptr<BoxWindow> boxWindow_;
+    std::shared_ptr<GetSkinWindow> getSKinWindow_;
     std::shared_ptr<WinWindow> winWindow_;
     std::shared_ptr<UIFailedWindow> failedWindow_;
 };

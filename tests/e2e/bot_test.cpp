@@ -55,4 +55,34 @@ TEST(BotTest, PlaysLevelAfterLevelThroughTheScreens) {
     fs::remove_all(dir);
 }
 
+// A chest level: the bot taps the chest open faster than its bar drains and claims it, so
+// the level is paid through the settlement, never left without gold.
+TEST(BotTest, TapsTheChestOfLevelFiveOpenAndClaimsIt) {
+    const fs::path dir = fs::temp_directory_path() / "legrace-e2e-bot-chest";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    const legrace::testing::RunResult run = legrace::testing::RunCommand(
+        std::string(LEGRACE_BINARY) + " --headless --bot --level 5 --seed 3 --seconds 30 --data-dir '" +
+        (dir / "data").string() + "' --trace - 2>/dev/null");
+    ASSERT_EQ(run.exitCode, 0);
+
+    bool settled = false, claimed = false, won = false;
+    for (const nlohmann::json& line : run.trace) {
+        const std::string type = line.value("type", ""), name = line.value("name", "");
+        if (type == "log") {
+            const std::string kind = line.value("kind", ""), msg = line.value("msg", "");
+            EXPECT_TRUE(kind == "log") << kind << ": " << msg;
+            won = won || msg.find("bot: level 5: won") == 0;
+        } else if (type == "event" && name == "StartSettle") {
+            settled = true;
+        } else if (type == "event" && name == "GameSettle" && settled && !won) {
+            claimed = true;
+            EXPECT_EQ(line["args"], nlohmann::json::array({2}));
+        }
+    }
+    EXPECT_TRUE(won) << "level 5 was not won in time";
+    EXPECT_TRUE(claimed) << "the chest was never claimed";
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -41,8 +41,9 @@ engine::Camera* CoinCamera() {
 void Pay(int32_t multiplier) {
     UIManager::Instance()->HidePanel<UIReward>();
     GameMgr* mgr = GameMgr::Instance();
-    // The rush board's bonus counts twice.
-    mgr->AddGold(mgr->TempGoldNum() * multiplier + mgr->RushGold + mgr->RushGold);
+    // The chest's gold is paid with the race's, as the chest window promised; the rush board's
+    // bonus counts twice.
+    mgr->AddGold((mgr->TempGoldNum() + mgr->BoxGoldNum) * multiplier + mgr->RushGold + mgr->RushGold);
     mgr->ChangeLevel(mgr->GetPlayerData().Level() + 1, true);
 }
 

@@ -128,10 +128,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, ResultWindowTest,
                          ::testing::Values(WindowCase{5, "chest"}, WindowCase{7, "win"},
                                            WindowCase{10, "chest"}));
 
-// The claim pays the race gold times the multiplier plus the rush bonus twice, once all fifty
-// coins have landed, and moves on to the next level on a new layout.
+// The claim pays the race gold (and a chest's gold) times the multiplier plus the rush bonus
+// twice, once all fifty coins have landed, and moves on to the next level on a new layout.
 struct PayoutCase {
     int32_t raceGold, rushGold, multiplier, paid;
+    int32_t chestGold = 0;
 };
 class PayoutTest : public RaceEndTest, public ::testing::WithParamInterface<PayoutCase> {};
 
@@ -141,6 +142,7 @@ TEST_P(PayoutTest, PaysOnceTheCoinsHaveLandedAndLoadsTheNextLevel) {
     const int32_t before = Mgr().GetPlayerData().GoldNumber();
     Mgr().SetTempGoldNum(c.raceGold);
     Mgr().RushGold = c.rushGold;
+    Mgr().BoxGoldNum = c.chestGold;
     const size_t loads = Count(EventID::LoadScene);
     SendArgs(EventID::GameSettle, c.multiplier);
     EXPECT_TRUE(Reward().IsShown());
@@ -161,7 +163,7 @@ TEST_P(PayoutTest, PaysOnceTheCoinsHaveLandedAndLoadsTheNextLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Amounts, PayoutTest,
                          ::testing::Values(PayoutCase{120, 50, 3, 460}, PayoutCase{0, 0, 2, 0},
-                                           PayoutCase{30, 0, 5, 150}));
+                                           PayoutCase{30, 0, 5, 150}, PayoutCase{40, 30, 2, 640, 250}));
 
 }  // namespace
 }  // namespace game
