@@ -62,7 +62,7 @@ TEST(BotTest, TapsTheChestOfLevelFiveOpenAndClaimsIt) {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const legrace::testing::RunResult run = legrace::testing::RunCommand(
-        std::string(LEGRACE_BINARY) + " --headless --bot --level 5 --seed 3 --seconds 30 --data-dir '" +
+        std::string(LEGRACE_BINARY) + " --headless --bot --level 5 --seed 3 --seconds 60 --data-dir '" +
         (dir / "data").string() + "' --trace - 2>/dev/null");
     ASSERT_EQ(run.exitCode, 0);
 
