@@ -2,11 +2,14 @@
 // Event arguments: a small typed variant. A handler reads them by index and type; a missing
 // element or a wrong type reads as none.
 #include <any>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,18 +36,44 @@ BoxedArg Box(T* value, std::function<nlohmann::json()> describe = {}) {
     return BoxedArg{std::any(value), std::move(describe)};
 }
 
+// The few arguments of most sends live inside the object: a runner announcing its position
+// every frame must not cost a heap allocation. Longer lists go to the heap.
 class EventArgs {
   public:
-    EventArgs() = default;
-    explicit EventArgs(std::vector<EventArg> items) : items_(std::move(items)) {}
+    static constexpr size_t kInline = 3;
 
-    size_t Size() const { return items_.size(); }
-    bool Empty() const { return items_.empty(); }
+    EventArgs() = default;
+    explicit EventArgs(std::vector<EventArg> items) {
+        if (items.size() <= kInline) {
+            for (auto& item : items)
+                Push(std::move(item));
+        } else {
+            more_ = std::move(items);
+            size_ = more_.size();
+        }
+    }
+
+    EventArgs(const EventArgs&) = default;
+    EventArgs& operator=(const EventArgs&) = default;
+    // A moved-from list is empty, never a count without its items.
+    EventArgs(EventArgs&& other) noexcept
+        : inline_(std::move(other.inline_)),
+          more_(std::move(other.more_)),
+          size_(std::exchange(other.size_, 0)) {}
+    EventArgs& operator=(EventArgs&& other) noexcept {
+        inline_ = std::move(other.inline_);
+        more_ = std::move(other.more_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+
+    size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
     const EventArg& operator[](size_t i) const {
         static const EventArg none;
-        return i < items_.size() ? items_[i] : none;
+        return i < size_ ? Data()[i] : none;
     }
-    const std::vector<EventArg>& Items() const { return items_; }
+    std::span<const EventArg> Items() const { return {Data(), size_}; }
 
     std::optional<bool> Bool(size_t i) const { return Read<bool>(i); }
     std::optional<int32_t> Int(size_t i) const { return Read<int32_t>(i); }
@@ -64,12 +93,21 @@ class EventArgs {
     }
 
   private:
+    template <class... A>
+    friend EventArgs MakeArgs(A&&... args);
+
+    const EventArg* Data() const { return more_.empty() ? inline_.data() : more_.data(); }
+    // Only while building, before the inline slots are full.
+    void Push(EventArg item) { inline_[size_++] = std::move(item); }
+
     template <class T>
     std::optional<T> Read(size_t i) const {
         if (auto* v = std::get_if<T>(&(*this)[i])) return *v;
         return std::nullopt;
     }
-    std::vector<EventArg> items_;
+    std::array<EventArg, kInline> inline_{};
+    std::vector<EventArg> more_;
+    size_t size_ = 0;
 };
 
 inline EventArg ToEventArg(bool v) {
@@ -102,7 +140,13 @@ inline EventArg ToEventArg(BoxedArg v) {
 
 template <class... A>
 EventArgs MakeArgs(A&&... args) {
-    return EventArgs(std::vector<EventArg>{ToEventArg(std::forward<A>(args))...});
+    if constexpr (sizeof...(A) <= EventArgs::kInline) {
+        EventArgs out;
+        (out.Push(ToEventArg(std::forward<A>(args))), ...);
+        return out;
+    } else {
+        return EventArgs(std::vector<EventArg>{ToEventArg(std::forward<A>(args))...});
+    }
 }
 
 // JSON for traces: objects by name, boxed values by their description, points as arrays.

@@ -213,6 +213,47 @@ TEST_F(EventArgsTest, ArgumentsAreReadByIndexAndTypeAndAWrongTypeReadsAsNone) {
     EXPECT_EQ(EventArgs().Int(0), std::nullopt);
 }
 
+// Short lists are kept inside the arguments and long ones on the heap; both must read the same
+// whether built from a list or from values, copied or moved, and end where their items end.
+TEST_F(EventArgsTest, ListsOfEveryLengthReadBackTheirItemsAndNothingPastThem) {
+    auto numbers = [](size_t n) {
+        std::vector<EventArg> items;
+        for (size_t i = 0; i < n; ++i)
+            items.emplace_back(int32_t(10 + i));
+        return items;
+    };
+    struct Case {
+        const char* how;
+        EventArgs args;
+        size_t size;
+    };
+    const std::vector<Case> cases = {
+        {"no values", MakeArgs(), 0},
+        {"one value", MakeArgs(int32_t(10)), 1},
+        {"a full short list", MakeArgs(int32_t(10), int32_t(11), int32_t(12)), 3},
+        {"one value too many to keep inside", MakeArgs(int32_t(10), int32_t(11), int32_t(12), int32_t(13)),
+         4},
+        {"an empty list", EventArgs(numbers(0)), 0},
+        {"a short list", EventArgs(numbers(2)), 2},
+        {"a long list", EventArgs(numbers(5)), 5},
+    };
+    for (const Case& c : cases) {
+        const EventArgs copy = c.args;
+        EventArgs source = c.args;
+        const EventArgs moved = std::move(source);
+        for (const EventArgs* args : {&c.args, &copy, &moved}) {
+            ASSERT_EQ(args->Size(), c.size) << c.how;
+            EXPECT_EQ(args->Items().size(), c.size) << c.how;
+            for (size_t i = 0; i < c.size; ++i)
+                EXPECT_EQ(args->Int(i), int32_t(10 + i)) << c.how << " item " << i;
+            EXPECT_EQ(args->Int(c.size), std::nullopt) << c.how;
+            EXPECT_TRUE(std::holds_alternative<std::monostate>((*args)[c.size])) << c.how;
+        }
+        EXPECT_EQ(source.Size(), 0u) << c.how << ": a moved-from list keeps no count of items it gave away";
+        EXPECT_EQ(source.Int(0), std::nullopt) << c.how;
+    }
+}
+
 TEST_F(EventArgsTest, AnObjectArgumentReadsAsNoneOnceTheObjectIsDestroyed) {
     SceneObject* runner = world.CreateObject("Player1");
     const EventArgs args = MakeArgs(runner);
