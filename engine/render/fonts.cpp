@@ -64,6 +64,51 @@ std::optional<FontFile> AskFontconfig() {
 #endif
 }
 
+// What makes two cached texts the same picture. Draws look an entry up by views of their own
+// strings, so a hit builds no string.
+template <class Text>
+struct TextKeyOf {
+    Text family;
+    float size;
+    uint32_t color;
+    float outline;
+    uint32_t outlineColor;
+    Text text;
+};
+using TextKey = TextKeyOf<std::string>;
+using TextKeyView = TextKeyOf<std::string_view>;
+
+template <class Text>
+auto Tied(const TextKeyOf<Text>& k) {
+    return std::make_tuple(std::string_view(k.family), k.size, k.color, k.outline, k.outlineColor,
+                           std::string_view(k.text));
+}
+
+// An open face at a size and outline, looked up by a view of its path.
+template <class Text>
+struct FaceKeyOf {
+    Text path;
+    int face;
+    int pixels;
+    int outline;
+};
+using FaceKey = FaceKeyOf<std::string>;
+using FaceKeyView = FaceKeyOf<std::string_view>;
+
+template <class Text>
+auto Tied(const FaceKeyOf<Text>& k) {
+    return std::make_tuple(std::string_view(k.path), k.face, k.pixels, k.outline);
+}
+
+// Compares owned keys and borrowed views alike.
+struct ViewLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return Tied(a) < Tied(b);
+    }
+};
+
 uint8_t Blend(uint8_t over, uint8_t under, float overAlpha, float underAlpha, float outAlpha) {
     if (outAlpha <= 0) return 0;
     return uint8_t(
@@ -79,13 +124,15 @@ struct Fonts::Impl {
     std::set<std::string, std::less<>> warnedFamilies;
     std::set<std::string, std::less<>> cjkFamilies;
     // (path, face, pixel size, outline) -> open font.
-    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> open;
+    std::map<FaceKey, TTF_Font*, ViewLess> open;
     struct CachedText {
         std::shared_ptr<const Picture> picture;
         long lastUsed;
     };
-    std::map<std::string, CachedText, std::less<>> texts;
+    std::map<TextKey, CachedText, ViewLess> texts;
     long frame = 0;
+    // One line of a measured text, NUL-terminated for SDL_ttf; kept to keep its capacity.
+    std::string line;
 
     ~Impl() {
         if (TTF_WasInit() > 0)
@@ -94,8 +141,9 @@ struct Fonts::Impl {
     }
 
     TTF_Font* Open(const FontFile& file, int pixels, int outline) {
-        auto key = std::make_tuple(file.path.string(), file.face, pixels, outline);
-        if (auto it = open.find(key); it != open.end()) return it->second;
+        const std::string& path = file.path.native();
+        if (auto it = open.find(FaceKeyView{path, file.face, pixels, outline}); it != open.end())
+            return it->second;
         if (!EnsureTtf()) return nullptr;
         TTF_Font* font = TTF_OpenFontIndex(file.path.string().c_str(), pixels, file.face);
         if (!font) {
@@ -104,7 +152,7 @@ struct Fonts::Impl {
         }
         if (outline > 0) TTF_SetFontOutline(font, outline);
         TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        open.emplace(key, font);
+        open.emplace(FaceKey{path, file.face, pixels, outline}, font);
         return font;
     }
 };
@@ -141,6 +189,11 @@ void Fonts::SetCjkFont(FontFile file) {
 }
 
 std::optional<FontFile> Fonts::CjkFont() {
+    const FontFile* file = Cjk();
+    return file ? std::optional<FontFile>(*file) : std::nullopt;
+}
+
+const FontFile* Fonts::Cjk() {
     if (!impl_->cjkSearched) {
         impl_->cjkSearched = true;
         impl_->cjk = FindCjkFont();
@@ -152,19 +205,25 @@ std::optional<FontFile> Fonts::CjkFont() {
                 "(scripts/install-deps.sh) or set LEGRACE_CJK_FONT to a .ttf/.ttc file with Chinese glyphs");
         }
     }
-    return impl_->cjk;
+    return impl_->cjk ? &*impl_->cjk : nullptr;
 }
 
 std::optional<FontFile> Fonts::Resolve(std::string_view family) {
-    if (auto it = impl_->families.find(family); it != impl_->families.end()) return it->second;
+    const FontFile* file = ResolveFile(family);
+    return file ? std::optional<FontFile>(*file) : std::nullopt;
+}
+
+// Measuring and drawing run every frame: they borrow the face instead of copying its path.
+const FontFile* Fonts::ResolveFile(std::string_view family) {
+    if (auto it = impl_->families.find(family); it != impl_->families.end()) return &it->second;
     const bool known = family.empty() || family == "default" || impl_->cjkFamilies.count(family);
     if (!known && impl_->warnedFamilies.insert(std::string(family)).second)
         Log::Warning("unknown font family \"" + std::string(family) + "\"; drawing it with the CJK font");
-    return CjkFont();
+    return Cjk();
 }
 
 Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
-    auto file = Resolve(style.family);
+    const FontFile* file = ResolveFile(style.family);
     if (!file) return {0, 0};
     const int pixels = std::max(1, int(std::lround(style.size)));
     const int outline = std::max(0, int(std::lround(style.outline)));
@@ -174,7 +233,8 @@ Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
     size_t start = 0;
     while (true) {
         const size_t end = utf8.find('\n', start);
-        const std::string line(utf8.substr(start, end == std::string_view::npos ? end : end - start));
+        std::string& line = impl_->line;
+        line.assign(utf8.substr(start, end == std::string_view::npos ? end : end - start));
         int w = 0, h = 0;
         if (!line.empty()) TTF_SizeUTF8(font, line.c_str(), &w, &h);
         widest = std::max(widest, w);
@@ -187,7 +247,7 @@ Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
 }
 
 float Fonts::LineHeight(const TextStyle& style) {
-    auto file = Resolve(style.family);
+    const FontFile* file = ResolveFile(style.family);
     if (!file) return 0;
     TTF_Font* font = impl_->Open(*file, std::max(1, int(std::lround(style.size))), 0);
     return font ? float(TTF_FontLineSkip(font)) : 0.f;
@@ -213,15 +273,14 @@ SDL_Surface* RenderRgba(TTF_Font* font, const std::string& text, Color color) {
 
 std::shared_ptr<const Picture> Fonts::Rasterize(std::string_view utf8, const TextStyle& style) {
     if (utf8.empty()) return nullptr;
-    std::string key = style.family + '\x1f' + std::to_string(style.size) + '\x1f' +
-                      std::to_string(style.color.PackRgba8()) + '\x1f' + std::to_string(style.outline) +
-                      '\x1f' + std::to_string(style.outlineColor.PackRgba8()) + '\x1f';
-    key.append(utf8);
+    const TextKeyView key{
+        style.family, style.size, style.color.PackRgba8(), style.outline, style.outlineColor.PackRgba8(),
+        utf8};
     if (auto it = impl_->texts.find(key); it != impl_->texts.end()) {
         it->second.lastUsed = impl_->frame;
         return it->second.picture;
     }
-    auto file = Resolve(style.family);
+    const FontFile* file = ResolveFile(style.family);
     if (!file) return nullptr;
     const int pixels = std::max(1, int(std::lround(style.size)));
     const int outline = std::max(0, int(std::lround(style.outline)));
@@ -262,12 +321,14 @@ std::shared_ptr<const Picture> Fonts::Rasterize(std::string_view utf8, const Tex
     SDL_FreeSurface(fill);
 
     auto picture = std::make_shared<const Picture>(width, height, std::move(out));
-    impl_->texts[std::move(key)] = {picture, impl_->frame};
+    impl_->texts.insert_or_assign(
+        TextKey{style.family, key.size, key.color, key.outline, key.outlineColor, std::string(utf8)},
+        Impl::CachedText{picture, impl_->frame});
     return picture;
 }
 
 bool Fonts::ProvidesGlyph(std::string_view family, char32_t codepoint) {
-    auto file = Resolve(family);
+    const FontFile* file = ResolveFile(family);
     if (!file) return false;
     TTF_Font* font = impl_->Open(*file, 16, 0);
     return font && TTF_GlyphIsProvided32(font, Uint32(codepoint)) != 0;

@@ -66,6 +66,9 @@ class Fonts final : public WorldService {
     static std::optional<FontFile> FindCjkFont();
 
   private:
+    const FontFile* ResolveFile(std::string_view family);
+    const FontFile* Cjk();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
