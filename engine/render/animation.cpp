@@ -115,12 +115,31 @@ void Animation::OnEnable() {
 
 void Animation::Sample(const AnimationClip& c, float time) {
     // A target path animates a descendant: a moving body can idle without moving itself.
-    SceneObject* animated = target.empty() ? Owner() : Owner()->Find(target);
+    SceneObject* animated = Animated();
     if (!animated) return;
     Transform& t = animated->GetTransform();
     if (!c.position.empty()) t.SetLocalPosition(AnimationClip::Sample(c.position, time));
     if (!c.rotation.empty()) t.SetLocalEulerAngles(AnimationClip::Sample(c.rotation, time));
     if (!c.scale.empty()) t.SetLocalScale(AnimationClip::Sample(c.scale, time));
+}
+
+SceneObject* Animation::Animated() {
+    if (target.empty()) return Owner();
+    // Found once per path, not every frame; found again when the path changes or the found
+    // object is destroyed or moved out from under this one.
+    SceneObject* found = animated_.Get();
+    if (!found || animatedPath_ != target || !IsUnder(found, Owner())) {
+        found = Owner()->Find(target);
+        animated_ = found;
+        animatedPath_ = target;
+    }
+    return found;
+}
+
+bool Animation::IsUnder(const SceneObject* object, const SceneObject* root) {
+    for (const SceneObject* o = object; o; o = o->Parent())
+        if (o == root) return true;
+    return false;
 }
 
 void Animation::Update() {

@@ -16,6 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 
@@ -66,11 +67,15 @@ class Animation : public Component {
   private:
     // By index and name, since a template or code may replace the clip list while it plays.
     const AnimationClip* Current();
+    SceneObject* Animated();
+    static bool IsUnder(const SceneObject* object, const SceneObject* root);
 
     bool playing_ = false;
     size_t playingIndex_ = 0;
     std::string playingName_;
     float time_ = 0;
+    Ref<SceneObject> animated_;
+    std::string animatedPath_;
 };
 
 }  // namespace engine

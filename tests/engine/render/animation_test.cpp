@@ -92,6 +92,36 @@ TEST_F(AnimationTest, PlayingAnUnknownClipWarnsAndKeepsTheCurrentOne) {
     EXPECT_FALSE(a->IsPlaying());
 }
 
+// The animated descendant is found once, not every frame; the one found must not outlive a
+// change of path or its own replacement.
+TEST_F(AnimationTest, ATargetPathFollowsItsReplacementAndAChangeOfPath) {
+    Animation* a = Make(R"({"name": "bob", "position": [[0, 0, 3, 0], [1, 0, 3, 0]]})");
+    ASSERT_NE(a, nullptr);
+    SceneObject* first = world_.CreateObject("Body", a->Owner());
+    SceneObject* other = world_.CreateObject("Head", a->Owner());
+    a->target = "Body";
+    Step(0.1, 1);
+    EXPECT_NEAR(first->GetTransform().LocalPosition().y, 3, 1e-4f);
+
+    world_.Destroy(first);
+    Step(0.1, 1);
+    SceneObject* second = world_.CreateObject("Body", a->Owner());
+    Step(0.1, 1);
+    EXPECT_NEAR(second->GetTransform().LocalPosition().y, 3, 1e-4f) << "the new Body is animated";
+
+    a->target = "Head";
+    second->GetTransform().SetLocalPosition(Vec3(0.f));
+    Step(0.1, 1);
+    EXPECT_NEAR(other->GetTransform().LocalPosition().y, 3, 1e-4f) << "the new path is animated";
+    EXPECT_NEAR(second->GetTransform().LocalPosition().y, 0, 1e-4f) << "the old path is left alone";
+
+    // Moved out from under the animated object, it is no longer its part.
+    other->SetParent(nullptr);
+    other->GetTransform().SetLocalPosition(Vec3(0.f));
+    Step(0.1, 1);
+    EXPECT_NEAR(other->GetTransform().LocalPosition().y, 0, 1e-4f);
+}
+
 TEST(AnimationClipTest, MalformedKeysRejectTheClip) {
     AnimationClip clip;
     clip.name = "kept";
