@@ -203,6 +203,33 @@ TEST_F(CommandTest, TheLeaderIsTheRunnerFurtherAlongWithTiesToTheComputer) {
     EXPECT_EQ(mgr_->FirstPlayer(), p1);
 }
 
+// The leader check keeps the pair of runners between frames; a runner replaced mid-race must
+// take its place in the pair, not leave a dead or stale one there.
+TEST_F(CommandTest, AReplacedRunnerTakesItsPlaceInTheRace) {
+    mgr_->Remove("Player1");  // the one InitGame made
+    engine::SceneObject* p1 = world_.CreateObject("Player1", GameMain::Root());
+    engine::SceneObject* p2 = world_.CreateObject("Player2", GameMain::Root());
+    mgr_->Add("Player1", p1);
+    mgr_->Add("Player2", p2);
+    Send(EventID::MatchStart);
+    p1->GetTransform().SetPosition({1, 0, 0});
+    p2->GetTransform().SetPosition({5, 0, 10});
+    SendArgs(EventID::PlayerPosChange, p1);
+    RunFrames(1);
+    ASSERT_EQ(mgr_->FirstPlayer(), p2);
+
+    mgr_->Remove("Player1");
+    RunFrames(1);
+    engine::SceneObject* replacement = world_.CreateObject("Player1", GameMain::Root());
+    mgr_->Add("Player1", replacement);
+    replacement->GetTransform().SetPosition({9, 0, 0});
+    for (engine::SceneObject* sender : {p2, replacement}) {
+        SendArgs(EventID::PlayerPosChange, sender);
+        RunFrames(1);
+        EXPECT_EQ(mgr_->FirstPlayer(), replacement) << "sent by " << sender->Name();
+    }
+}
+
 TEST_F(CommandTest, ResetSceneReplaysTheSameLayout) {
     struct Spy {
         std::optional<bool> rebuild;
