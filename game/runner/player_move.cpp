@@ -86,7 +86,6 @@ void PlayerMove::OnCollisionEnter(const engine::Collision& collision) {
     if (collision.contacts.empty() || !collision.contacts[0].thisCollider) return;
     SceneObject* own = collision.contacts[0].thisCollider->Owner();
     if (own->Name().find("Point") == std::string::npos) return;
-    engine::Log::Info("Enter:Leg");
     if (std::find(legPoints.begin(), legPoints.end(), engine::Ref<SceneObject>(own)) == legPoints.end())
         legPoints.emplace_back(own);
     if (legPoints.size() >= 2 && !IsAcc) RotMultiple = 0.1f;
