@@ -189,8 +189,12 @@ int App::Run(std::string_view startScene) {
     if (!Start(startScene)) return 1;
     // Reaching a time or frame limit ends the run as if the process were stopped, not closed:
     // only a quit (window closed, host request, interrupt, scripted "app quit") saves.
-    while (!quit_ && !LimitReached())
+    // A screenshot at 0 s ends the run at its very start; the frame it asks for is still owed.
+    bool firstFrameOwed = !options_.screenshotFile.empty();
+    while (!quit_ && (firstFrameOwed || !LimitReached())) {
         RunFrame();
+        firstFrameOwed = false;
+    }
     if (!options_.dumpStateFile.empty()) {
         std::ofstream out(options_.dumpStateFile);
         out << DumpState().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

@@ -77,6 +77,19 @@ TEST_F(ScreenshotTest, TestSceneShowsLitShapesABackgroundAndChineseText) {
     EXPECT_GT(colours.size(), 2000u);
 }
 
+TEST_F(ScreenshotTest, AShotAtZeroIsTheFirstFrame) {
+    const fs::path shot = dir_ / "first.png";
+    ASSERT_EQ(Run("--scene RenderTest --screenshot '" + shot.string() + "' --screenshot-at 0"), 0)
+        << Stderr();
+    auto picture = Picture::LoadPng(shot);
+    ASSERT_NE(picture, nullptr) << Stderr();
+    EXPECT_EQ(picture->Width(), 540);
+    EXPECT_EQ(picture->Height(), 960);
+    // Drawn, not a blank read-back: the background's sky is already there.
+    EXPECT_GT(picture->PixelAt(270, 20).b, 0.8f);
+    EXPECT_NE(Stderr().find("screenshot written"), std::string::npos) << Stderr();
+}
+
 TEST_F(ScreenshotTest, WindowOptionSetsTheShotsSize) {
     const fs::path shot = dir_ / "small.png";
     ASSERT_EQ(
