@@ -122,8 +122,11 @@ void BM_SceneFrame(benchmark::State& state, const char* scene) {
         while (app.GetWorld().Time().RealtimeSinceStartup() < 3.0)
             app.RunFrame();
         state.SetLabel(system.Backend().Describe());
+        // The frame itself, without the platform's wait for the next refresh.
+        engine::World& world = app.GetWorld();
         for (auto _ : state) {
-            app.RunFrame();
+            world.Input().BeginFrame();
+            world.Tick(1.0 / 60.0);
             system.Backend().Finish();
         }
         state.counters["draws"] = system.LastStats().drawCalls;
