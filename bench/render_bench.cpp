@@ -3,17 +3,24 @@
 // without a display, or in a window under xvfb-run.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <filesystem>
+
+#include "engine/app/app.h"
+#include "engine/app/open_platform.h"
 #include "engine/app/sdl_platform.h"
+#include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/picture.h"
 #include "engine/render/render_system.h"
+#include "game/boot/bootstrap.h"
 
 namespace {
 
@@ -51,7 +58,7 @@ void BM_GatherFrameOf300Boxes(benchmark::State& state) {
 }
 BENCHMARK(BM_GatherFrameOf300Boxes)->Unit(benchmark::kMicrosecond);
 
-// Arg: samples per pixel of the target (1 = no antialiasing; 4 is the game's default).
+// Arg: samples per pixel of the target (1: none, the default on a software renderer; 4 on a GPU).
 void BM_DrawFrameOf300LitBoxes(benchmark::State& state) {
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LEGRACE_MSAA", std::to_string(state.range(0)).c_str(), 1);
@@ -83,5 +90,53 @@ void BM_DrawFrameOf300LitBoxes(benchmark::State& state) {
     state.counters["draws"] = system.LastStats().opaqueDraws;
 }
 BENCHMARK(BM_DrawFrameOf300LitBoxes)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole frame of one of the game's own scenes (logic, UI and drawing) once it has settled, with
+// the draw calls and triangles it sends. The start-up wait and the entry animations run first.
+void BM_SceneFrame(benchmark::State& state, const char* scene) {
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::AppOptions options;
+    options.scene = scene;
+    options.windowWidth = kWidth;
+    options.windowHeight = kHeight;
+    options.windowSizeGiven = true;
+    options.seed = 3;
+    const auto data =
+        std::filesystem::temp_directory_path() / ("legrace-render-bench-" + std::to_string(getpid()));
+    options.dataDir = data.string();
+    engine::OpenedPlatform opened = engine::OpenPlatform(options);
+    if (!opened.ok || !opened.platform) {
+        state.SkipWithError(("no window: " + opened.error).c_str());
+        return;
+    }
+    {
+        engine::App app(options, std::move(opened.platform));
+        app.GetWorld().Resources().AddRoot(LEGRACE_ASSETS_DIR);
+        app.GetWorld().Resources().AddRoot(LEGRACE_GENERATED_DIR);
+        game::InstallGame(app);
+        if (!app.Start(scene)) {
+            state.SkipWithError("the scene does not load");
+            return;
+        }
+        engine::RenderSystem& system = app.GetWorld().Service<engine::RenderSystem>();
+        while (app.GetWorld().Time().RealtimeSinceStartup() < 3.0)
+            app.RunFrame();
+        state.SetLabel(system.Backend().Describe());
+        // The frame itself, without the platform's wait for the next refresh.
+        engine::World& world = app.GetWorld();
+        for (auto _ : state) {
+            world.Input().BeginFrame();
+            world.Tick(1.0 / 60.0);
+            system.Backend().Finish();
+        }
+        state.counters["draws"] = system.LastStats().drawCalls;
+        state.counters["triangles"] = double(system.LastStats().triangles);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+BENCHMARK_CAPTURE(BM_SceneFrame, HomePreview, "HomePreview")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SceneFrame, RacePreview, "RacePreview")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SceneFrame, SkinGallery, "SkinGallery")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -166,12 +166,13 @@ std::optional<FontFile> Fonts::FindCjkFont() {
         if (FaceHasGlyph(file, kProbeGlyph)) return file;
         Log::Warning(std::string("LEGRACE_CJK_FONT=") + setting + " is not a font with Chinese glyphs");
     }
-    if (auto file = AskFontconfig(); file && FaceHasGlyph(*file, kProbeGlyph)) return file;
+    // The known places first: asking fontconfig starts a shell and costs the first frame ~12 ms.
     for (const char* path : kKnownCjkPaths) {
         FontFile file{path, 0};
         std::error_code ec;
         if (std::filesystem::exists(file.path, ec) && FaceHasGlyph(file, kProbeGlyph)) return file;
     }
+    if (auto file = AskFontconfig(); file && FaceHasGlyph(*file, kProbeGlyph)) return file;
     return std::nullopt;
 }
 

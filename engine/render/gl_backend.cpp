@@ -3,9 +3,11 @@
 // OpenGL 3.3 core and OpenGL ES 3.0; only the version line differs.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -190,12 +192,14 @@ struct GpuMesh {
 struct GpuTexture {
     std::weak_ptr<const Picture> source;
     GLuint id = 0;
+    bool opaque = false;
 };
 
-// Samples of the multisampled target; LEGRACE_MSAA=1 turns it off.
-int WantedSamples() {
-    if (const char* s = SDL_getenv("LEGRACE_MSAA")) return SDL_atoi(s) > 1 ? SDL_atoi(s) : 1;
-    return 4;
+bool AllOpaque(const Picture& picture) {
+    const std::vector<uint8_t>& rgba = picture.Rgba();
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return true;
 }
 
 class GlBackend final : public RenderBackend {
@@ -219,11 +223,17 @@ class GlBackend final : public RenderBackend {
     bool CreateTarget(int width, int height);
     void DestroyTarget();
     const GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
-    GLuint Texture(const std::shared_ptr<const Picture>& picture);
+    // Backgrounds are shown near their own size, so they go up without mipmaps.
+    const GpuTexture* Upload(const std::shared_ptr<const Picture>& picture, bool mipmaps);
+    GLuint Texture(const std::shared_ptr<const Picture>& picture) {
+        const GpuTexture* t = Upload(picture, true);
+        return t ? t->id : white_;
+    }
     void SweepUploads();
+    void Resolve();
     void SetViewUniforms(const ViewFrame& view);
     void DrawMesh(const DrawItem& item);
-    void DrawVertices(const std::vector<ColorVertex>& vertices, GLuint texture);
+    void DrawVertices(const ColorVertex* vertices, size_t count, GLuint texture);
 
     gl::Api g_;
     bool loaded_ = false;
@@ -240,6 +250,7 @@ class GlBackend final : public RenderBackend {
     int samples_ = 1;
     GLuint drawFbo_ = 0, resolveFbo_ = 0;
     GLuint msColor_ = 0, msDepth_ = 0, colorRb_ = 0, depthRb_ = 0;
+    bool resolved_ = true;
     long frame_ = 0;
 };
 
@@ -390,7 +401,7 @@ bool GlBackend::Init() {
                                reinterpret_cast<void*>(attributes[i].offset));
     }
     g_.BindVertexArray(0);
-    samples_ = WantedSamples();
+    samples_ = ChooseSamples(str(GL_RENDERER), SDL_getenv("LEGRACE_MSAA"));
     return true;
 }
 
@@ -503,24 +514,24 @@ const GpuMesh* GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
     return &meshes_.emplace(mesh->Id(), m).first->second;
 }
 
-GLuint GlBackend::Texture(const std::shared_ptr<const Picture>& picture) {
-    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return white_;
-    if (auto it = textures_.find(picture->Id()); it != textures_.end()) return it->second.id;
+const GpuTexture* GlBackend::Upload(const std::shared_ptr<const Picture>& picture, bool mipmaps) {
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return nullptr;
+    if (auto it = textures_.find(picture->Id()); it != textures_.end()) return &it->second;
     GpuTexture t;
     t.source = picture;
+    t.opaque = AllOpaque(*picture);
     g_.GenTextures(1, &t.id);
     g_.BindTexture(GL_TEXTURE_2D, t.id);
     g_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows go up top first, so texture coordinate v = 0 is the picture's top.
     g_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->Width(), picture->Height(), 0, GL_RGBA,
                   GL_UNSIGNED_BYTE, picture->Rgba().data());
-    g_.GenerateMipmap(GL_TEXTURE_2D);
-    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    if (mipmaps) g_.GenerateMipmap(GL_TEXTURE_2D);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    textures_.emplace(picture->Id(), t);
-    return t.id;
+    return &textures_.emplace(picture->Id(), t).first->second;
 }
 
 void GlBackend::SetViewUniforms(const ViewFrame& view) {
@@ -555,16 +566,15 @@ void GlBackend::DrawMesh(const DrawItem& item) {
     g_.DrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
 }
 
-void GlBackend::DrawVertices(const std::vector<ColorVertex>& vertices, GLuint texture) {
-    if (vertices.empty()) return;
+void GlBackend::DrawVertices(const ColorVertex* vertices, size_t count, GLuint texture) {
+    if (count == 0) return;
     g_.UseProgram(color_.id);
     g_.ActiveTexture(GL_TEXTURE0);
     g_.BindTexture(GL_TEXTURE_2D, texture);
     g_.BindVertexArray(colorVao_);
     g_.BindBuffer(GL_ARRAY_BUFFER, colorVbo_);
-    g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ColorVertex)), vertices.data(),
-                  GL_STREAM_DRAW);
-    g_.DrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+    g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(ColorVertex)), vertices, GL_STREAM_DRAW);
+    g_.DrawArrays(GL_TRIANGLES, 0, GLsizei(count));
 }
 
 void GlBackend::DrawView(const ViewFrame& view) {
@@ -597,17 +607,23 @@ void GlBackend::DrawView(const ViewFrame& view) {
     if (!view.backgrounds.empty()) {
         g_.Disable(GL_DEPTH_TEST);
         g_.Disable(GL_CULL_FACE);
-        g_.Enable(GL_BLEND);
         g_.UseProgram(color_.id);
         const Mat4 identity(1.f);
         g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
         for (const Background& bg : view.backgrounds) {
+            const GpuTexture* t = Upload(bg.picture, false);
+            // An opaque picture covers the view: blending it would only read pixels it overwrites.
+            if (t && t->opaque && bg.color.a >= 1.f)
+                g_.Disable(GL_BLEND);
+            else
+                g_.Enable(GL_BLEND);
             const uint32_t c = bg.color.PackRgba8();
             const glm::vec4 r = bg.uvRect;
             // Screen bottom is the picture's bottom: v1.
             const ColorVertex a{{-1, -1, 0}, {r.x, r.w}, c}, b{{1, -1, 0}, {r.z, r.w}, c},
                 d{{1, 1, 0}, {r.z, r.y}, c}, e{{-1, 1, 0}, {r.x, r.y}, c};
-            DrawVertices({a, b, d, a, d, e}, Texture(bg.picture));
+            const ColorVertex quad[] = {a, b, d, a, d, e};
+            DrawVertices(quad, std::size(quad), t ? t->id : white_);
         }
         const Mat4 viewProjection = view.projection * view.view;
         g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -642,7 +658,7 @@ void GlBackend::DrawView(const ViewFrame& view) {
             DrawMesh(item);
         } else {
             g_.Disable(GL_CULL_FACE);
-            DrawVertices(item.vertices, Texture(item.texture));
+            DrawVertices(item.vertices.data(), item.vertices.size(), Texture(item.texture));
         }
     }
     g_.DepthMask(GL_TRUE);
@@ -706,12 +722,9 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
 void GlBackend::EndFrame() {
     if (!drawFbo_) return;
     g_.Disable(GL_SCISSOR_TEST);
-    if (drawFbo_ != resolveFbo_) {
-        g_.BindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
-        g_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        g_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    resolved_ = false;
     if (SDL_GL_GetCurrentWindow()) {
+        Resolve();
         g_.BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
         g_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         g_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -719,8 +732,18 @@ void GlBackend::EndFrame() {
     g_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlBackend::Resolve() {
+    if (resolved_ || drawFbo_ == resolveFbo_) return;
+    g_.BindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+    g_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    g_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    resolved_ = true;
+}
+
 std::shared_ptr<Picture> GlBackend::ReadPixels() {
     if (!resolveFbo_ || width_ <= 0 || height_ <= 0) return nullptr;
+    // Without a window nothing needs the resolved frame but a screenshot.
+    Resolve();
     std::vector<uint8_t> rows(size_t(width_) * size_t(height_) * 4);
     g_.BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
     g_.ReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -738,6 +761,14 @@ std::shared_ptr<Picture> GlBackend::ReadPixels() {
 }
 
 }  // namespace
+
+int ChooseSamples(std::string_view renderer, const char* setting) {
+    if (setting && *setting) return std::max(1, SDL_atoi(setting));
+    // A tiled GPU resolves 4x nearly free; a CPU pays for every sample, 7-10 ms a frame at 540 x 960.
+    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (renderer.find(software) != std::string_view::npos) return 1;
+    return 4;
+}
 
 std::unique_ptr<RenderBackend> CreateGlBackend() {
     if (!SDL_GL_GetCurrentContext()) {

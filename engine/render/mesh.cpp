@@ -62,20 +62,21 @@ struct ProfilePoint {
     Vec2 normal;  // (radial, y)
 };
 
-void AddRevolution(Builder& b, const std::vector<ProfilePoint>& profile, float vScale, float vOffset) {
+void AddRevolution(Builder& b, const std::vector<ProfilePoint>& profile, float vScale, float vOffset,
+                   int segments = kRoundSegments) {
     const uint32_t first = uint32_t(b.vertices.size());
-    const int columns = kRoundSegments + 1;  // a seam column for the texture's wrap
+    const int columns = segments + 1;  // a seam column for the texture's wrap
     for (const ProfilePoint& p : profile) {
         for (int s = 0; s < columns; ++s) {
-            const float angle = glm::two_pi<float>() * float(s) / float(kRoundSegments);
+            const float angle = glm::two_pi<float>() * float(s) / float(segments);
             const Vec3 radial(std::sin(angle), 0, std::cos(angle));
             const Vec3 n = glm::normalize(radial * p.normal.x + Vec3(0, p.normal.y, 0));
             b.Vertex(radial * p.radius + Vec3(0, p.y, 0), n,
-                     {float(s) / float(kRoundSegments), p.y * vScale + vOffset});
+                     {float(s) / float(segments), p.y * vScale + vOffset});
         }
     }
     for (size_t row = 0; row + 1 < profile.size(); ++row) {
-        for (int s = 0; s < kRoundSegments; ++s) {
+        for (int s = 0; s < segments; ++s) {
             const uint32_t a = first + uint32_t(row * columns + s);
             const uint32_t c = a + uint32_t(columns);
             const Vec3 mid = (b.vertices[a].normal + b.vertices[c + 1].normal);
@@ -86,9 +87,9 @@ void AddRevolution(Builder& b, const std::vector<ProfilePoint>& profile, float v
     }
 }
 
-std::vector<ProfilePoint> HemisphereProfile(float radius, float centreY, bool top) {
+std::vector<ProfilePoint> HemisphereProfile(float radius, float centreY, bool top,
+                                            int rings = kSphereRings / 2) {
     std::vector<ProfilePoint> rows;
-    const int rings = kSphereRings / 2;
     for (int i = 0; i <= rings; ++i) {
         // From the pole to the equator for the bottom half, from the equator to the pole on top.
         const float t = float(i) / float(rings);
@@ -100,12 +101,12 @@ std::vector<ProfilePoint> HemisphereProfile(float radius, float centreY, bool to
     return rows;
 }
 
-std::shared_ptr<const Mesh> MakeSphere() {
+std::shared_ptr<const Mesh> MakeSphere(int rings, int segments) {
     Builder b;
-    std::vector<ProfilePoint> rows = HemisphereProfile(0.5f, 0, false);
-    std::vector<ProfilePoint> top = HemisphereProfile(0.5f, 0, true);
+    std::vector<ProfilePoint> rows = HemisphereProfile(0.5f, 0, false, rings / 2);
+    std::vector<ProfilePoint> top = HemisphereProfile(0.5f, 0, true, rings / 2);
     rows.insert(rows.end(), top.begin() + 1, top.end());
-    AddRevolution(b, rows, 1, 0.5f);
+    AddRevolution(b, rows, 1, 0.5f, segments);
     return b.Build();
 }
 
@@ -196,8 +197,15 @@ std::shared_ptr<const Mesh> Mesh::Box() {
     return mesh;
 }
 std::shared_ptr<const Mesh> Mesh::Sphere() {
-    static const std::shared_ptr<const Mesh> mesh = MakeSphere();
+    static const std::shared_ptr<const Mesh> mesh = MakeSphere(kSphereRings, kRoundSegments);
     return mesh;
+}
+std::shared_ptr<const Mesh> Mesh::SphereFor(float pixelDiameter) {
+    // Each level keeps the outline within about a pixel of the true circle at the sizes it serves.
+    static const std::shared_ptr<const Mesh> middle = MakeSphere(10, 20);
+    static const std::shared_ptr<const Mesh> small = MakeSphere(6, 12);
+    if (!(pixelDiameter < 120.f)) return Sphere();
+    return pixelDiameter < 40.f ? small : middle;
 }
 std::shared_ptr<const Mesh> Mesh::Cylinder() {
     static const std::shared_ptr<const Mesh> mesh = MakeCylinder();

@@ -50,6 +50,9 @@ class Mesh {
     // (towards a camera with identity rotation). All are centred on the origin.
     static std::shared_ptr<const Mesh> Box();
     static std::shared_ptr<const Mesh> Sphere();
+    // The unit sphere with as many triangles as a sphere so many pixels across needs: fewer for
+    // small and far ones. Sphere() itself for large ones or an unknown size (NaN).
+    static std::shared_ptr<const Mesh> SphereFor(float pixelDiameter);
     static std::shared_ptr<const Mesh> Cylinder();
     static std::shared_ptr<const Mesh> Capsule();
     static std::shared_ptr<const Mesh> Quad();

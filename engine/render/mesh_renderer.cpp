@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -63,6 +65,11 @@ void MeshRenderer::Collect(const ViewContext& context, ViewFrame& frame) const {
     item.mesh = std::move(m);
     item.model = GetTransform().LocalToWorld();
     if (!context.Sees(item.mesh->LocalBounds().Transformed(item.model))) return;
+    if (item.mesh == Mesh::Sphere()) {
+        const float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
+                                      glm::length(Vec3(item.model[2]))});
+        item.mesh = Mesh::SphereFor(context.PixelDiameter(Vec3(item.model[3]), 0.5f * scale));
+    }
     item.color = color;
     if (!texture.empty() && context.resources) item.texture = Pictures::Get(*context.resources, texture);
     item.lit = lit;

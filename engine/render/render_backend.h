@@ -3,6 +3,7 @@
 // copies it to the window; the null back end (headless runs) draws nothing.
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -37,6 +38,10 @@ class NullBackend : public RenderBackend {
     int TargetHeight() const override { return 0; }
     std::string Describe() const override { return "no rendering"; }
 };
+
+// Samples per pixel of the frame's target: `setting` (LEGRACE_MSAA) when given, else none on a
+// software renderer (named by GL_RENDERER) and 4 on a GPU.
+int ChooseSamples(std::string_view renderer, const char* setting);
 
 // OpenGL 3.3 core (or OpenGL ES 3.0) on the context current on this thread; nullptr, with the
 // reason in the log, when there is none or it is too old.

@@ -1,5 +1,8 @@
 #include "engine/render/render_frame.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -33,6 +36,12 @@ bool ViewContext::Sees(const Bounds& bounds) const {
         if (glm::dot(n, c) + plane.w + reach < 0) return false;
     }
     return true;
+}
+
+float ViewContext::PixelDiameter(const Vec3& centre, float radius) const {
+    const glm::vec4 clip = projection * (view * glm::vec4(centre, 1.f));
+    if (viewportHeight <= 0 || clip.w < 1e-3f) return std::numeric_limits<float>::quiet_NaN();
+    return 2.f * radius * std::abs(projection[1][1]) / clip.w * viewportHeight * 0.5f;
 }
 
 }  // namespace engine

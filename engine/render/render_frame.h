@@ -79,6 +79,8 @@ struct ViewContext {
     ViewContext(const Camera& camera, float aspect, Resources* resources);
     // Whether any part of the box may be inside the camera's view volume.
     bool Sees(const Bounds& bounds) const;
+    // How many pixels tall a sphere of this radius around this point appears; NaN when unknown.
+    float PixelDiameter(const Vec3& centre, float radius) const;
 
     const Camera* camera = nullptr;
     Resources* resources = nullptr;
@@ -86,6 +88,7 @@ struct ViewContext {
     Vec3 cameraForward{0, 0, 1};
     bool orthographic = false;
     float aspect = 1;
+    float viewportHeight = 0;  // pixels; 0 when unknown
     Mat4 view{1.f};
     Mat4 projection{1.f};
     glm::vec4 planes[6];  // inward-facing: a point p is inside when dot(plane, (p, 1)) >= 0

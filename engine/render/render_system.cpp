@@ -13,6 +13,7 @@
 #include "engine/render/fonts.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/picture.h"
 #include "engine/render/screen_text.h"
@@ -48,7 +49,8 @@ std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeig
                          r.w * float(targetHeight)};
         if (view.viewport.z < 1 || view.viewport.w < 1) continue;
         const float aspect = view.viewport.z / view.viewport.w;
-        const ViewContext context(*camera, aspect, &world_.Resources());
+        ViewContext context(*camera, aspect, &world_.Resources());
+        context.viewportHeight = view.viewport.w;
         view.clear = camera->clearFlags;
         view.clearColor = camera->backgroundColor;
         view.view = context.view;
@@ -101,6 +103,7 @@ std::shared_ptr<ViewFrame> RenderSystem::GatherObjectView(const SceneObject& hol
     view->lighting.fog = false;
     ViewContext context;
     context.resources = &world_.Resources();
+    context.viewportHeight = h;
     context.cameraPosition = view->cameraPosition;
     context.cameraForward = view->cameraForward;
     context.orthographic = true;
@@ -130,14 +133,25 @@ void RenderSystem::RenderFrame() {
         views.push_back(std::move(clear));
     }
     stats_ = {};
+    auto countDraws = [this](const ViewFrame& view) {
+        stats_.drawCalls += int(view.backgrounds.size() + view.opaque.size() + view.blended.size());
+        stats_.triangles += long(view.backgrounds.size()) * 2;
+        for (const auto* list : {&view.opaque, &view.blended})
+            for (const DrawItem& item : *list)
+                stats_.triangles += long(item.mesh ? item.mesh->Indices().size() : item.vertices.size()) / 3;
+    };
     for (const ViewFrame& view : views) {
         backend_->DrawView(view);
         ++stats_.views;
         stats_.opaqueDraws += int(view.opaque.size());
         stats_.blendedDraws += int(view.blended.size());
+        countDraws(view);
     }
 
-    Batch2D batch(width, height);
+    if (!batch_ || batch_->Width() != width || batch_->Height() != height)
+        batch_ = std::make_unique<Batch2D>(width, height);
+    Batch2D& batch = *batch_;
+    batch.Clear();
     for (const ScreenText* text : live_.texts)
         if (text->IsActiveAndEnabled()) text->Draw(batch);
     // A drawer may remove itself (or another) while it runs: walk a copy.
@@ -145,7 +159,17 @@ void RenderSystem::RenderFrame() {
     for (const auto& [id, draw] : overlays)
         world_.Guard("overlay", [&batch, &draw = draw] { draw(batch); });
     stats_.overlayVertices = int(batch.Vertices().size());
+    for (const Batch2D::Command& command : batch.Commands()) {
+        if (command.view) {
+            countDraws(*command.view);
+        } else {
+            ++stats_.drawCalls;
+            stats_.triangles += long(command.vertexCount) / 3;
+        }
+    }
     if (!batch.Commands().empty()) backend_->DrawOverlay(batch);
+    // Let go of the frame's pictures and views now, not a frame later.
+    batch.Clear();
     backend_->EndFrame();
     world_.Service<Fonts>().EndFrame();
 

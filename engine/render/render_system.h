@@ -54,6 +54,9 @@ struct RenderStats {
     int opaqueDraws = 0;
     int blendedDraws = 0;
     int overlayVertices = 0;
+    // Every draw call of the frame, models inside the UI included, and the triangles they send.
+    int drawCalls = 0;
+    long triangles = 0;
 };
 
 class RenderSystem final : public WorldService {
@@ -101,6 +104,8 @@ class RenderSystem final : public WorldService {
     int nextOverlay_ = 1;
     ScreenshotRequest screenshot_;
     bool warnedNoCamera_ = false;
+    // Kept from frame to frame so that its vertex and command lists keep their room.
+    std::unique_ptr<Batch2D> batch_;
     RenderStats stats_;
     ScopedFrameHook hook_;
 };

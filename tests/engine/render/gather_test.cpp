@@ -5,6 +5,7 @@
 
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "tests/engine/render/render_fixture.h"
@@ -169,6 +170,29 @@ TEST_F(GatherTest, MissingPicturesAreReportedOnceAndDrawNothing) {
         if (m.kind == LogKind::Error && m.text.find("no_such_picture") != std::string::npos) ++errors;
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(Views()[0].blended.empty());
+}
+
+// The camera looks along +Z from z = -10 with a 60 degree field over 160 pixels: a sphere of
+// diameter d at distance z spans about d * 1.73 / z * 80 pixels.
+TEST_F(GatherTest, SpheresGetTheDetailOfTheirSizeOnScreen) {
+    const struct {
+        float z, diameter;
+        std::shared_ptr<const Mesh> expected;
+    } cases[] = {
+        {0, 1, Mesh::SphereFor(14)},   // far and small
+        {0, 8, Mesh::SphereFor(111)},  // as large but far
+        {-5, 8, Mesh::Sphere()},       // near and large
+        {-9.5f, 1, Mesh::Sphere()},    // small but at the lens
+    };
+    for (const auto& c : cases) {
+        MeshRenderer* ball = Add<MeshRenderer>("Ball", {0, 0, c.z});
+        ball->mesh = "Sphere";
+        ball->GetTransform().SetLocalScale(Vec3(c.diameter));
+        const auto views = Views();
+        ASSERT_EQ(views[0].opaque.size(), 1u);
+        EXPECT_EQ(views[0].opaque[0].mesh, c.expected) << "diameter " << c.diameter << " at z " << c.z;
+        ball->Owner()->SetActive(false);
+    }
 }
 
 }  // namespace

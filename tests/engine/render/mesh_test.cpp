@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -56,6 +57,34 @@ INSTANTIATE_TEST_SUITE_P(Meshes, PrimitiveTest,
                                            PrimitiveCase{"Capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
                                            PrimitiveCase{"Quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The sphere chosen for a size on screen: its facets may cut into the outline by at most about a
+// pixel (the flattening a player would notice), no more triangles for a smaller sphere, and the
+// same faces turned outwards that culling relies on.
+TEST(MeshTest, SphereDetailFollowsItsSizeOnScreen) {
+    const float sizes[] = {2, 20, 39, 40, 80, 119, 120, 200};
+    size_t previous = 0;
+    for (float pixels : sizes) {
+        auto mesh = Mesh::SphereFor(pixels);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_GE(mesh->Indices().size(), previous) << pixels << " px";
+        previous = mesh->Indices().size();
+        float deepest = 0.5f;
+        for (size_t i = 0; i < mesh->Indices().size(); i += 3) {
+            const Vec3 p[3] = {mesh->Vertices()[mesh->Indices()[i]].position,
+                               mesh->Vertices()[mesh->Indices()[i + 1]].position,
+                               mesh->Vertices()[mesh->Indices()[i + 2]].position};
+            const Vec3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
+            if (glm::length(n) < 1e-9f) continue;
+            EXPECT_GT(glm::dot(n, p[0] + p[1] + p[2]), 0) << pixels << " px, face " << i / 3;
+            for (int e = 0; e < 3; ++e)
+                deepest = std::min(deepest, glm::length((p[e] + p[(e + 1) % 3]) * 0.5f));
+        }
+        EXPECT_LE((0.5f - deepest) * pixels, 1.5f) << pixels << " px";
+    }
+    EXPECT_EQ(Mesh::SphereFor(std::nanf("")), Mesh::Sphere());
+    EXPECT_LT(Mesh::SphereFor(10)->Indices().size(), Mesh::Sphere()->Indices().size());
+}
 
 TEST(MeshTest, UnknownPrimitiveIsNull) {
     EXPECT_EQ(Mesh::Primitive("Teapot"), nullptr);
