@@ -167,9 +167,19 @@ GObject* GComponent::HitTest(Vec2 local) {
 }
 
 void GComponent::Advance(double dt) {
-    const auto children = children_;
-    for (const auto& child : children)
+    if (inAdvance_) {  // re-entered from a child's callback: its own copy, as it may be rare
+        const auto children = children_;
+        for (const auto& child : children)
+            if (child->InternalVisible()) child->Advance(dt);
+        return;
+    }
+    inAdvance_ = true;
+    advancing_.assign(children_.begin(), children_.end());
+    for (const auto& child : advancing_)
         if (child->InternalVisible()) child->Advance(dt);
+    // Children taken off during the walk must not be kept alive by the copy.
+    advancing_.clear();
+    inAdvance_ = false;
 }
 
 void GComponent::OnSizeChanged(Vec2 previous) {

@@ -78,6 +78,10 @@ class GComponent : public GObject {
 
   private:
     std::vector<GObjectPtr> children_;
+    // Advance walks a copy, since a child's animation may add or remove children; the copy is
+    // kept so that a frame allocates nothing once the tree has settled.
+    std::vector<GObjectPtr> advancing_;
+    bool inAdvance_ = false;
     std::vector<std::unique_ptr<Controller>> controllers_;
     std::vector<std::unique_ptr<Transition>> transitions_;
     bool opaque_ = false;

@@ -90,7 +90,7 @@ void GRoot::TrackWindow(Window* window) {
 
 GObject* GRoot::HitTestScreen(Vec2 screen) {
     const Vec2 local = GlobalToLocal(screen);
-    const auto children = Children();
+    const auto& children = Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const Affine2 m = ChildToLocal(**it);
         if (m.IsSingular()) continue;

@@ -36,6 +36,8 @@ class GRoot : public GComponent {
     bool HasModalWindow() const { return TopModalWindow() != nullptr; }
     // Every live window of this world, shown or not.
     std::vector<Window*> Windows() const;
+    // The same without building a list (some entries may be gone): for lookups every frame.
+    const std::vector<Ref<Window>>& TrackedWindows() const { return windows_; }
     void TrackWindow(Window* window);
 
     // The element that a touch at this screen point reaches: the topmost shown, touchable

@@ -149,8 +149,12 @@ void UIGame::LoadScene() {
 }
 
 void UIGame::PlayerPosChange(engine::SceneObject* player) {
-    engine::SceneObject* root = GameRoot();
-    LevelCreate* levels = root ? root->GetComponent<LevelCreate>() : nullptr;
+    LevelCreate* levels = levels_.Get();
+    if (!levels) {
+        engine::SceneObject* root = GameRoot();
+        levels = root ? root->GetComponent<LevelCreate>() : nullptr;
+        levels_ = levels;
+    }
     if (!levels) return;
     const float a = levels->GetStartPos(player->Name()).x;
     const float b = levels->GetEndPos(player->Name()).x;

@@ -32,6 +32,7 @@ class GTextField;
 namespace game {
 
 class DrawLine;
+class LevelCreate;
 class PlayerData;
 
 class UIGame : public UIPanel {
@@ -86,6 +87,8 @@ class UIGame : public UIPanel {
     engine::Ref<engine::Trackable> Owner() const;
 
     engine::Ref<engine::Camera> uiCamera;
+    // The level builder on the game's root, found once rather than by name every frame.
+    engine::Ref<LevelCreate> levels_;
     engine::Ref<engine::LineRenderer> lineRenderer;
     engine::Ref<DrawLine> drwaLine;
     std::vector<engine::TimerHandle> countDownTimers;

@@ -35,8 +35,8 @@ std::string WindowName(const engine::ui::Window& w) {
 engine::ui::GComponent* TopComponent(const std::string& name, engine::ui::GRoot& root) {
     if (UIManager* manager = ExistingManager())
         if (UIPanel* panel = manager->FindPanel(name)) return panel->UIObject.get();
-    for (engine::ui::Window* w : root.Windows())
-        if (WindowName(*w) == name) return w->ContentPane();
+    for (const auto& ref : root.TrackedWindows())
+        if (engine::ui::Window* w = ref.Get(); w && WindowName(*w) == name) return w->ContentPane();
     return nullptr;
 }
 
