@@ -140,4 +140,27 @@ void BM_BulletAloneStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletAloneStep);
 
+// Tearing a track down: every static collider removed in one frame. Time per collider should
+// stay flat as the track grows.
+void BM_TearDownColliders(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::World world;
+        world.Service<engine::Physics>();
+        engine::SceneObject* track = world.CreateObject("Track");
+        for (int i = 0; i < count; ++i) {
+            engine::SceneObject* o = world.CreateObject("Box", track);
+            o->GetTransform().SetPosition(Vec3(float(i % 50) * 2, 0, float(i / 50) * 2));
+            o->AddComponent<engine::BoxCollider>();
+        }
+        world.Tick(0.02);
+        state.ResumeTiming();
+        world.Destroy(track);
+        world.Tick(0.02);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_TearDownColliders)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Behaviour attached to a scene object. The world calls the protected hooks at fixed moments
 // of the frame; a hook that throws is logged and the frame goes on.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/ref.h"
@@ -33,9 +34,11 @@ class Component : public Trackable {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // Most components do nothing per frame: the first run of one of these empty defaults tells
+    // the world to call that hook no more. An override therefore never calls the base one.
+    virtual void Update() { idleHooks_ |= kIdleUpdate; }
+    virtual void FixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
+    virtual void LateUpdate() { idleHooks_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -56,6 +59,8 @@ class Component : public Trackable {
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
+    static constexpr uint8_t kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleLateUpdate = 4;
+    uint8_t idleHooks_ = 0;
 };
 
 }  // namespace engine

@@ -93,6 +93,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         scene_ = &world_.ActiveScene();
         scene_->roots_.push_back(std::move(self));
     }
+    transform_.OnParentChanged();
 
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);

@@ -13,17 +13,17 @@ const Transform* Transform::ParentTransform() const {
 
 void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    ++version_;
+    Touch();
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    ++version_;
+    Touch();
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
     localScale_ = s;
-    ++version_;
+    Touch();
 }
 
 Mat4 Transform::LocalMatrix() const {
@@ -31,28 +31,71 @@ Mat4 Transform::LocalMatrix() const {
     return glm::scale(m, localScale_);
 }
 
+void Transform::Touch() {
+    ++version_;
+    MarkWorldDirty();
+}
+
+void Transform::OnParentChanged() {
+    MarkWorldDirty();
+}
+
+void Transform::MarkWorldDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    inverseDirty_ = true;
+    ++worldVersion_;
+    for (size_t i = 0; i < owner_.ChildCount(); ++i)
+        owner_.Child(i)->GetTransform().MarkWorldDirty();
+}
+
+void Transform::Refresh() const {
+    if (!dirty_) return;
+    // The same products, in the same order, as deriving each value afresh from the parent's:
+    // caching must not move anything by a rounding step.
+    if (const Transform* parent = ParentTransform()) {
+        parent->Refresh();
+        world_ = parent->world_ * LocalMatrix();
+        position_ = Vec3(parent->world_ * glm::vec4(localPosition_, 1.f));
+        rotation_ = parent->rotation_ * localRotation_;
+        lossyScale_ = parent->lossyScale_ * localScale_;
+    } else {
+        world_ = LocalMatrix();
+        position_ = localPosition_;
+        rotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    inverseDirty_ = true;
+    dirty_ = false;
+}
+
 Mat4 Transform::LocalToWorld() const {
-    const Transform* parent = ParentTransform();
-    return parent ? parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+    Refresh();
+    return world_;
 }
 
 Mat4 Transform::WorldToLocal() const {
-    return glm::inverse(LocalToWorld());
+    Refresh();
+    if (inverseDirty_) {
+        inverse_ = glm::inverse(world_);
+        inverseDirty_ = false;
+    }
+    return inverse_;
 }
 
 Vec3 Transform::Position() const {
-    const Transform* parent = ParentTransform();
-    return parent ? parent->TransformPoint(localPosition_) : localPosition_;
+    Refresh();
+    return position_;
 }
 
 Quat Transform::Rotation() const {
-    const Transform* parent = ParentTransform();
-    return parent ? parent->Rotation() * localRotation_ : localRotation_;
+    Refresh();
+    return rotation_;
 }
 
 Vec3 Transform::LossyScale() const {
-    const Transform* parent = ParentTransform();
-    return parent ? parent->LossyScale() * localScale_ : localScale_;
+    Refresh();
+    return lossyScale_;
 }
 
 void Transform::SetPosition(const Vec3& p) {
@@ -66,11 +109,13 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return Vec3(LocalToWorld() * glm::vec4(local, 1.f));
+    Refresh();
+    return Vec3(world_ * glm::vec4(local, 1.f));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(WorldToLocal() * glm::vec4(world, 1.f));
+    WorldToLocal();
+    return Vec3(inverse_ * glm::vec4(world, 1.f));
 }
 
 void Transform::Translate(const Vec3& delta, Space space) {

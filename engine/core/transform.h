@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent. World values are
-// derived on every read, so they are always current, whoever moved which ancestor.
+// cached and recomputed on the first read after this transform or an ancestor changed, so they
+// are always current, whoever moved which ancestor.
 #include <cstdint>
 
 #include "engine/core/math.h"
@@ -60,13 +61,34 @@ class Transform {
     // Bumped by every change of this transform's own local values; lets observers such as the
     // physics layer notice that game code moved an object.
     uint64_t Version() const { return version_; }
+    // Grows whenever the world pose may have changed: a change of this transform or of any
+    // ancestor, or a new parent. Unchanged means the world values are exactly as last read.
+    uint64_t WorldVersion() const {
+        Refresh();
+        return worldVersion_;
+    }
+    // The owner was given a new parent: everything below it sits somewhere new.
+    void OnParentChanged();
 
   private:
+    void Touch();
+    void MarkWorldDirty();
+    void Refresh() const;
     SceneObject& owner_;
     Vec3 localPosition_{0.f};
     Quat localRotation_{kIdentityRotation};
     Vec3 localScale_{1.f};
     uint64_t version_ = 0;
+    // A dirty transform always has dirty descendants: a cache is only filled after its parent's,
+    // so marking can stop at the first node that is dirty already.
+    uint64_t worldVersion_ = 0;
+    mutable bool dirty_ = true;
+    mutable bool inverseDirty_ = true;
+    mutable Mat4 world_{1.f};
+    mutable Mat4 inverse_{1.f};
+    mutable Vec3 position_{0.f};
+    mutable Quat rotation_{kIdentityRotation};
+    mutable Vec3 lossyScale_{1.f};
 };
 
 }  // namespace engine

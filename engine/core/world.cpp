@@ -355,11 +355,11 @@ void World::RunPendingStarts() {
     }
 }
 
-void World::ForEachLiveStarted(void (Component::*hook)()) {
+void World::ForEachLiveStarted(void (Component::*hook)(), uint8_t idleBit) {
     // Components added during the loop are appended; they are not started, so they wait.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && c->started_) Invoke(c, hook);
+        if (c && c->live_ && c->started_ && !(c->idleHooks_ & idleBit)) Invoke(c, hook);
     }
 }
 
@@ -537,9 +537,9 @@ void World::Tick(double realDelta) {
     RunFixedSteps();
     RunPendingStarts();
     RunHooks(FrameStep::Input);
-    ForEachLiveStarted(&Component::Update);
+    ForEachLiveStarted(&Component::Update, Component::kIdleUpdate);
     RunHooks(FrameStep::Flow);
-    ForEachLiveStarted(&Component::LateUpdate);
+    ForEachLiveStarted(&Component::LateUpdate, Component::kIdleLateUpdate);
     RunHooks(FrameStep::Render);
     FlushDestroyed();
     ProcessSceneLoads();
@@ -552,7 +552,7 @@ void World::RunFixedSteps() {
     int steps = 0;
     while (physicsAccumulator_ >= kStep - 1e-9 && steps < kMaxSteps) {
         time_.SetInFixedStep(true);
-        ForEachLiveStarted(&Component::FixedUpdate);
+        ForEachLiveStarted(&Component::FixedUpdate, Component::kIdleFixedUpdate);
         RunHooks(FrameStep::Physics);
         time_.SetInFixedStep(false);
         physicsAccumulator_ -= kStep;

@@ -147,7 +147,7 @@ class World {
     static void ReportException(std::string_view where, std::string_view what);
     void WakeTree(SceneObject* object);
     void RunPendingStarts();
-    void ForEachLiveStarted(void (Component::*hook)());
+    void ForEachLiveStarted(void (Component::*hook)(), uint8_t idleBit);
     void FlushDestroyed();
     void DestroyNow(SceneObject* object);
     void DestroyNow(Component* component);

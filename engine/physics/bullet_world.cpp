@@ -76,6 +76,7 @@ BulletWorld::BulletWorld(World& world)
 
 BulletWorld::~BulletWorld() {
     for (auto& cs : colliders_) {
+        if (!cs) continue;
         RemoveOwnObject(*cs);
         cs->collider->state_ = nullptr;
     }
@@ -125,7 +126,7 @@ void BulletWorld::ReaddAll() {
         AddBody(*bs);
     }
     for (auto& cs : colliders_) {
-        if (!cs->object) continue;
+        if (!cs || !cs->object) continue;
         RemoveOwnObject(*cs);
         AddOwnObject(*cs);
     }
@@ -139,6 +140,7 @@ ColliderState* BulletWorld::NewCollider(Collider& collider) {
     cs->collider = &collider;
     cs->serial = nextSerial_++;
     collider.state_ = cs.get();
+    cs->index = colliders_.size();
     colliders_.push_back(std::move(cs));
     return colliders_.back().get();
 }
@@ -153,12 +155,18 @@ void BulletWorld::Unregister(Collider& collider) {
     if (!cs) return;
     Detach(*cs);
     collider.state_ = nullptr;
-    auto it =
-        std::find_if(colliders_.begin(), colliders_.end(), [cs](const auto& p) { return p.get() == cs; });
-    std::unique_ptr<ColliderState> own = std::move(*it);
-    colliders_.erase(it);
+    std::unique_ptr<ColliderState> own = std::move(colliders_[cs->index]);
+    colliderGaps_ = true;
     // The books are straight before any game code runs, since the callbacks may do anything.
     EndPairs(*own);
+}
+
+void BulletWorld::CloseColliderGaps() {
+    if (!colliderGaps_) return;
+    std::erase_if(colliders_, [](const auto& cs) { return !cs; });
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        colliders_[i]->index = i;
+    colliderGaps_ = false;
 }
 
 void BulletWorld::Register(Rigidbody& rb) {
@@ -493,11 +501,21 @@ void BulletWorld::SyncBody(BodyState& bs) {
 }
 
 void BulletWorld::Sync() {
+    CloseColliderGaps();
     if (layersChanged_) ReaddAll();
     for (size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        SyncCollider(*colliders_[i]);
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        ColliderState& cs = *colliders_[i];
+        const uint64_t version = cs.collider->Owner()->GetTransform().WorldVersion();
+        // Most colliders are the track standing still: nothing above them moved, so only what
+        // game code may set directly on the collider is looked at.
+        if (version == cs.seenVersion && !(cs.trigger && cs.body) && cs.collider->isTrigger == cs.trigger &&
+            (cs.body || cs.collider->Owner()->Layer() == cs.layer) && cs.collider->Shape() == cs.params)
+            continue;
+        SyncCollider(cs);
+        cs.seenVersion = version;
+    }
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
 }

@@ -59,6 +59,9 @@ struct ColliderState : Record {
     std::unique_ptr<btCollisionObject> object;
     int layer = 0;
     ChainHash chain;
+    // The owner's world version at the last sync: while it holds, the chain cannot have changed.
+    uint64_t seenVersion = ~0ull;
+    size_t index = 0;  // slot in BulletWorld::colliders_
     int memberIndex = -1;
     // The step in which it last moved within its body; see BulletWorld::MovedWithinBody.
     uint64_t movedInStep = 0;
@@ -187,7 +190,11 @@ class BulletWorld {
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
+    // In registration order, which the sync and re-adding keep; a removed collider leaves an
+    // empty slot until the next sync closes the gaps, so that tearing a track down is linear.
     std::vector<std::unique_ptr<ColliderState>> colliders_;
+    bool colliderGaps_ = false;
+    void CloseColliderGaps();
     std::vector<std::unique_ptr<BodyState>> bodies_;
     uint64_t nextSerial_ = 1;
     uint64_t step_ = 1;  // the step the next Sync prepares

@@ -323,6 +323,40 @@ TEST_F(LifecycleTest, TearingDownTheWorldDisablesAndDestroysEverything) {
     EXPECT_EQ(&World::Current(), &world);
 }
 
+// Only the hooks a type overrides keep being called; each is found idle on its own.
+class LateAndFixedOnly : public Component {
+  public:
+    int lates = 0, fixeds = 0;
+
+  protected:
+    void LateUpdate() override { ++lates; }
+    void FixedUpdate() override { ++fixeds; }
+};
+class LateAndFixedAndUpdate : public LateAndFixedOnly {
+  public:
+    int updates = 0;
+
+  protected:
+    void Update() override { ++updates; }
+};
+
+TEST_F(LifecycleTest, HooksATypeOverridesRunEveryFrameWhileTheOthersAreLeftOut) {
+    auto* some = world.CreateObject("some")->AddComponent<LateAndFixedOnly>();
+    auto* all = world.CreateObject("all")->AddComponent<LateAndFixedAndUpdate>();
+    Step(3);
+    some->SetEnabled(false);
+    const int fixedsBefore = all->fixeds;
+    Step();
+    const int missed = all->fixeds - fixedsBefore;
+    some->SetEnabled(true);
+    Step(2);
+    EXPECT_GT(missed, 0);
+    EXPECT_EQ(some->lates, 5);
+    EXPECT_EQ(some->fixeds, all->fixeds - missed);
+    EXPECT_EQ(all->lates, 6);
+    EXPECT_EQ(all->updates, 6);
+}
+
 TEST(Refs, ExpireWithTheirTargetAndAreNotRevivedByAReusedSlot) {
     World world;
     SceneObject* a = world.CreateObject("a");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "tests/engine/support/world_fixture.h"
 
 namespace engine {
@@ -157,6 +160,97 @@ TEST_F(TransformTest, EveryLocalChangeBumpsTheVersion) {
     v = t.Version();
     (void)t.Position();
     EXPECT_EQ(t.Version(), v);
+}
+
+// World values worked out from the local ones alone, as if nothing were cached.
+Mat4 FreshLocalToWorld(const SceneObject* o) {
+    Mat4 m(1.f);
+    for (; o; o = o->Parent())
+        m = o->GetTransform().LocalMatrix() * m;
+    return m;
+}
+
+struct CacheCase {
+    const char* name;
+    // Changes something above, or the place of, a child whose world values were just read.
+    std::function<void(SceneObject* grandparent, SceneObject* parent, SceneObject* child, SceneObject* other)>
+        change;
+};
+
+class TransformCacheTest : public TransformTest, public ::testing::WithParamInterface<CacheCase> {};
+
+TEST_P(TransformCacheTest, WorldValuesReadEarlierFollowTheChange) {
+    SceneObject* grandparent = MakeParent();
+    SceneObject* parent = world.CreateObject("P", grandparent);
+    parent->GetTransform().SetLocalPosition({0, 3, 0});
+    SceneObject* child = world.CreateObject("C", parent);
+    child->GetTransform().SetLocalPosition({1, 0, 0});
+    SceneObject* other = world.CreateObject("Other");
+    other->GetTransform().SetLocalPosition({0, 0, -7});
+    other->GetTransform().SetLocalEulerAngles({30, 0, 0});
+    Transform& t = child->GetTransform();
+    (void)t.Position();
+    (void)t.InverseTransformPoint(Vec3(0.f));
+    const uint64_t before = t.WorldVersion();
+
+    GetParam().change(grandparent, parent, child, other);
+
+    EXPECT_GT(t.WorldVersion(), before);
+    const Mat4 fresh = FreshLocalToWorld(child);
+    EXPECT_TRUE(Near(t.Position(), Vec3(fresh[3])));
+    EXPECT_TRUE(Near(t.TransformPoint({0, 0, 1}), Vec3(fresh * glm::vec4(0, 0, 1, 1))));
+    EXPECT_TRUE(Near(t.InverseTransformPoint(Vec3(fresh[3])), Vec3(0.f)));
+    EXPECT_TRUE(Near(t.Forward(), glm::normalize(Vec3(fresh[2]))));
+    EXPECT_TRUE(Near(t.LossyScale(), Vec3(glm::length(Vec3(fresh[0])), glm::length(Vec3(fresh[1])),
+                                          glm::length(Vec3(fresh[2])))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TransformCacheTest,
+    ::testing::Values(CacheCase{"GrandparentMoved",
+                                [](SceneObject* g, SceneObject*, SceneObject*, SceneObject*) {
+                                    g->GetTransform().SetLocalPosition({-4, 1, 2});
+                                }},
+                      CacheCase{"GrandparentTurned",
+                                [](SceneObject* g, SceneObject*, SceneObject*, SceneObject*) {
+                                    g->GetTransform().Rotate({0, 0, 1}, 45, Space::World);
+                                }},
+                      CacheCase{"GrandparentScaled",
+                                [](SceneObject* g, SceneObject*, SceneObject*, SceneObject*) {
+                                    g->GetTransform().SetLocalScale({1, 3, 0.5f});
+                                }},
+                      // Marking stops at a node that is dirty already; the one below must still be seen.
+                      CacheCase{"ParentThenGrandparentMoved",
+                                [](SceneObject* g, SceneObject* p, SceneObject*, SceneObject*) {
+                                    p->GetTransform().SetLocalPosition({0, 5, 0});
+                                    g->GetTransform().SetLocalPosition({1, 1, 1});
+                                }},
+                      CacheCase{"ParentMovedUnderAnotherKeepingItsLocalPose",
+                                [](SceneObject*, SceneObject* p, SceneObject*, SceneObject* o) {
+                                    p->SetParent(o, false);
+                                }},
+                      CacheCase{"ChildMovedToTheRootKeepingItsLocalPose",
+                                [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) {
+                                    c->SetParent(nullptr, false);
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransformTest, TheWorldVersionHoldsWhileNothingAboveChanges) {
+    SceneObject* parent = MakeParent();
+    SceneObject* child = world.CreateObject("C", parent);
+    SceneObject* sibling = world.CreateObject("S", parent);
+    Transform& t = child->GetTransform();
+    const uint64_t v = t.WorldVersion();
+    (void)t.Position();
+    (void)parent->GetTransform().WorldToLocal();
+    sibling->GetTransform().SetLocalPosition({0, 9, 0});
+    EXPECT_EQ(t.WorldVersion(), v);
+    // A version read without the pose still sees the next change, and the one after it.
+    parent->GetTransform().SetLocalPosition({1, 2, 3});
+    const uint64_t moved = t.WorldVersion();
+    EXPECT_GT(moved, v);
+    parent->GetTransform().SetLocalPosition({3, 2, 1});
+    EXPECT_GT(t.WorldVersion(), moved);
 }
 
 }  // namespace

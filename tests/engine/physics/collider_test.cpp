@@ -215,5 +215,45 @@ TEST_F(ColliderTest, TemplatesSetBodyAndColliderFields) {
     EXPECT_EQ(crate->GetTransform().Position().y, 3.f);  // no gravity for this one
 }
 
+// A collider standing still is skipped by the sync unless what game code set on it changed.
+TEST_F(ColliderTest, ChangesMadeToAStillStaticColliderAreTakenUp) {
+    BoxCollider* box = Box("Box", Vec3(0.f), Vec3(1.f));
+    Steps(2);
+    ASSERT_NEAR(TopAt(0), 0.5f, 1e-3f);
+    box->size = Vec3(1, 3, 1);
+    Steps(1);
+    EXPECT_NEAR(TopAt(0), 1.5f, 1e-3f);
+    box->center = Vec3(0, 1, 0);
+    Steps(1);
+    EXPECT_NEAR(TopAt(0), 2.5f, 1e-3f);
+    box->Owner()->SetLayer(2);  // "Ignore Raycast"
+    Steps(1);
+    EXPECT_TRUE(std::isnan(TopAt(0)));
+}
+
+// Colliders leave gaps behind when they go; the ones left, and those added later, still count.
+TEST_F(ColliderTest, CollidersLeftAfterOthersGoStayWhereTheyAre) {
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 8; ++i)
+        boxes.push_back(Box("Box" + std::to_string(i), Vec3(float(i) * 3, 0, 0), Vec3(1.f)));
+    Steps(1);
+    for (int i : {0, 3, 4, 7})
+        boxes[size_t(i)]->SetEnabled(false);
+    Box("Late", Vec3(30, 1, 0), Vec3(1.f));
+    Steps(1);
+    boxes[2]->GetTransform().SetPosition(Vec3(6, 2, 0));
+    boxes[3]->SetEnabled(true);
+    Steps(1);
+    const float expected[] = {NAN, 0.5f, 2.5f, 0.5f, NAN, 0.5f, 0.5f, NAN};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        if (std::isnan(expected[i]))
+            EXPECT_TRUE(std::isnan(TopAt(float(i) * 3)));
+        else
+            EXPECT_NEAR(TopAt(float(i) * 3), expected[i], 1e-3f);
+    }
+    EXPECT_NEAR(TopAt(30), 1.5f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace engine
