@@ -36,10 +36,6 @@ float ScreenHeight() {
     return float(engine::World::Current().Input().ScreenHeight());
 }
 
-// The drawing pad's trace of every touch, clamped to the pad: for tuning the pad's bounds; off
-// in every build, since a line per move is noise in a normal run.
-constexpr bool kTracePad = false;
-
 std::string VectorText(engine::Vec2 v) {
     char text[64];
     std::snprintf(text, sizeof text, "(%.1f, %.1f)", double(v.x), double(v.y));
@@ -264,7 +260,8 @@ engine::Vec3 UIGame::GetPos(engine::Vec3 mousPos) const {
     const engine::Vec2 c = uiBoard ? UIObject->LocalToRoot(uiBoard->XY()) : l;
     const engine::Vec2 half = uiBoard ? uiBoard->Size() * 0.5f : engine::Vec2(0.f);
     const engine::Vec2 lo = c - half, hi = c + half;
-    if (kTracePad) engine::Log::Info(VectorText(l) + " " + VectorText(lo) + " " + VectorText(hi));
+    // The pad's diagnostic line: the touch and the pad's bounds, in the UI root's coordinates.
+    engine::Log::Info(VectorText(l) + " " + VectorText(lo) + " " + VectorText(hi));
     const float x = std::min(std::max(l.x, lo.x), hi.x);
     const float y = std::min(std::max(l.y, lo.y), hi.y);
     const engine::Vec2 g = root->LocalToGlobal({x, y});
