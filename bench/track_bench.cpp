@@ -53,4 +53,38 @@ void BM_LoadTemplatesAndBuildLevel31(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTemplatesAndBuildLevel31)->Unit(benchmark::kMillisecond);
 
+// Laying out both lanes from templates already loaded, by the number of pieces in a lane: the
+// part of a level start that grows with the level. A lane of N pieces is the start point,
+// N - 2 copies of one module (so that only the count changes) and the end point (1 piece: the
+// start point alone).
+void BM_BuildLanesByPieces(benchmark::State& state) {
+    const int pieces = int(state.range(0));
+    engine::World world;
+    world.Resources().AddRoot(LEGRACE_ASSETS_DIR);
+    engine::RegisterEngineComponents(world.Registry());
+    game::PrepareWorld(world);
+    auto* builder = world.CreateObject("GameRoot")->AddComponent<game::LevelCreate>();
+    builder->LoadAllLevels();
+    builder->levelGOs.clear();
+    builder->levelIndoDic.clear();
+    builder->AddLevelGO(builder->GetLevelRandom(game::LevelType::StartPoint));
+    for (int i = 0; i + 2 < pieces; ++i)
+        builder->AddLevelGO(builder->GetConfiLevel("A1"));
+    if (pieces > 1) builder->AddLevelGO(builder->GetLevelRandom(game::LevelType::EndPoint));
+    if (int(builder->levelGOs.size()) != pieces) {
+        state.SkipWithError("a track piece did not load");
+        return;
+    }
+    for (auto _ : state) {
+        builder->CreateLevel("Player1", 0.f);
+        builder->CreateLevel("Player2", 10.f);
+        state.PauseTiming();
+        // The old pieces go at the end of a frame, as in the game.
+        world.Tick(1.0 / 60.0);
+        state.ResumeTiming();
+    }
+    state.counters["pieces"] = double(pieces);
+}
+BENCHMARK(BM_BuildLanesByPieces)->DenseRange(1, 11, 2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
