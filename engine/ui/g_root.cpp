@@ -7,6 +7,7 @@
 namespace engine::ui {
 
 GRoot::GRoot() {
+    MarkAsRoot();
     Relayout();
 }
 

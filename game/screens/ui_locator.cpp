@@ -26,7 +26,8 @@ engine::ui::GRoot* ExistingRoot() {
     return stage ? stage->Root() : nullptr;
 }
 
-std::string WindowName(const engine::ui::Window& w) {
+// A reference, not a copy: the bot asks for windows by name every frame.
+const std::string& WindowName(const engine::ui::Window& w) {
     if (const auto* content = w.ContentPane(); content && !content->ResourceName().empty())
         return content->ResourceName();
     return w.Name();
