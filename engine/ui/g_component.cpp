@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/ui/g_root.h"
 #include "engine/ui/json_read.h"
 #include "engine/ui/ui_package.h"
 
@@ -48,6 +49,7 @@ GObject* GComponent::AddChildAt(GObjectPtr child, int index) {
     child->parent_ = this;
     GObject* raw = child.get();
     children_.insert(children_.begin() + index, std::move(child));
+    TellRootTreeChanged();
     return raw;
 }
 
@@ -59,6 +61,7 @@ void GComponent::RemoveChild(GObject* child) {
     KeepWalkedChildren();
     children_.erase(it);
     keep->parent_ = nullptr;
+    TellRootTreeChanged();
 }
 
 void GComponent::RemoveChildAt(int index) {
@@ -71,6 +74,7 @@ void GComponent::RemoveChildren() {
     children_.clear();
     for (auto& c : children)
         c->parent_ = nullptr;
+    if (!children.empty()) TellRootTreeChanged();
 }
 
 GObject* GComponent::GetChildAt(int index) const {
@@ -112,6 +116,7 @@ void GComponent::SetChildIndex(GObject* child, int index) {
     KeepWalkedChildren();
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, std::move(keep));
+    TellRootTreeChanged();
 }
 
 GObjectPtr GComponent::SharedChild(const GObject* child) const {
@@ -193,6 +198,10 @@ void GComponent::Advance(double dt) {
     advancing_.clear();
     walkCopied_ = false;
     inAdvance_ = false;
+}
+
+void GComponent::TellRootTreeChanged() {
+    if (GRoot* root = Root()) root->NoteTreeChange();
 }
 
 void GComponent::KeepWalkedChildren() {

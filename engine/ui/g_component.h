@@ -81,6 +81,8 @@ class GComponent : public GObject {
     // Advance walks the children as they were when it began, although a child's animation may
     // add or remove children; it copies them only when that happens (most frames change none).
     void KeepWalkedChildren();
+    // Tells the root above, if any, that what paths name may have changed.
+    void TellRootTreeChanged();
     std::vector<GObjectPtr> advancing_;
     bool walkCopied_ = false;
     bool inAdvance_ = false;

@@ -47,6 +47,11 @@ bool GObject::VisibleInHierarchy() const {
     return true;
 }
 
+void GObject::SetName(std::string name) {
+    name_ = std::move(name);
+    if (GRoot* root = Root()) root->NoteTreeChange();
+}
+
 GRoot* GObject::Root() const {
     const GObject* top = this;
     while (top->parent_)

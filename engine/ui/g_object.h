@@ -48,7 +48,7 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
     GObject& operator=(const GObject&) = delete;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     // The package component this element was created from ("" for plain elements).
     const std::string& ResourceName() const { return resourceName_; }
     const std::string& PackageName() const { return packageName_; }

@@ -46,6 +46,7 @@ void GRoot::Relayout() {
     }
     SetScale(factor, factor);
     SetSize(screen_ / factor);
+    NoteTreeChange();
 }
 
 void GRoot::ShowWindow(Window* window) {
