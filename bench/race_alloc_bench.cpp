@@ -3,6 +3,7 @@
 // feels every allocation in its frame loop, so the goal is none once a race runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,8 @@ namespace {
 // Relaxed atomics: the count is read on the main thread between frames; the audio or loader
 // threads may allocate too, and those are not the frame's own.
 std::atomic<long> gAllocations{0};
-// RACE_ALLOC_TRACE=1 prints the stack of every allocation in one counted frame, to find them.
+// RACE_ALLOC_TRACE=N prints the stack of every allocation in the first N counted frames (1 when
+// not a number), to find them; most frames allocate nothing, so one frame may show none.
 bool gTracing = false;
 
 void Count() {
@@ -151,7 +153,8 @@ void BM_RaceFrameAllocations(benchmark::State& state) {
         state.SkipWithError("no race started");
         return;
     }
-    const bool trace = std::getenv("RACE_ALLOC_TRACE") != nullptr;
+    long traceFrames = 0;
+    if (const char* trace = std::getenv("RACE_ALLOC_TRACE")) traceFrames = std::max(1L, std::atol(trace));
     long allocations = 0, frames = 0;
     for (auto _ : state) {
         if (!RaceApp::Racing()) {
@@ -159,7 +162,7 @@ void BM_RaceFrameAllocations(benchmark::State& state) {
             break;
         }
         const long before = gAllocations.load(std::memory_order_relaxed);
-        gTracing = trace && frames == 0;
+        gTracing = frames < traceFrames;
         race.app->RunFrame();
         gTracing = false;
         allocations += gAllocations.load(std::memory_order_relaxed) - before;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/app/engine_components.h"
+#include "engine/app/first_frames.h"
 #include "engine/app/headless_platform.h"
 #include "engine/app/render_setup.h"
 #include "engine/app/trace.h"
@@ -18,6 +19,9 @@
 
 namespace engine {
 namespace {
+
+// After the renderer's own hook: the frame is drawn by then.
+constexpr int kNoteShownFrameOrder = 1000;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void OnInterrupt(int) {
@@ -49,6 +53,7 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
 App::~App() {
     // The world's objects may log while they are destroyed; keep the trace until after.
     script_.reset();
+    shownHook_.Reset();
     world_.reset();
     trace_.reset();
 }
@@ -115,6 +120,9 @@ bool App::Start(std::string_view startScene) {
         };
         script_ = std::make_unique<InputScript>(ParseInputScript(text.str()), std::move(host));
     }
+    if (trace_ && !platform_->IsHeadless())
+        shownHook_ = ScopedFrameHook(*world_, FrameStep::Render, kNoteShownFrameOrder, "first frames",
+                                     [this] { NoteShownFrame(); });
     world_->Service<EventBus>().SetSendObserver([this](int32_t id, const EventArgs& args) {
         if (trace_) trace_->OnEvent(id, args);
         if (script_) script_->OnEvent(id, world_->Time().RealtimeSinceStartup());
@@ -167,6 +175,30 @@ void App::RunFrame() {
     if (quit_) return;
     world_->Tick(platform_->FrameDelta());
     platform_->Present();
+    if (trace_ && !platform_->IsHeadless()) TraceFirstFrames();
+}
+
+void App::NoteShownFrame() {
+    // What this frame's drawing shows: a scene swapped in after it, at the frame's end, is first
+    // seen in the next one.
+    shownScene_ = &world_->ActiveScene();
+    if (auto* marks = world_->FindService<FirstFrameMarks>(); marks && !marks->Empty()) {
+        marks->TakeInto(takenMarks_);
+        for (std::string& what : takenMarks_)
+            shownMarks_.push_back(std::move(what));
+    }
+}
+
+void App::TraceFirstFrames() {
+    if (shownScene_ == tracedScene_ && shownMarks_.empty()) return;
+    const double since = SecondsSinceProgramStart();
+    if (shownScene_ != tracedScene_) {
+        tracedScene_ = shownScene_;
+        if (shownScene_) trace_->OnFirstFrame("scene " + shownScene_->Name(), since);
+    }
+    for (const std::string& what : shownMarks_)
+        trace_->OnFirstFrame(what, since);
+    shownMarks_.clear();
 }
 
 bool App::LimitReached() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -50,6 +51,8 @@ class App {
 
   private:
     bool LimitReached();
+    void NoteShownFrame();
+    void TraceFirstFrames();
     Vec2 ToEnginePixels(Vec2 topLeft) const;
 
     AppOptions options_;
@@ -62,6 +65,13 @@ class App {
     std::function<void(nlohmann::json&)> stateDump_;
     std::function<std::optional<ScreenRect>(const std::string&)> uiLocator_;
     bool quit_ = false;
+    // What the frame drawn last shows, and the scene whose first presented frame the trace has:
+    // a new scene is always allocated while the one it replaces still lives, so the two never
+    // share an address.
+    ScopedFrameHook shownHook_;
+    const Scene* shownScene_ = nullptr;
+    const Scene* tracedScene_ = nullptr;
+    std::vector<std::string> shownMarks_, takenMarks_;
 };
 
 }  // namespace engine

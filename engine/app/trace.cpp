@@ -43,6 +43,14 @@ void Trace::OnEvent(int32_t id, const EventArgs& args) {
                                  {"args", std::move(list)}});
 }
 
+void Trace::OnFirstFrame(const std::string& what, double sinceStart) {
+    Write(nlohmann::ordered_json{{"frame", world_.Time().FrameCount()},
+                                 {"t", world_.Time().RealtimeSinceStartup()},
+                                 {"type", "first-frame"},
+                                 {"what", what},
+                                 {"sinceStart", sinceStart}});
+}
+
 void Trace::Write(nlohmann::ordered_json line) {
     if (!out_) return;
     // Replace invalid UTF-8 rather than throw from inside a log listener.

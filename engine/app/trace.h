@@ -1,5 +1,6 @@
 #pragma once
-// The harness trace: one JSON object per line for every event send and every log message.
+// The harness trace: one JSON object per line for every event send and every log message, and,
+// when frames are presented, for the first presented frame of each scene and of each named mark.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,6 +25,9 @@ class Trace {
 
     bool Ok() const { return out_ != nullptr; }
     void OnEvent(int32_t id, const EventArgs& args);
+    // `what` ("scene GameMain", "home") was first presented `sinceStart` seconds after the
+    // program started.
+    void OnFirstFrame(const std::string& what, double sinceStart);
 
   private:
     void Write(nlohmann::ordered_json line);

@@ -61,6 +61,10 @@ class Component : public Trackable {
     bool destroyPending_ = false;
     static constexpr uint8_t kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleLateUpdate = 4;
     uint8_t idleHooks_ = 0;
+    // Where it sits in the world's list of each per-frame hook (FixedUpdate, Update, LateUpdate),
+    // or kNotListed: only started components whose hook does work are listed.
+    static constexpr uint32_t kNotListed = ~0u;
+    uint32_t hookSlots_[3] = {kNotListed, kNotListed, kNotListed};
 };
 
 }  // namespace engine

@@ -351,16 +351,76 @@ void World::RunPendingStarts() {
         if (c->started_ || c->destroyPending_) continue;
         if (!c->live_) continue;  // queued again when it next comes alive
         c->started_ = true;
+        ListStarted(c);
         Invoke(c, &Component::Start);
     }
 }
 
-void World::ForEachLiveStarted(void (Component::*hook)(), uint8_t idleBit) {
-    // Components added during the loop are appended; they are not started, so they wait.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->live_ && c->started_ && !(c->idleHooks_ & idleBit)) Invoke(c, hook);
+uint8_t World::IdleBit(PerFrame which) {
+    static constexpr uint8_t kBits[kPerFrameCount] = {Component::kIdleFixedUpdate, Component::kIdleUpdate,
+                                                      Component::kIdleLateUpdate};
+    return kBits[size_t(which)];
+}
+
+void World::ListStarted(Component* c) {
+    for (int k = 0; k < kPerFrameCount; ++k) {
+        if (c->idleHooks_ & IdleBit(PerFrame(k))) continue;
+        HookList& list = hookLists_[k];
+        // A null at the end hides the last index; the tidy-up checks the order then.
+        if (!list.entries.empty() &&
+            (!list.entries.back() || list.entries.back()->worldIndex_ > c->worldIndex_))
+            list.unsorted = true;
+        c->hookSlots_[k] = uint32_t(list.entries.size());
+        list.entries.push_back(c);
     }
+}
+
+void World::Unlist(Component* c) {
+    for (int k = 0; k < kPerFrameCount; ++k) {
+        if (c->hookSlots_[k] == Component::kNotListed) continue;
+        hookLists_[k].entries[c->hookSlots_[k]] = nullptr;
+        hookLists_[k].gaps = true;
+        c->hookSlots_[k] = Component::kNotListed;
+    }
+}
+
+void World::TidyHookList(PerFrame which) {
+    HookList& list = hookLists_[size_t(which)];
+    if (walkingHooks_ || (!list.gaps && !list.unsorted)) return;
+    if (list.gaps) std::erase(list.entries, nullptr);
+    // Components started in one frame may have been registered in any order (one enabled long
+    // after it was added, say); the walk must still follow registration.
+    auto byRegistration = [](const Component* a, const Component* b) {
+        return a->worldIndex_ < b->worldIndex_;
+    };
+    if (list.unsorted && !std::is_sorted(list.entries.begin(), list.entries.end(), byRegistration))
+        std::sort(list.entries.begin(), list.entries.end(), byRegistration);
+    for (size_t i = 0; i < list.entries.size(); ++i)
+        list.entries[i]->hookSlots_[size_t(which)] = uint32_t(i);
+    list.gaps = list.unsorted = false;
+}
+
+void World::ForEachLiveStarted(PerFrame which) {
+    static constexpr void (Component::*kCalls[kPerFrameCount])() = {
+        &Component::FixedUpdate, &Component::Update, &Component::LateUpdate};
+    void (Component::*call)() = kCalls[size_t(which)];
+    const uint8_t idleBit = IdleBit(which);
+    TidyHookList(which);
+    HookList& list = hookLists_[size_t(which)];
+    // Only components started before the walk are listed, so nothing joins a list while it is
+    // walked; one destroyed meanwhile leaves a null, and one found idle leaves the list.
+    ++walkingHooks_;
+    for (size_t i = 0; i < list.entries.size(); ++i) {
+        Component* c = list.entries[i];
+        if (!c || !c->live_) continue;
+        if (!(c->idleHooks_ & idleBit)) Invoke(c, call);
+        if (list.entries[i] == c && (c->idleHooks_ & idleBit)) {
+            list.entries[i] = nullptr;
+            list.gaps = true;
+            c->hookSlots_[size_t(which)] = Component::kNotListed;
+        }
+    }
+    --walkingHooks_;
 }
 
 void World::BroadcastPause(bool paused) {
@@ -414,6 +474,7 @@ void World::UnregisterTree(SceneObject* object) {
     for (auto& c : object->components_) {
         components_[c->worldIndex_] = nullptr;
         componentsDirty_ = true;
+        Unlist(c.get());
     }
     for (auto& child : object->children_)
         UnregisterTree(child.get());
@@ -437,6 +498,7 @@ void World::DestroyNow(Component* c) {
     DropHandlers(c);
     components_[c->worldIndex_] = nullptr;
     componentsDirty_ = true;
+    Unlist(c);
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -537,9 +599,9 @@ void World::Tick(double realDelta) {
     RunFixedSteps();
     RunPendingStarts();
     RunHooks(FrameStep::Input);
-    ForEachLiveStarted(&Component::Update, Component::kIdleUpdate);
+    ForEachLiveStarted(PerFrame::Update);
     RunHooks(FrameStep::Flow);
-    ForEachLiveStarted(&Component::LateUpdate, Component::kIdleLateUpdate);
+    ForEachLiveStarted(PerFrame::LateUpdate);
     RunHooks(FrameStep::Render);
     FlushDestroyed();
     ProcessSceneLoads();
@@ -552,7 +614,7 @@ void World::RunFixedSteps() {
     int steps = 0;
     while (physicsAccumulator_ >= kStep - 1e-9 && steps < kMaxSteps) {
         time_.SetInFixedStep(true);
-        ForEachLiveStarted(&Component::FixedUpdate, Component::kIdleFixedUpdate);
+        ForEachLiveStarted(PerFrame::FixedUpdate);
         RunHooks(FrameStep::Physics);
         time_.SetInFixedStep(false);
         physicsAccumulator_ -= kStep;

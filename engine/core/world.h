@@ -147,7 +147,14 @@ class World {
     static void ReportException(std::string_view where, std::string_view what);
     void WakeTree(SceneObject* object);
     void RunPendingStarts();
-    void ForEachLiveStarted(void (Component::*hook)(), uint8_t idleBit);
+    // The per-frame hooks, each with the list of started components that may have work in it.
+    enum class PerFrame : uint8_t { FixedUpdate, Update, LateUpdate };
+    static constexpr int kPerFrameCount = 3;
+    static uint8_t IdleBit(PerFrame which);
+    void ForEachLiveStarted(PerFrame which);
+    void ListStarted(Component* component);
+    void Unlist(Component* component);
+    void TidyHookList(PerFrame which);
     void FlushDestroyed();
     void DestroyNow(SceneObject* object);
     void DestroyNow(Component* component);
@@ -186,6 +193,15 @@ class World {
     std::unique_ptr<Scene> persistent_;
     std::vector<Component*> components_;
     bool componentsDirty_ = false;
+    // In the order of components_, so that a hook's calls keep the order of registration.
+    // Entries are nulled, never erased, while a list is walked; gaps close before the next walk.
+    struct HookList {
+        std::vector<Component*> entries;
+        bool gaps = false;
+        bool unsorted = false;
+    };
+    HookList hookLists_[kPerFrameCount];
+    int walkingHooks_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<SceneObject>> doomedObjects_;
     std::vector<Ref<Component>> doomedComponents_;

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/ui/g_root.h"
 #include "engine/ui/json_read.h"
 #include "engine/ui/ui_package.h"
 
 namespace engine::ui {
 
-GComponent::GComponent() = default;
+GComponent::GComponent() {
+    MarkAsComponent();
+    MarkAsAdvancing();
+}
 
 GComponent::~GComponent() {
     for (auto& child : children_)
@@ -41,9 +45,11 @@ GObject* GComponent::AddChildAt(GObjectPtr child, int index) {
     }
     if (child->parent_) child->parent_->RemoveChild(child.get());
     index = std::clamp(index, 0, NumChildren());
+    KeepWalkedChildren();
     child->parent_ = this;
     GObject* raw = child.get();
     children_.insert(children_.begin() + index, std::move(child));
+    TellRootTreeChanged();
     return raw;
 }
 
@@ -52,8 +58,10 @@ void GComponent::RemoveChild(GObject* child) {
                            [child](const GObjectPtr& c) { return c.get() == child; });
     if (it == children_.end()) return;
     GObjectPtr keep = *it;  // the child may be released below; finish with it first
+    KeepWalkedChildren();
     children_.erase(it);
     keep->parent_ = nullptr;
+    TellRootTreeChanged();
 }
 
 void GComponent::RemoveChildAt(int index) {
@@ -61,10 +69,12 @@ void GComponent::RemoveChildAt(int index) {
 }
 
 void GComponent::RemoveChildren() {
+    KeepWalkedChildren();
     auto children = std::move(children_);
     children_.clear();
     for (auto& c : children)
         c->parent_ = nullptr;
+    if (!children.empty()) TellRootTreeChanged();
 }
 
 GObject* GComponent::GetChildAt(int index) const {
@@ -87,7 +97,7 @@ GObject* GComponent::GetChildByPath(std::string_view path) const {
         if (!current) return nullptr;
         found = current->GetChild(part);
         if (!found) return nullptr;
-        current = dynamic_cast<const GComponent*>(found);
+        current = found->IsComponent() ? static_cast<const GComponent*>(found) : nullptr;
     }
     return found;
 }
@@ -103,8 +113,10 @@ void GComponent::SetChildIndex(GObject* child, int index) {
     if (from < 0) return;
     index = std::clamp(index, 0, NumChildren() - 1);
     GObjectPtr keep = children_[size_t(from)];
+    KeepWalkedChildren();
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, std::move(keep));
+    TellRootTreeChanged();
 }
 
 GObjectPtr GComponent::SharedChild(const GObject* child) const {
@@ -170,16 +182,32 @@ void GComponent::Advance(double dt) {
     if (inAdvance_) {  // re-entered from a child's callback: its own copy, as it may be rare
         const auto children = children_;
         for (const auto& child : children)
-            if (child->InternalVisible()) child->Advance(dt);
+            if (child->Advances() && child->InternalVisible()) child->Advance(dt);
         return;
     }
     inAdvance_ = true;
-    advancing_.assign(children_.begin(), children_.end());
-    for (const auto& child : advancing_)
-        if (child->InternalVisible()) child->Advance(dt);
+    // The children as they were when the walk began: the live list until a child's animation
+    // changes it, then the copy KeepWalkedChildren took just before the change.
+    for (size_t i = 0;; ++i) {
+        const std::vector<GObjectPtr>& walked = walkCopied_ ? advancing_ : children_;
+        if (i >= walked.size()) break;
+        GObject* child = walked[i].get();
+        if (child->Advances() && child->InternalVisible()) child->Advance(dt);
+    }
     // Children taken off during the walk must not be kept alive by the copy.
     advancing_.clear();
+    walkCopied_ = false;
     inAdvance_ = false;
+}
+
+void GComponent::TellRootTreeChanged() {
+    if (GRoot* root = Root()) root->NoteTreeChange();
+}
+
+void GComponent::KeepWalkedChildren() {
+    if (!inAdvance_ || walkCopied_) return;
+    advancing_ = children_;
+    walkCopied_ = true;
 }
 
 void GComponent::OnSizeChanged(Vec2 previous) {

@@ -78,9 +78,13 @@ class GComponent : public GObject {
 
   private:
     std::vector<GObjectPtr> children_;
-    // Advance walks a copy, since a child's animation may add or remove children; the copy is
-    // kept so that a frame allocates nothing once the tree has settled.
+    // Advance walks the children as they were when it began, although a child's animation may
+    // add or remove children; it copies them only when that happens (most frames change none).
+    void KeepWalkedChildren();
+    // Tells the root above, if any, that what paths name may have changed.
+    void TellRootTreeChanged();
     std::vector<GObjectPtr> advancing_;
+    bool walkCopied_ = false;
     bool inAdvance_ = false;
     std::vector<std::unique_ptr<Controller>> controllers_;
     std::vector<std::unique_ptr<Transition>> transitions_;

@@ -10,6 +10,8 @@ namespace engine::ui {
 
 class GMovieClip : public GObject {
   public:
+    GMovieClip() { MarkAsAdvancing(); }
+
     std::vector<std::string> frames;  // picture names
     double interval = 1.0 / 12.0;     // seconds per frame
     double repeatDelay = 0;           // extra pause on the last frame before running again

@@ -47,11 +47,16 @@ bool GObject::VisibleInHierarchy() const {
     return true;
 }
 
+void GObject::SetName(std::string name) {
+    name_ = std::move(name);
+    if (GRoot* root = Root()) root->NoteTreeChange();
+}
+
 GRoot* GObject::Root() const {
     const GObject* top = this;
     while (top->parent_)
         top = top->parent_;
-    return dynamic_cast<GRoot*>(const_cast<GObject*>(top));
+    return top->isRoot_ ? static_cast<GRoot*>(const_cast<GObject*>(top)) : nullptr;
 }
 
 void GObject::RemoveFromParent() {
@@ -81,17 +86,17 @@ Affine2 GObject::LocalToGlobalMatrix() const {
 }
 
 Vec2 GObject::LocalToRoot(Vec2 p) const {
-    if (dynamic_cast<const GRoot*>(this)) return p;
+    if (isRoot_) return p;
     Affine2 m = LocalToParentMatrix();
-    for (const GComponent* c = parent_; c && !dynamic_cast<const GRoot*>(c); c = c->parent_)
+    for (const GComponent* c = parent_; c && !c->isRoot_; c = c->parent_)
         m = c->LocalToParentMatrix() * Affine2::Translate(-c->ScrollOffset()) * m;
     return m.Apply(p);
 }
 
 Vec2 GObject::RootToLocal(Vec2 p) const {
-    if (dynamic_cast<const GRoot*>(this)) return p;
+    if (isRoot_) return p;
     Affine2 m = LocalToParentMatrix();
-    for (const GComponent* c = parent_; c && !dynamic_cast<const GRoot*>(c); c = c->parent_)
+    for (const GComponent* c = parent_; c && !c->isRoot_; c = c->parent_)
         m = c->LocalToParentMatrix() * Affine2::Translate(-c->ScrollOffset()) * m;
     return m.Inverse().Apply(p);
 }

@@ -48,7 +48,7 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
     GObject& operator=(const GObject&) = delete;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     // The package component this element was created from ("" for plain elements).
     const std::string& ResourceName() const { return resourceName_; }
     const std::string& PackageName() const { return packageName_; }
@@ -164,6 +164,8 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
     // Draws this element (when shown) and what it holds.
     void Draw(DrawList& list, const DrawState& parent) const;
     // Per frame, with real seconds: movie clips, lists' scrolling and whatever animates itself.
+    // A kind that overrides it calls MarkAsAdvancing() in its constructor: parents skip the
+    // call for every other element.
     virtual void Advance(double dt);
 
     // Gears, as the layout set them up (read and applied in gear.cpp, beside the gear).
@@ -181,7 +183,18 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
     virtual void Setup(const nlohmann::json& node, BuildContext& context);
     void SetupGears(const nlohmann::json& node, BuildContext& context);
 
+    // What the tree walks every frame ask instead of a dynamic_cast.
+    bool IsRoot() const { return isRoot_; }
+    bool IsComponent() const { return isComponent_; }
+    // Whether Advance does anything for this element (the base's does nothing).
+    bool Advances() const { return advances_; }
+
   protected:
+    // Set once by the constructors of the kinds they describe.
+    void MarkAsRoot() { isRoot_ = true; }
+    void MarkAsComponent() { isComponent_ = true; }
+    void MarkAsAdvancing() { advances_ = true; }
+
     virtual void OnSizeChanged(Vec2 previous);
     virtual void DrawContent(DrawList& list, const DrawState& state) const;
     DrawCommand MakeCommand(const DrawState& state, DrawPayload payload) const;
@@ -205,6 +218,9 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
     bool gearVisible_ = true;
     bool touchable_ = true;
     bool grayed_ = false;
+    bool isRoot_ = false;
+    bool isComponent_ = false;
+    bool advances_ = false;
     HorizontalRelation hRelation_ = HorizontalRelation::Left;
     VerticalRelation vRelation_ = VerticalRelation::Top;
     GComponent* parent_ = nullptr;

@@ -7,6 +7,7 @@
 namespace engine::ui {
 
 GRoot::GRoot() {
+    MarkAsRoot();
     Relayout();
 }
 
@@ -45,6 +46,7 @@ void GRoot::Relayout() {
     }
     SetScale(factor, factor);
     SetSize(screen_ / factor);
+    NoteTreeChange();
 }
 
 void GRoot::ShowWindow(Window* window) {

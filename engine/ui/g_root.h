@@ -1,6 +1,7 @@
 #pragma once
 // The UI root of a world: the top of everything shown on the screen. Its space is the design
 // space: it is scaled by the content scale factor and sized to the screen divided by it.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -47,6 +48,12 @@ class GRoot : public GComponent {
     // a button it belongs to).
     bool IsReachable(const GObject* element);
 
+    // Counts the changes that may change what a path names on the screen: children added,
+    // removed or reordered anywhere under the root, names, the screen's size. Whoever finds an
+    // element by path every frame may keep the answer while this stays the same.
+    uint64_t TreeVersion() const { return treeVersion_; }
+    void NoteTreeChange() { ++treeVersion_; }
+
     Color modalLayerColor{0, 0, 0, 110};
 
     void BuildDrawList(DrawList& list) const;
@@ -61,6 +68,7 @@ class GRoot : public GComponent {
     int designWidth_ = 0, designHeight_ = 0;
     ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;
     std::vector<Ref<Window>> windows_;
+    uint64_t treeVersion_ = 0;
 };
 
 }  // namespace engine::ui

@@ -1,6 +1,7 @@
 #include "engine/ui/transition.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -103,6 +104,7 @@ void Transition::Play(std::function<void()> onComplete, int times, double delay)
 }
 
 void Transition::StartRun(double delay) {
+    ResolveTargets();
     const double length = Length();
     if (length <= 0) {
         // Nothing to wait for: one evaluation is the whole run, and a run without end would
@@ -142,50 +144,74 @@ void Transition::Stop(bool setToEnd, bool runCompletion) {
     if (runCompletion && done) done();
 }
 
-GObject* Transition::Target(const TransitionTrack& track) const {
-    if (track.target.empty()) return &owner_;
-    return owner_.GetChild(track.target);
+void Transition::ResolveTargets() {
+    targets_.resize(tracks_.size());
+    for (size_t i = 0; i < tracks_.size(); ++i)
+        targets_[i] = tracks_[i].target.empty() ? nullptr : owner_.GetChild(tracks_[i].target);
+}
+
+GObject* Transition::Target(size_t track) {
+    const std::string& name = tracks_[track].target;
+    if (name.empty()) return &owner_;
+    // Found by name once a run; looked up again only when the child left the component.
+    if (targets_.size() != tracks_.size()) ResolveTargets();
+    GObject* target = targets_[track].Get();
+    if (!target || target->Parent() != &owner_) {
+        target = owner_.GetChild(name);
+        targets_[track] = target;
+    }
+    return target;
 }
 
 void Transition::Evaluate(double t) {
-    for (const auto& track : tracks_) {
+    for (size_t n = 0; n < tracks_.size(); ++n) {
+        const TransitionTrack& track = tracks_[n];
         if (track.keys.empty()) continue;
-        GObject* target = Target(track);
+        GObject* target = Target(n);
         if (!target) continue;
-        // The value between the two keys around t, eased by the earlier key.
-        std::vector<float> value;
+        // The value between the two keys around t, eased by the earlier key. Every property
+        // has at most two numbers; a fixed buffer keeps a playing transition off the heap.
+        std::array<float, 2> value{};
+        size_t count = 0;
+        const auto take = [&](const Keyframe& key) {
+            count = std::min(key.value.size(), value.size());
+            std::copy_n(key.value.begin(), count, value.begin());
+        };
         if (t <= track.keys.front().time) {
-            value = track.keys.front().value;
+            take(track.keys.front());
         } else if (t >= track.keys.back().time) {
-            value = track.keys.back().value;
+            take(track.keys.back());
         } else {
             size_t i = 0;
             while (i + 1 < track.keys.size() && track.keys[i + 1].time <= t)
                 ++i;
             const Keyframe& a = track.keys[i];
             const Keyframe& b = track.keys[i + 1];
-            const double span = b.time - a.time;
-            const float p = span > 0 ? ApplyEase(a.ease, float((t - a.time) / span)) : 1.f;
-            value.resize(std::min(a.value.size(), b.value.size()));
-            for (size_t k = 0; k < value.size(); ++k)
-                value[k] = a.value[k] + (b.value[k] - a.value[k]) * p;
-            if (track.property == TransitionProperty::Visible) value = a.value;
+            if (track.property == TransitionProperty::Visible) {
+                take(a);
+            } else {
+                const double span = b.time - a.time;
+                const float p = span > 0 ? ApplyEase(a.ease, float((t - a.time) / span)) : 1.f;
+                count = std::min({a.value.size(), b.value.size(), value.size()});
+                for (size_t k = 0; k < count; ++k)
+                    value[k] = a.value[k] + (b.value[k] - a.value[k]) * p;
+            }
         }
         switch (track.property) {
             case TransitionProperty::XY:
-                if (value.size() >= 2) target->SetXY(value[0], value[1]);
+                if (count >= 2) target->SetXY(value[0], value[1]);
                 break;
             case TransitionProperty::Scale:
-                if (value.size() >= 2) target->SetScale(value[0], value[1]);
+                if (count >= 2) target->SetScale(value[0], value[1]);
                 break;
             case TransitionProperty::Alpha:
-                if (!value.empty()) target->SetAlpha(value[0]);
+                if (count >= 1) target->SetAlpha(value[0]);
                 break;
             case TransitionProperty::Rotation:
-                if (!value.empty()) target->SetRotation(value[0]);
+                if (count >= 1) target->SetRotation(value[0]);
                 break;
             case TransitionProperty::Visible:
-                if (!value.empty()) target->SetVisible(value[0] > 0.5f);
+                if (count >= 1) target->SetVisible(value[0] > 0.5f);
                 break;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ref.h"
 #include "engine/flow/easing.h"
 #include "engine/flow/tweens.h"
 
@@ -64,11 +65,13 @@ class Transition {
   private:
     void StartRun(double delay);
     void RunEnded();
-    GObject* Target(const TransitionTrack& track) const;
+    void ResolveTargets();
+    GObject* Target(size_t track);
 
     GComponent& owner_;
     std::string name_;
     std::vector<TransitionTrack> tracks_;
+    std::vector<Ref<GObject>> targets_;  // by track; empty names leave them unset
     TweenHandle tween_;
     std::function<void()> onComplete_;
     int remaining_ = 0;

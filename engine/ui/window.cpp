@@ -45,7 +45,7 @@ void Window::HideImmediately() {
 }
 
 bool Window::IsShowing() const {
-    return Parent() != nullptr && dynamic_cast<const GRoot*>(Parent()) != nullptr;
+    return Parent() != nullptr && Parent()->IsRoot();
 }
 
 void Window::Center() {

@@ -115,18 +115,41 @@ SceneObject* GameMgr::GetPlayer(const std::string& id) const {
     return it == players.end() ? nullptr : it->second.Get();
 }
 
+namespace {
+
+// Whether the object goes at the end of this frame, with itself or with an ancestor.
+bool Doomed(const SceneObject* object) {
+    for (; object; object = object->Parent())
+        if (object->IsDestroyPending()) return true;
+    return false;
+}
+
+}  // namespace
+
 void GameMgr::SetFirstPlayer(SceneObject* player) {
     SceneObject* leader = firstPlayer.Get();
     if (leader && leader == player) return;
-    if (leader) {
-        if (SceneObject* crown = leader->FindChild("Crown")) GetWorld().Destroy(crown);
-    }
     firstPlayer = player;
-    if (!player) return;
-    if (SceneObject* crown = GetWorld().Instantiate("Crown", player)) {
-        crown->GetTransform().SetLocalPosition({0, 1.5f, 0});
-        crown->SetName("Crown");
+    // The lead may change hands every few frames of a close race: the one crown moves from
+    // head to head instead of being built anew each time.
+    SceneObject* worn = crown.Get();
+    if (worn && (worn->Parent() != leader || Doomed(worn))) worn = nullptr;
+    if (!player) {
+        if (worn) GetWorld().Destroy(worn);
+        crown = nullptr;
+        return;
     }
+    if (worn) {
+        worn->SetParent(player, false);
+    } else {
+        if (leader)
+            if (SceneObject* old = leader->FindChild("Crown")) GetWorld().Destroy(old);
+        worn = GetWorld().Instantiate("Crown", player);
+        crown = worn;
+        if (!worn) return;
+        worn->SetName("Crown");
+    }
+    worn->GetTransform().SetLocalPosition({0, 1.5f, 0});
 }
 
 void GameMgr::ChangeGold(int32_t goldNum) {

@@ -88,6 +88,7 @@ class GameMgr : public engine::Component {
     int32_t tempGoldNum = 0;
     engine::Ref<engine::SceneObject> winPlayer;
     engine::Ref<engine::SceneObject> firstPlayer;
+    engine::Ref<engine::SceneObject> crown;  // on the leader's head
     int32_t index = 0;
     std::function<void(const std::string&)> skinPopup;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/flow/event_bus.h"
+#include "engine/ui/g_object.h"
 #include "game/core/event_id.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
@@ -27,12 +28,34 @@ const std::array<StrokeShape, 3> kStrokes = {{
 }};
 constexpr double kStrokeSeconds = 0.5;
 
+// What the bot looks for, in order (watches_ follows it).
+struct Choice {
+    const char* state;
+    const char* path;
+    bool quick;
+};
+constexpr std::array<Choice, AutoplayBot::kChoiceCount> kChoices = {{
+    {"win", "UIWin/n1", false},
+    {"chest claim", "UIBox/n27", false},
+    {"chest", "UIBox/n33", true},
+    {"fail", "UIFailed/n2", false},
+    {"home", "UIMain/n29", false},
+    {"pad", "UIGame/n8", false},
+}};
+constexpr float kQuickThinkSeconds = 0.08f;
+
+std::array<UiElementWatch, AutoplayBot::kChoiceCount> MakeWatches() {
+    return {UiElementWatch(kChoices[0].path), UiElementWatch(kChoices[1].path),
+            UiElementWatch(kChoices[2].path), UiElementWatch(kChoices[3].path),
+            UiElementWatch(kChoices[4].path), UiElementWatch(kChoices[5].path)};
+}
+
 constexpr EventID kWatched[] = {EventID::LoadScene, EventID::MatchStart, EventID::PlayerWin,
                                 EventID::StartSettle, EventID::BackToCheckPoint};
 
 }  // namespace
 
-AutoplayBot::AutoplayBot() : thinkSeconds(0.6f), stuckSeconds(2.5f) {}
+AutoplayBot::AutoplayBot() : thinkSeconds(0.6f), stuckSeconds(2.5f), watches_(MakeWatches()) {}
 
 AutoplayBot::~AutoplayBot() = default;
 
@@ -52,6 +75,7 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
     switch (static_cast<EventID>(id)) {
         case EventID::MatchStart:
             raceStart_ = gameTime;
+            runner_ = nullptr;
             pending_ = LevelResult{};
             pending_->level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
             bestX_ = -1e30f;
@@ -85,6 +109,7 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
                 pending_.reset();
             }
             raceStart_.reset();
+            runner_ = nullptr;
             legsDrawn_ = false;
             strokeVariant_ = 0;
             break;
@@ -93,9 +118,13 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
     }
 }
 
-std::optional<engine::ScreenRect> AutoplayBot::Touchable(const std::string& path) const {
-    std::optional<engine::ScreenRect> rect = LocateUiElement(path);
-    if (!rect || !rect->reachable || rect->size.x <= 0 || rect->size.y <= 0) return std::nullopt;
+std::optional<engine::ScreenRect> AutoplayBot::Touchable(UiElementWatch& watch) const {
+    const engine::ui::GObject* element = watch.Get();
+    // Most screens are hidden most of the time: off the screen or not shown is not reachable,
+    // and costs no measuring.
+    if (!element || !element->OnStage() || !element->VisibleInHierarchy()) return std::nullopt;
+    const engine::ScreenRect rect = MeasureUiElement(*element);
+    if (!rect.reachable || rect.size.x <= 0 || rect.size.y <= 0) return std::nullopt;
     return rect;
 }
 
@@ -145,7 +174,12 @@ void AutoplayBot::AdvanceStroke(double now) {
 
 bool AutoplayBot::RunnerStuck(double now) {
     if (!raceStart_) return false;
-    engine::SceneObject* runner = GameMgr::Instance()->GetPlayer("Player1");
+    // Found by name once a race, not every frame.
+    engine::SceneObject* runner = runner_.Get();
+    if (!runner) {
+        runner = GameMgr::Instance()->GetPlayer("Player1");
+        runner_ = runner;
+    }
     if (!runner) return false;
     const float x = runner->GetTransform().Position().x;
     if (x > bestX_ + 0.5f) {
@@ -167,26 +201,17 @@ void AutoplayBot::Update() {
 
     // The first screen that can be touched decides what the bot does; result windows lie on
     // top of everything else.
-    // A closed chest wants quick taps, faster than its bar drains.
-    struct Choice {
-        const char* state;
-        const char* path;
-        float think;
-    };
-    const Choice kChoices[] = {
-        {"win", "UIWin/n1", thinkSeconds},    {"chest claim", "UIBox/n27", thinkSeconds},
-        {"chest", "UIBox/n33", 0.08f},        {"fail", "UIFailed/n2", thinkSeconds},
-        {"home", "UIMain/n29", thinkSeconds}, {"pad", "UIGame/n8", thinkSeconds},
-    };
-    for (const Choice& choice : kChoices) {
-        std::optional<engine::ScreenRect> rect = Touchable(choice.path);
+    for (size_t i = 0; i < kChoices.size(); ++i) {
+        const Choice& choice = kChoices[i];
+        std::optional<engine::ScreenRect> rect = Touchable(watches_[i]);
         if (!rect) continue;
         if (lastSeen_ != choice.state) {
             lastSeen_ = choice.state;
             calmSince_ = now;
         }
-        if (now - calmSince_ < choice.think) return;
-        if (std::string_view(choice.state) == "pad") {
+        // A closed chest wants quick taps, faster than its bar drains.
+        if (now - calmSince_ < (choice.quick ? kQuickThinkSeconds : thinkSeconds)) return;
+        if (choice.state == std::string_view("pad")) {
             const bool stuck = RunnerStuck(now);
             if (stuck) ++strokeVariant_;
             if (!legsDrawn_ || stuck || redraw_) Draw(*rect);
@@ -197,7 +222,7 @@ void AutoplayBot::Update() {
         calmSince_ = now;  // the same screen still up after another glance: tap again
         return;
     }
-    lastSeen_.clear();
+    lastSeen_ = {};
 }
 
 }  // namespace game

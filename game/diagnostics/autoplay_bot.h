@@ -4,15 +4,20 @@
 // draws legs on the pad when the race asks for them (and other legs when the runner is stuck
 // or sent back by a hazard),
 // claims the reward or retries, and logs one line per finished level.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/app/input_script.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/flow/event_args.h"
+#include "game/screens/ui_locator.h"
 
 namespace game {
 
@@ -34,6 +39,9 @@ class AutoplayBot : public engine::Component {
     };
     const std::vector<LevelResult>& Results() const { return results_; }
 
+    // The screens the bot looks for: won, chest claim, closed chest, failed, home, drawing pad.
+    static constexpr size_t kChoiceCount = 6;
+
   protected:
     void Awake() override;
     void Update() override;
@@ -48,7 +56,7 @@ class AutoplayBot : public engine::Component {
 
     void OnEvent(int32_t id, const engine::EventArgs& args);
     // Where an element is, when it can be touched now.
-    std::optional<engine::ScreenRect> Touchable(const std::string& path) const;
+    std::optional<engine::ScreenRect> Touchable(UiElementWatch& watch) const;
     void Tap(const engine::ScreenRect& rect);
     void Draw(const engine::ScreenRect& pad);
     void AdvanceStroke(double now);
@@ -56,14 +64,16 @@ class AutoplayBot : public engine::Component {
     engine::Vec2 ToEngine(engine::Vec2 topLeft) const;
 
     std::optional<Stroke> stroke_;
-    double calmSince_ = -1;  // real time the current screen state was first seen
-    std::string lastSeen_;
+    double calmSince_ = -1;      // real time the current screen state was first seen
+    std::string_view lastSeen_;  // one of the choices' names, or empty
+    std::array<UiElementWatch, kChoiceCount> watches_;
     int strokeVariant_ = 0;
     bool legsDrawn_ = false;
     bool redraw_ = false;  // sent back to a check point: other legs next
     double progressAt_ = 0;
     float bestX_ = -1e30f;
     std::optional<double> raceStart_;
+    engine::Ref<engine::SceneObject> runner_;  // Player1 in this race
     std::vector<LevelResult> results_;
     std::optional<LevelResult> pending_;
 };

@@ -1,5 +1,8 @@
 #include "game/elements/gold.h"
 
+#include <cmath>
+#include <vector>
+
 #include "engine/core/world.h"
 #include "game/core/events.h"
 #include "game/elements/runner_lookup.h"
@@ -7,8 +10,47 @@
 
 namespace game {
 
+// Every coin of a speed shows the same turn in a frame: one angle and one rotation a frame,
+// not one per coin (a track holds dozens). Coins are built together with their track, so they
+// turned in step already.
+class CoinSpin final : public engine::WorldService {
+  public:
+    explicit CoinSpin(engine::World& world) : time_(world.Time()) {}
+
+    const engine::Quat& Turn(float speed) {
+        Spin* spin = nullptr;
+        for (Spin& s : spins_)
+            if (s.speed == speed) spin = &s;
+        if (!spin) spin = &spins_.emplace_back(Spin{speed, time_.FrameCount() - 1});
+        if (spin->frame != time_.FrameCount()) {
+            spin->frame = time_.FrameCount();
+            spin->degrees = std::fmod(spin->degrees + double(speed) * time_.DeltaTime(), 360.0);
+            spin->turn = engine::AngleAxis(float(spin->degrees), engine::Vec3(0, 1, 0));
+        }
+        return spin->turn;
+    }
+
+  private:
+    struct Spin {
+        float speed;
+        long frame;
+        double degrees = 0;
+        engine::Quat turn{1, 0, 0, 0};
+    };
+    const engine::GameTime& time_;
+    std::vector<Spin> spins_;  // by speed; one in practice
+};
+
+void Gold::Start() {
+    spin_ = &GetWorld().Service<CoinSpin>();
+    rotation_ = GetTransform().LocalRotation();
+}
+
+// The turn is set, not added: no drift, and one rotation a frame serves every coin. The coin
+// itself turns, collider and all; the physics meets a turning coin differently from a still
+// one, so even coins far from the camera keep turning.
 void Gold::Update() {
-    GetTransform().Rotate(engine::Vec3(0, 1, 0), speed * GetWorld().Time().DeltaTime());
+    GetTransform().SetLocalRotation(rotation_ * spin_->Turn(speed));
 }
 
 void Gold::OnTriggerEnter(engine::Collider& other) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
@@ -26,13 +27,14 @@ engine::ui::GRoot* ExistingRoot() {
     return stage ? stage->Root() : nullptr;
 }
 
-std::string WindowName(const engine::ui::Window& w) {
+// A reference, not a copy: the bot asks for windows by name every frame.
+const std::string& WindowName(const engine::ui::Window& w) {
     if (const auto* content = w.ContentPane(); content && !content->ResourceName().empty())
         return content->ResourceName();
     return w.Name();
 }
 
-engine::ui::GComponent* TopComponent(const std::string& name, engine::ui::GRoot& root) {
+engine::ui::GComponent* TopComponent(std::string_view name, engine::ui::GRoot& root) {
     if (UIManager* manager = ExistingManager())
         if (UIPanel* panel = manager->FindPanel(name)) return panel->UIObject.get();
     for (const auto& ref : root.TrackedWindows())
@@ -42,30 +44,51 @@ engine::ui::GComponent* TopComponent(const std::string& name, engine::ui::GRoot&
 
 }  // namespace
 
-std::optional<engine::ScreenRect> LocateUiElement(const std::string& path) {
+engine::ui::GObject* FindUiElement(std::string_view path) {
     engine::ui::GRoot* root = ExistingRoot();
-    if (!root) return std::nullopt;
+    if (!root) return nullptr;
     const size_t slash = path.find('/');
     engine::ui::GComponent* top = TopComponent(path.substr(0, slash), *root);
-    if (!top) return std::nullopt;
-    engine::ui::GObject* element = top;
-    if (slash != std::string::npos) element = top->GetChildByPath(path.substr(slash + 1));
-    if (!element) return std::nullopt;
+    if (!top || slash == std::string_view::npos) return top;
+    return top->GetChildByPath(path.substr(slash + 1));
+}
 
+engine::ScreenRect MeasureUiElement(const engine::ui::GObject& element) {
+    engine::ScreenRect rect;
+    engine::ui::GRoot* root = ExistingRoot();
+    if (!root) return rect;
     // Through the root's space, so that a panel off the screen is placed where it would show.
-    const engine::Vec2 size = element->Size();
+    const engine::Vec2 size = element.Size();
     const engine::Vec2 corners[4] = {{0, 0}, {size.x, 0}, {0, size.y}, size};
     engine::Vec2 lo(1e30f), hi(-1e30f);
     for (const engine::Vec2& c : corners) {
-        const engine::Vec2 s = root->LocalToGlobal(element->LocalToRoot(c));
+        const engine::Vec2 s = root->LocalToGlobal(element.LocalToRoot(c));
         lo = glm::min(lo, s);
         hi = glm::max(hi, s);
     }
-    engine::ScreenRect rect;
     rect.min = lo;
     rect.size = hi - lo;
-    rect.reachable = root->IsReachable(element);
+    rect.reachable = root->IsReachable(&element);
     return rect;
+}
+
+std::optional<engine::ScreenRect> LocateUiElement(const std::string& path) {
+    const engine::ui::GObject* element = FindUiElement(path);
+    if (!element) return std::nullopt;
+    return MeasureUiElement(*element);
+}
+
+engine::ui::GObject* UiElementWatch::Get() {
+    engine::ui::GRoot* root = ExistingRoot();
+    if (!root) return nullptr;
+    engine::ui::GObject* element = element_.Get();
+    if (root_.Get() != root || root->TreeVersion() != version_ || (element_.IsSet() && !element)) {
+        element = FindUiElement(path_);
+        element_ = element;
+        root_ = root;
+        version_ = root->TreeVersion();
+    }
+    return element;
 }
 
 void InstallUiLocator(engine::App& app) {

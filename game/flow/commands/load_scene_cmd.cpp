@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "engine/app/first_frames.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/flow/sequences.h"
@@ -69,9 +70,11 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
         world.Service<engine::Sequences>()
             .Start(engine::Ref<engine::Trackable>(follow))
             .WaitUntil([bar, load] { return load->done && !bar.Active(); })
-            .Then([] {
+            .Then([&world] {
                 UIManager::Instance()->HidePanel<UILoading>();
                 UIManager::Instance()->OpenPanel<UIMain>("UIMain");
+                // Start-up time is judged on the trace's line for this frame.
+                world.Service<engine::FirstFrameMarks>().Mark("home");
             });
     }
 

@@ -3,6 +3,9 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/resources.h"
 #include "engine/flow/sequences.h"
 #include "engine/flow/timers.h"
 #include "engine/flow/tweens.h"
@@ -199,6 +202,64 @@ TEST_F(LifecycleTest, DestructionStartedByOnDestroyHappensInTheSameFrame) {
                             "first.OnDisable", "first.OnDestroy", "second.OnDisable", "second.OnDestroy"));
     EXPECT_FALSE(secondRef);
     EXPECT_FALSE(asleepRef);
+}
+
+// A frame calls only the components with work in a hook, yet in the order they were added,
+// whenever each one started, and it sees what an earlier call changed.
+TEST_F(LifecycleTest, HooksFollowTheOrderOfAddingWhateverTheOrderOfStarting) {
+    Probe* a = AddProbe("a");
+    Probe* b = AddProbe("b");
+    AddProbe("c");
+    a->SetEnabled(false);
+    Step();
+    a->SetEnabled(true);
+    TakeJournal();
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("a.Start", "a.Update", "b.Update", "c.Update", "a.LateUpdate",
+                                           "b.LateUpdate", "c.LateUpdate"));
+    // One gone leaves no hole in the order; a newcomer goes last.
+    world.Destroy(b->Owner());
+    Step();
+    AddProbe("d");
+    TakeJournal();
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("d.Start", "a.Update", "c.Update", "d.Update", "a.LateUpdate",
+                                           "c.LateUpdate", "d.LateUpdate"));
+}
+
+TEST_F(LifecycleTest, AComponentEnabledOrDisabledByAnEarlierOneIsCalledOrSkippedInTheSameFrame) {
+    Probe* a = AddProbe("a");
+    Probe* b = AddProbe("b");
+    Probe* c = AddProbe("c");
+    Step();
+    b->SetEnabled(false);
+    a->onUpdate = [&](Probe&) {
+        c->SetEnabled(false);
+        b->SetEnabled(true);
+    };
+    TakeJournal();
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("a.Update", "c.OnDisable", "b.OnEnable", "b.Update",
+                                           "a.LateUpdate", "b.LateUpdate"));
+}
+
+TEST_F(LifecycleTest, AComponentDestroyedAtOnceByASceneSwapDuringUpdateIsNotCalled) {
+    world.Resources().AddTemplate("Empty", nlohmann::json::array());
+    Probe* a = AddProbe("a");
+    AddProbe("b");
+    AddProbe("c");
+    world.DontDestroyOnLoad(a->Owner());
+    world.DontDestroyOnLoad(world.Find("/c"));
+    Step();
+    a->onUpdate = [&](Probe& self) {
+        if (self.updates == 2) world.LoadScene("Empty");
+    };
+    TakeJournal();
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("a.Update", "b.OnDisable", "b.OnDestroy", "c.Update",
+                                           "a.LateUpdate", "c.LateUpdate"));
+    Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("a.Update", "c.Update", "a.LateUpdate", "c.LateUpdate"));
 }
 
 struct FixedCase {

@@ -2,6 +2,11 @@
 // follow real time, so the game's slow motion does not slow the UI.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine::ui::testing {
@@ -49,6 +54,28 @@ TEST_F(AnimationTest, ATransitionPlaysItsKeyframesOnceAndThenCompletes) {
     EXPECT_EQ(dot->XY(), Vec2(100, 40));
     Frames(1);
     EXPECT_EQ(done, 1);
+}
+
+// A playing transition follows its target by name: a child swapped for another of the same
+// name mid-run is the one that moves on, and the one taken away stays where it was left.
+TEST_F(AnimationTest, ATransitionMovesTheChildNowCarryingItsTargetsName) {
+    Transition* t = Bounce();
+    t->Play();
+    Frames(0.25);
+    const Vec2 left = dot->XY();
+    dot->RemoveFromParent();
+    auto next = std::make_shared<GGraph>();
+    next->SetName("dot");
+    host->AddChild(next);
+    Frames(0.25);
+    EXPECT_EQ(dot->XY(), left);
+    EXPECT_NEAR(next->X(), 50, 2);
+
+    // Put back, the first is the child of that name again.
+    next->RemoveFromParent();
+    host->AddChild(dot);
+    Frames(0.25);
+    EXPECT_NEAR(dot->X(), 75, 2);
 }
 
 TEST_F(AnimationTest, ARepeatingTransitionRunsUntilStopped) {
@@ -198,6 +225,58 @@ TEST_F(AnimationTest, AMovieClipPlaysItsRunsThenStopsAndSaysSo) {
     clip->SetVisible(false);
     Frames(0.25);
     EXPECT_EQ(clip->Frame(), 0);
+}
+
+// An element that counts its frames and may change its parent's children while it advances.
+class Ticker : public GObject {
+  public:
+    Ticker() { MarkAsAdvancing(); }
+    void Advance(double) override {
+        ++ticks;
+        if (during) std::exchange(during, nullptr)();
+    }
+    int ticks = 0;
+    std::function<void()> during;
+};
+
+// A frame advances the children there were when it began, each once, whatever a child's
+// animation does to the list on the way; what it adds waits for the next frame.
+TEST_F(AnimationTest, AChildChangingItsSiblingsWhileAdvancingLeavesTheFramesWalkWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(GComponent&, std::vector<std::shared_ptr<Ticker>>&)> change;
+    };
+    const Case cases[] = {
+        {"removes itself", [](GComponent&, auto& t) { t[1]->RemoveFromParent(); }},
+        {"removes the one after it", [](GComponent&, auto& t) { t[2]->RemoveFromParent(); }},
+        {"removes the one before it", [](GComponent&, auto& t) { t[0]->RemoveFromParent(); }},
+        {"moves itself to the front", [](GComponent& p, auto& t) { p.SetChildIndex(t[1].get(), 0); }},
+        {"clears the list", [](GComponent& p, auto&) { p.RemoveChildren(); }},
+        {"adds a child in front",
+         [](GComponent& p, auto& t) { p.AddChildAt(t.emplace_back(std::make_shared<Ticker>()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parent = std::make_shared<GComponent>();
+        std::vector<std::shared_ptr<Ticker>> tickers;
+        for (int i = 0; i < 3; ++i)
+            parent->AddChild(tickers.emplace_back(std::make_shared<Ticker>()));
+        tickers[1]->during = [&] { c.change(*parent, tickers); };
+        parent->Advance(kFrame);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(tickers[i]->ticks, 1) << "child " << i;
+        for (size_t i = 3; i < tickers.size(); ++i)
+            EXPECT_EQ(tickers[i]->ticks, 0) << "child " << i;
+
+        // The next frame walks the list as it is now.
+        std::vector<int> before;
+        for (const auto& t : tickers)
+            before.push_back(t->ticks);
+        parent->Advance(kFrame);
+        for (size_t i = 0; i < tickers.size(); ++i)
+            EXPECT_EQ(tickers[i]->ticks, before[i] + (tickers[i]->Parent() == parent.get() ? 1 : 0))
+                << "child " << i;
+    }
 }
 
 }  // namespace

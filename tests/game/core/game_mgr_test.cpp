@@ -351,6 +351,24 @@ TEST_F(RunnerRegistryTest, TheCrownFollowsTheLeader) {
     EXPECT_EQ(p1->FindChild("Crown"), nullptr);
     ASSERT_TRUE(p2->FindChild("Crown"));
     EXPECT_EQ(Mgr()->FirstPlayer(), p2);
+
+    // Back and forth within a frame: still one crown, on the last leader, in its place.
+    Mgr()->SetFirstPlayer(p1);
+    Mgr()->SetFirstPlayer(p2);
+    Mgr()->SetFirstPlayer(p1);
+    RunFrames(1);
+    EXPECT_EQ(p1->ChildCount(), 2u);
+    EXPECT_EQ(p2->ChildCount(), 1u);
+    EXPECT_EQ(p1->FindChild("Crown")->GetTransform().LocalPosition(), engine::Vec3(0, 1.5f, 0));
+
+    // A leader that goes takes its crown along; the next one gets its own.
+    world_.Destroy(p1);
+    Mgr()->SetFirstPlayer(p2);
+    RunFrames(1);
+    ASSERT_TRUE(p2->FindChild("Crown"));
+    Mgr()->SetFirstPlayer(nullptr);
+    RunFrames(1);
+    EXPECT_EQ(p2->FindChild("Crown"), nullptr);
 }
 
 }  // namespace

@@ -116,5 +116,32 @@ TEST_F(PickupsTest, GoldSpinsAndEitherRunnerCollectsItOnce) {
     EXPECT_TRUE(gold->Owner()->IsDestroyPending());
 }
 
+// Coins share one turn a frame per speed; each speed still keeps its own rate, and a coin
+// keeps the facing its track gave it.
+TEST_F(PickupsTest, CoinsTurnAtTheirOwnSpeedFromTheirOwnFacing) {
+    struct Case {
+        float speed;
+        float startYaw;
+        Vec3 forwardAfterQuarterSecond;
+    };
+    const Case cases[] = {
+        {360, 0, {1, 0, 0}},
+        {180, 0, {0.7071f, 0, 0.7071f}},
+        {360, 90, {0, 0, -1}},
+    };
+    std::vector<Gold*> coins;
+    for (const Case& c : cases) {
+        Gold* gold = MakeTrigger<Gold>("Gold", {5, 0, 0});
+        gold->speed = c.speed;
+        gold->GetTransform().SetLocalEulerAngles({0, c.startYaw, 0});
+        coins.push_back(gold);
+    }
+    RunSeconds(0.25);
+    for (size_t i = 0; i < coins.size(); ++i)
+        EXPECT_NEAR(glm::length(coins[i]->GetTransform().Forward() - cases[i].forwardAfterQuarterSecond), 0,
+                    0.02f)
+            << "coin " << i;
+}
+
 }  // namespace
 }  // namespace game

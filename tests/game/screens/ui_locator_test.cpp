@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/g_graph.h"
 #include "game/screens/ui_loading.h"
 #include "game/screens/ui_locator.h"
 #include "game/screens/ui_tip.h"
@@ -54,6 +55,40 @@ TEST_F(LocatorTest, FindsAWindowByItsContentOnceItIsBuilt) {
     auto rect = LocateUiElement("TipBox/n1");
     ASSERT_TRUE(rect);
     EXPECT_GT(rect->size.x, 0);
+}
+
+// The bot's watch keeps what it found only while nothing under the root has changed: a panel
+// opened later, a child swapped for another of the same name, a renamed child, a window built
+// later are each seen on the next look.
+TEST_F(LocatorTest, AWatchSeesEveryChangeOfWhatItsPathNames) {
+    UIManager* m = Manager();
+    UiElementWatch watch("UILoading/n5");
+    UiElementWatch tip("TipBox/n1");
+    EXPECT_EQ(watch.Get(), nullptr);
+    EXPECT_EQ(tip.Get(), nullptr);
+
+    m->OpenPanel<UILoading>("UILoading");
+    engine::ui::GObject* first = watch.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, FindUiElement("UILoading/n5"));
+    EXPECT_EQ(watch.Get(), first);
+
+    engine::ui::GComponent* parent = first->Parent();
+    auto swapped = std::make_shared<engine::ui::GGraph>();
+    swapped->SetName("n5");
+    first->RemoveFromParent();
+    parent->AddChildAt(swapped, 0);
+    EXPECT_EQ(watch.Get(), swapped.get());
+
+    swapped->SetName("gone");
+    EXPECT_EQ(watch.Get(), nullptr);
+    parent->GetChildAt(parent->NumChildren() - 1)->SetName("n5");
+    EXPECT_EQ(watch.Get(), parent->GetChildAt(parent->NumChildren() - 1));
+
+    UIManager::ShowTip("hello", 1);
+    RunSeconds(0.4);
+    EXPECT_NE(tip.Get(), nullptr);
+    EXPECT_EQ(tip.Get(), FindUiElement("TipBox/n1"));
 }
 
 TEST_F(LocatorTest, TheStateDumpListsPanelsAndWindows) {
