@@ -50,6 +50,7 @@ void EventBus::Unregister(int32_t id, const HandlerKey& key) {
     for (auto& e : it->second.entries) {
         if (!e->removed && e->key == key) {
             e->removed = true;
+            it->second.anyRemoved = true;
             break;
         }
     }
@@ -59,15 +60,20 @@ void EventBus::Unregister(int32_t id, const HandlerKey& key) {
 void EventBus::UnregisterOwner(const void* owner) {
     for (auto& [_, list] : lists_) {
         for (auto& e : list.entries)
-            if (e->key.owner == owner) e->removed = true;
+            if (e->key.owner == owner && !e->removed) {
+                e->removed = true;
+                list.anyRemoved = true;
+            }
         Prune(list);
     }
 }
 
 void EventBus::Prune(List& list) {
     // Entries are only erased between deliveries, so indices stay valid while one runs.
-    if (list.delivering > 0) return;
+    // Most deliveries remove nothing: no walk over the list then.
+    if (list.delivering > 0 || !list.anyRemoved) return;
     std::erase_if(list.entries, [](const auto& e) { return e->removed; });
+    list.anyRemoved = false;
 }
 
 void EventBus::Send(int32_t id, const EventArgs& args) {
@@ -85,8 +91,10 @@ void EventBus::Send(int32_t id, const EventArgs& args) {
         }
     } delivery(*this, list);
     // The size is read on every pass so that handlers added during the delivery are called too.
+    // A plain pointer is enough: no entry is freed while its list delivers, even when the list
+    // grows and moves its pointers.
     for (size_t i = 0; i < list.entries.size(); ++i) {
-        std::shared_ptr<Entry> entry = list.entries[i];
+        Entry* entry = list.entries[i].get();
         if (!entry->removed) entry->fn(id, args);
     }
 }

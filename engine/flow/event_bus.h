@@ -77,6 +77,7 @@ class EventBus final : public WorldService {
     struct List {
         std::vector<std::shared_ptr<Entry>> entries;
         int delivering = 0;
+        bool anyRemoved = false;  // entries marked removed and not yet erased
     };
     void Prune(List& list);
 

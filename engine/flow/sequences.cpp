@@ -80,8 +80,10 @@ bool Sequences::Advance(Sequence::State& s) {
 }
 
 void Sequences::Tick() {
+    // Sequences started by a step join the list and run this frame too; none leaves the list
+    // before the walk ends, so a plain pointer keeps each alive without a count per frame.
     for (size_t i = 0; i < sequences_.size(); ++i) {
-        auto s = sequences_[i];
+        Sequence::State* s = sequences_[i].get();
         bool running = false;
         try {
             running = Advance(*s);

@@ -45,8 +45,9 @@ TimerHandle Timers::Add(double delay, double interval, std::function<void()> cal
 
 void Timers::Tick() {
     // Timers created by a callback are in the list too; they are checked against their own due time.
+    // None leaves the list before the walk ends, so a plain pointer keeps each alive.
     for (size_t i = 0; i < timers_.size(); ++i) {
-        auto t = timers_[i];
+        TimerHandle::State* t = timers_[i].get();
         if (t->cancelled) continue;
         if (t->hasOwner && !t->owner) {
             t->cancelled = true;

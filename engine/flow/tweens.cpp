@@ -8,8 +8,10 @@
 namespace engine {
 
 void Tweens::Tick() {
+    // Tweens made by a callback join the list; none leaves it before the walk ends, so a plain
+    // pointer keeps each alive without a count per frame.
     for (size_t i = 0; i < tweens_.size(); ++i) {
-        auto t = tweens_[i];
+        detail::TweenState* t = tweens_[i].get();
         if (t->killed) continue;
         if (t->hasOwner && !t->owner) {
             t->killed = true;

@@ -7,7 +7,6 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/flow/sequences.h"
 #include "engine/flow/singleton.h"
 #include "engine/flow/timers.h"
 #include "game/core/node_pool.h"
@@ -91,23 +90,24 @@ void AudioManager::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip
     engine::SceneObject* object = nullptr;
     engine::AudioSource* source = StartClip(clip, volume, false, object);
     if (!source) return;
-    engine::Ref<engine::SceneObject> held(object);
-    engine::Ref<engine::AudioSource> playing(source);
+    playing_.push_back({object, source, release});
+}
+
+void AudioManager::LateUpdate() {
     // An object destroyed meanwhile (a scene load takes new ones with it) has nothing left to
     // recycle. A source removed from a living object ends the wait only for the form without a
     // volume, which therefore hands a sourceless object back to the pool.
-    GetWorld()
-        .Service<engine::Sequences>()
-        .Start(Owner())
-        .WaitUntil([held, playing, release] {
-            if (!held) return true;
-            engine::AudioSource* s = playing.Get();
-            if (!s) return release == Release::StoppedOrGone;
-            return !s->IsPlaying();
-        })
-        .Then([held] {
-            if (engine::SceneObject* o = held.Get()) NodePool::Instance()->Recycle(o);
-        });
+    std::erase_if(playing_, [](const OneShot& sound) {
+        engine::SceneObject* object = sound.object.Get();
+        if (!object) return true;
+        if (engine::AudioSource* source = sound.source.Get()) {
+            if (source->IsPlaying()) return false;
+        } else if (sound.release != Release::StoppedOrGone) {
+            return false;
+        }
+        NodePool::Instance()->Recycle(object);
+        return true;
+    });
 }
 
 }  // namespace game

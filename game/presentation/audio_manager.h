@@ -3,9 +3,11 @@
 // cut each other off. The object goes back to the pool when its sound is over.
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 class AudioSource;
@@ -37,6 +39,8 @@ class AudioManager : public engine::Component {
 
   protected:
     void Awake() override;
+    // Hands the objects of finished sounds back to the pool.
+    void LateUpdate() override;
 
   private:
     enum class Release { StoppedOrGone, Stopped };
@@ -46,6 +50,14 @@ class AudioManager : public engine::Component {
     void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip, float volume, Release release);
 
     std::shared_ptr<const engine::Template> audioPrefab;
+    // Sounds playing once, until their object goes back: a list kept by the manager rather than
+    // an action sequence each, so that a coin's sound in a race allocates nothing.
+    struct OneShot {
+        engine::Ref<engine::SceneObject> object;
+        engine::Ref<engine::AudioSource> source;
+        Release release;
+    };
+    std::vector<OneShot> playing_;
 };
 
 }  // namespace game

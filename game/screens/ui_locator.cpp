@@ -55,7 +55,9 @@ engine::ui::GObject* FindUiElement(std::string_view path) {
 
 engine::ScreenRect MeasureUiElement(const engine::ui::GObject& element) {
     engine::ScreenRect rect;
-    engine::ui::GRoot* root = ExistingRoot();
+    // An element on the screen knows its root; one off it is placed against the world's.
+    engine::ui::GRoot* root = element.Root();
+    if (!root) root = ExistingRoot();
     if (!root) return rect;
     // Through the root's space, so that a panel off the screen is placed where it would show.
     const engine::Vec2 size = element.Size();
@@ -79,7 +81,9 @@ std::optional<engine::ScreenRect> LocateUiElement(const std::string& path) {
 }
 
 engine::ui::GObject* UiElementWatch::Get() {
-    engine::ui::GRoot* root = ExistingRoot();
+    // A world keeps its UI root for good: looked for again only once it is gone.
+    engine::ui::GRoot* root = root_.Get();
+    if (!root) root = ExistingRoot();
     if (!root) return nullptr;
     engine::ui::GObject* element = element_.Get();
     if (root_.Get() != root || root->TreeVersion() != version_ || (element_.IsSet() && !element)) {
