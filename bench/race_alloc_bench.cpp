@@ -6,18 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 
 #include <execinfo.h>
 #include <unistd.h>
 
-#include "engine/app/app.h"
-#include "engine/core/resources.h"
+#include "bench/support/race_app.h"
 #include "engine/render/fonts.h"
-#include "game/boot/bootstrap.h"
-#include "game/core/game_mgr.h"
 
 namespace {
 
@@ -102,53 +98,8 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 namespace {
 
-constexpr long kMaxFramesToRace = 60 * 60;
-// Frames into the race before counting: the start's one-off work (the countdown, the first
-// contacts) is not the steady frame.
-constexpr long kSettleFrames = 60;
-
-struct RaceApp {
-    std::filesystem::path dataDir;
-    std::unique_ptr<engine::App> app;
-
-    RaceApp() {
-        dataDir = std::filesystem::temp_directory_path() / "legrace-race-alloc-bench";
-        std::filesystem::remove_all(dataDir);
-        engine::AppOptions options;
-        options.headless = true;
-        options.bot = true;
-        options.seed = 3;
-        options.dataDir = dataDir.string();
-        app = std::make_unique<engine::App>(options);
-        app->GetWorld().Resources().AddRoot(LEGRACE_ASSETS_DIR);
-        app->GetWorld().Resources().AddRoot(LEGRACE_GENERATED_DIR);
-        game::InstallGame(*app);
-    }
-    ~RaceApp() {
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-
-    static bool Racing() {
-        game::GameMgr* mgr = game::GameMgr::Instance();
-        return mgr && mgr->IsMatching();
-    }
-
-    // Plays until a race has run for a while; false if none starts.
-    bool ReachRace() {
-        if (!app->Start(game::kStartScene)) return false;
-        long frames = 0;
-        while (!Racing() && frames++ < kMaxFramesToRace)
-            app->RunFrame();
-        for (long i = 0; i < kSettleFrames && Racing(); ++i)
-            app->RunFrame();
-        return Racing();
-    }
-};
-
 void BM_RaceFrameAllocations(benchmark::State& state) {
-    RaceApp race;
+    bench::RaceApp race("race-alloc-bench");
     if (!race.ReachRace()) {
         state.SkipWithError("no race started");
         return;
@@ -157,13 +108,13 @@ void BM_RaceFrameAllocations(benchmark::State& state) {
     if (const char* trace = std::getenv("RACE_ALLOC_TRACE")) traceFrames = std::max(1L, std::atol(trace));
     long allocations = 0, frames = 0;
     for (auto _ : state) {
-        if (!RaceApp::Racing()) {
+        if (!bench::RaceApp::Racing()) {
             state.SkipWithError("the race ended before the frames were counted");
             break;
         }
         const long before = gAllocations.load(std::memory_order_relaxed);
         gTracing = frames < traceFrames;
-        race.app->RunFrame();
+        race.App().RunFrame();
         gTracing = false;
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
         ++frames;
