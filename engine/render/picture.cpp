@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -23,17 +27,85 @@ bool EnsurePng() {
     return ok;
 }
 
+// What a decode hands back to the main thread: the log is written there, not on the loader.
+struct Decoded {
+    std::shared_ptr<const Picture> picture;
+    std::string error;
+};
+
+Decoded Decode(const std::filesystem::path& file, int screenWidth, int screenHeight) {
+    Decoded out;
+    std::shared_ptr<Picture> picture = Picture::ReadPng(file, out.error);
+    if (picture) out.picture = ReduceToCover(std::move(picture), screenWidth, screenHeight);
+    return out;
+}
+
 // Held by the world whose resources the pictures came from, so that a world with other
-// resource roots never sees the pictures of an earlier one.
+// resource roots never sees the pictures of an earlier one. Keyed by file: a name and the
+// path a UI package gives for the same file share one decode.
 struct PictureCache final : WorldService {
-    std::map<std::string, std::shared_ptr<const Picture>, std::less<>> byName;
+    struct Entry {
+        std::shared_future<Decoded> pending;  // valid while a loader thread may still be at it
+        std::shared_ptr<const Picture> picture;
+    };
+    std::map<std::string, Entry, std::less<>> byFile;
+    // Names already resolved to their file; an empty path for a name with no file.
+    std::map<std::string, std::string, std::less<>> fileOfName;
+
+    ~PictureCache() override {
+        // The loaders hold no reference to the cache, but they must not outlive the world.
+        for (auto& [file, entry] : byFile)
+            if (entry.pending.valid()) entry.pending.wait();
+    }
+
+    std::shared_ptr<const Picture> Collect(Entry& entry) {
+        if (entry.pending.valid()) {
+            const Decoded& decoded = entry.pending.get();
+            if (!decoded.error.empty()) Log::Error(decoded.error);
+            entry.picture = decoded.picture;
+            entry.pending = {};
+        }
+        return entry.picture;
+    }
 };
 
 // The cache of the current world when `resources` are its own; none otherwise.
-PictureCache* CacheFor(const Resources& resources) {
+PictureCache* CacheFor(const Resources& resources, World** owner = nullptr) {
     World* world = World::CurrentOrNull();
     if (!world || &world->Resources() != &resources) return nullptr;
+    if (owner) *owner = world;
     return &world->Service<PictureCache>();
+}
+
+// The file of a picture name, remembered; nullopt (reported once) when there is none.
+std::optional<std::string> FileOf(PictureCache* cache, const Resources& resources, std::string_view name) {
+    if (cache)
+        if (auto it = cache->fileOfName.find(name); it != cache->fileOfName.end())
+            return it->second.empty() ? std::nullopt : std::optional<std::string>(it->second);
+    std::optional<std::string> file;
+    if (auto path = resources.Find(name, ".png"))
+        file = path->string();
+    else
+        Log::Error("picture not found: " + std::string(name));
+    // A miss is remembered too, so a missing picture costs one message, not one per frame.
+    if (cache) cache->fileOfName.emplace(std::string(name), file.value_or(std::string()));
+    return file;
+}
+
+std::shared_ptr<const Picture> GetFromFile(PictureCache* cache, World* world, const std::string& file) {
+    const int w = world ? world->Input().ScreenWidth() : 0, h = world ? world->Input().ScreenHeight() : 0;
+    if (!cache) {
+        Decoded decoded = Decode(file, w, h);
+        if (!decoded.error.empty()) Log::Error(decoded.error);
+        return decoded.picture;
+    }
+    auto it = cache->byFile.find(file);
+    if (it == cache->byFile.end()) {
+        Decoded decoded = Decode(file, w, h);
+        if (!decoded.error.empty()) Log::Error(decoded.error);
+        it = cache->byFile.emplace(file, PictureCache::Entry{{}, decoded.picture}).first;
+    }
+    return cache->Collect(it->second);
 }
 
 }  // namespace
@@ -57,16 +129,28 @@ Color Picture::PixelAt(int x, int y) const {
 }
 
 std::shared_ptr<Picture> Picture::LoadPng(const std::filesystem::path& path) {
-    if (!EnsurePng()) return nullptr;
-    SDL_Surface* loaded = IMG_Load(path.string().c_str());
-    if (!loaded) {
-        Log::Error("cannot read the picture " + path.string() + ": " + IMG_GetError());
+    std::string error;
+    std::shared_ptr<Picture> picture = ReadPng(path, error);
+    if (!picture) Log::Error(error);
+    return picture;
+}
+
+std::shared_ptr<Picture> Picture::ReadPng(const std::filesystem::path& path, std::string& error) {
+    if (!EnsurePng()) {
+        error = "cannot read the picture " + path.string() + ": no PNG support";
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    if (!loaded) {
+        error = "cannot read the picture " + path.string() + ": " + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* rgba = loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? loaded
+                            : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba != loaded) SDL_FreeSurface(loaded);
     if (!rgba) {
-        Log::Error("cannot convert the picture " + path.string() + ": " + SDL_GetError());
+        error = "cannot convert the picture " + path.string() + ": " + SDL_GetError();
         return nullptr;
     }
     std::vector<uint8_t> pixels(size_t(rgba->w) * size_t(rgba->h) * 4);
@@ -96,23 +180,103 @@ bool Picture::SavePng(const std::filesystem::path& path) const {
 }
 
 std::shared_ptr<const Picture> Pictures::Get(Resources& resources, std::string_view name) {
-    PictureCache* cache = CacheFor(resources);
-    if (cache)
-        if (auto it = cache->byName.find(name); it != cache->byName.end()) return it->second;
     if (name.empty()) return nullptr;
-    std::shared_ptr<const Picture> picture;
-    if (auto path = resources.Find(name, ".png"))
-        picture = Picture::LoadPng(*path);
-    else
-        Log::Error("picture not found: " + std::string(name));
-    // A miss is remembered too, so a missing picture costs one message, not one per frame.
-    if (cache) cache->byName.emplace(std::string(name), picture);
-    return picture;
+    World* world = nullptr;
+    PictureCache* cache = CacheFor(resources, &world);
+    const std::optional<std::string> file = FileOf(cache, resources, name);
+    return file ? GetFromFile(cache, world, *file) : nullptr;
+}
+
+std::shared_ptr<const Picture> Pictures::GetFile(Resources& resources, const std::filesystem::path& file) {
+    World* world = nullptr;
+    PictureCache* cache = CacheFor(resources, &world);
+    return GetFromFile(cache, world, file.string());
+}
+
+void Pictures::Preload(Resources& resources, std::string_view name) {
+    World* world = nullptr;
+    PictureCache* cache = CacheFor(resources, &world);
+    if (!cache || name.empty()) return;
+    const std::optional<std::string> file = FileOf(cache, resources, name);
+    if (!file || cache->byFile.count(*file)) return;
+    // SDL_image starts its PNG support on this thread, not racing on the loader's.
+    if (!EnsurePng()) return;
+    const int w = world->Input().ScreenWidth(), h = world->Input().ScreenHeight();
+    cache->byFile.emplace(
+        *file, PictureCache::Entry{std::async(std::launch::async, Decode, *file, w, h).share(), nullptr});
 }
 
 void Pictures::Clear() {
     if (World* world = World::CurrentOrNull())
-        if (auto* cache = world->FindService<PictureCache>()) cache->byName.clear();
+        if (auto* cache = world->FindService<PictureCache>()) {
+            for (auto& [file, entry] : cache->byFile)
+                if (entry.pending.valid()) entry.pending.wait();
+            cache->byFile.clear();
+            cache->fileOfName.clear();
+        }
+}
+
+std::shared_ptr<Picture> ReduceToCover(std::shared_ptr<Picture> picture, int width, int height) {
+    if (!picture || width <= 0 || height <= 0) return picture;
+    const int w = picture->Width(), h = picture->Height();
+    if (w <= width || h <= height) return picture;
+    const double scale = std::max(double(width) / w, double(height) / h);
+    const int outW = std::max(1, int(std::ceil(w * scale - 1e-6))),
+              outH = std::max(1, int(std::ceil(h * scale - 1e-6)));
+    // Each output pixel averages the source area it covers, edge pixels by the part they lend.
+    struct Tap {
+        int first, count;
+        std::vector<float> weights;
+    };
+    auto taps = [](int from, int to) {
+        std::vector<Tap> out(static_cast<size_t>(to));
+        const double step = double(from) / to;
+        for (int i = 0; i < to; ++i) {
+            const double a = i * step, b = std::min<double>(from, (i + 1) * step);
+            Tap& t = out[size_t(i)];
+            t.first = int(a);
+            const int last = std::min(from - 1, int(std::ceil(b)) - 1);
+            t.count = last - t.first + 1;
+            for (int s = t.first; s <= last; ++s)
+                t.weights.push_back(float((std::min<double>(s + 1, b) - std::max<double>(s, a)) / (b - a)));
+        }
+        return out;
+    };
+    const std::vector<Tap> across = taps(w, outW), down = taps(h, outH);
+    const std::vector<uint8_t>& src = picture->Rgba();
+    // Rows first, into premultiplied floats; then columns.
+    std::vector<float> rows(size_t(outW) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < outW; ++x) {
+            const Tap& t = across[size_t(x)];
+            float acc[4] = {0, 0, 0, 0};
+            for (int k = 0; k < t.count; ++k) {
+                const uint8_t* p = &src[(size_t(y) * size_t(w) + size_t(t.first + k)) * 4];
+                const float a = p[3] / 255.f * t.weights[size_t(k)];
+                acc[0] += p[0] * a;
+                acc[1] += p[1] * a;
+                acc[2] += p[2] * a;
+                acc[3] += a;
+            }
+            std::memcpy(&rows[(size_t(y) * size_t(outW) + size_t(x)) * 4], acc, sizeof acc);
+        }
+    std::vector<uint8_t> out(size_t(outW) * size_t(outH) * 4);
+    for (int y = 0; y < outH; ++y) {
+        const Tap& t = down[size_t(y)];
+        for (int x = 0; x < outW; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (int k = 0; k < t.count; ++k) {
+                const float* p = &rows[(size_t(t.first + k) * size_t(outW) + size_t(x)) * 4];
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += p[c] * t.weights[size_t(k)];
+            }
+            uint8_t* d = &out[(size_t(y) * size_t(outW) + size_t(x)) * 4];
+            for (int c = 0; c < 3; ++c)
+                d[c] = acc[3] > 0 ? uint8_t(std::clamp(acc[c] / acc[3] + 0.5f, 0.f, 255.f)) : 0;
+            d[3] = uint8_t(std::clamp(acc[3] * 255.f + 0.5f, 0.f, 255.f));
+        }
+    }
+    return std::make_shared<Picture>(outW, outH, std::move(out), picture->Name());
 }
 
 }  // namespace engine
