@@ -215,11 +215,13 @@ class GlBackend final : public RenderBackend {
     void DrawOverlay(const Batch2D& batch) override;
     void EndFrame() override;
     void Finish() override { g_.Finish(); }
+    bool WarmUp() override;
     std::shared_ptr<Picture> ReadPixels() override;
     std::string Describe() const override { return description_; }
 
   private:
     GLuint Compile(const char* vertex, const char* fragment, const char* what);
+    void DrawWarmUpStep(int step);
     bool CreateTarget(int width, int height);
     void DestroyTarget();
     const GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
@@ -252,6 +254,7 @@ class GlBackend final : public RenderBackend {
     GLuint msColor_ = 0, msDepth_ = 0, colorRb_ = 0, depthRb_ = 0;
     bool resolved_ = true;
     long frame_ = 0;
+    int warmUpStep_ = 0;
 };
 
 GlBackend::~GlBackend() {
@@ -403,6 +406,97 @@ bool GlBackend::Init() {
     g_.BindVertexArray(0);
     samples_ = ChooseSamples(str(GL_RENDERER), SDL_getenv("LEGRACE_MSAA"));
     return true;
+}
+
+namespace {
+
+// Small pictures of the kinds frames draw: opaque and translucent, of power-of-two size and not
+// (the software renderer's shaders depend on both).
+std::shared_ptr<const Picture> WarmUpPicture(int width, int height, float alpha) {
+    return std::make_shared<const Picture>(width, height, Color(0.5f, 0.5f, 0.5f, alpha));
+}
+
+}  // namespace
+
+// Each step is one frame of what the game draws, drawn into a target of the real one's formats
+// and sample count but 8 x 8 pixels: backgrounds, lit and plain meshes, blended meshes and
+// triangles, and the UI's shapes and pictures, clipped and not, with pictures and without.
+void GlBackend::DrawWarmUpStep(int step) {
+    const auto opaque = WarmUpPicture(6, 10, 1), translucent = WarmUpPicture(6, 10, 0.5f),
+               square = WarmUpPicture(8, 8, 0.5f);
+    auto item = [](std::shared_ptr<const Picture> texture, bool lit) {
+        DrawItem d;
+        d.mesh = Mesh::Quad();
+        d.texture = std::move(texture);
+        d.lit = lit;
+        return d;
+    };
+    auto triangles = [](std::shared_ptr<const Picture> texture) {
+        DrawItem d;
+        d.texture = std::move(texture);
+        d.vertices = {{{-1, -1, 0}, {0, 0}, 0xFFFFFFFF},
+                      {{1, -1, 0}, {1, 0}, 0xFFFFFFFF},
+                      {{0, 1, 0}, {0, 1}, 0xFFFFFFFF}};
+        return d;
+    };
+    ViewFrame view;
+    view.viewport = {0, 0, float(width_), float(height_)};
+    switch (step) {
+        case 0:
+            view.backgrounds = {{opaque, {1, 1, 1, 1}, {0, 0, 1, 1}},
+                                {translucent, {1, 1, 1, 0.5f}, {0, 0, 1, 1}}};
+            DrawView(view);
+            break;
+        case 1:
+            view.opaque = {item(nullptr, true), item(opaque, true), item(square, false)};
+            DrawView(view);
+            break;
+        case 2:
+            view.clear = ClearFlags::Depth;
+            view.blended = {item(translucent, true), triangles(nullptr), triangles(translucent),
+                            triangles(square)};
+            DrawView(view);
+            break;
+        default: {
+            Batch2D batch(width_, height_);
+            batch.DrawRoundedRect({1, 1, 4, 4}, 2, {1, 1, 1, 0.5f});
+            batch.DrawImage({0, 0, 6, 6}, translucent);
+            batch.DrawImage({0, 0, 8, 8}, square);
+            batch.PushClip({1, 1, 5, 5});
+            batch.DrawRect({0, 0, 8, 8}, {1, 0, 0, 1});
+            batch.DrawImage({0, 0, 6, 6}, opaque);
+            batch.PopClip();
+            DrawOverlay(batch);
+            break;
+        }
+    }
+}
+
+bool GlBackend::WarmUp() {
+    constexpr int kSteps = 4;
+    if (warmUpStep_ >= kSteps) return false;
+    // The steps draw into a target of their own, so the screen's frame is left as it was.
+    const int width = width_, height = height_;
+    const GLuint drawFbo = drawFbo_, resolveFbo = resolveFbo_, msColor = msColor_, msDepth = msDepth_,
+                 colorRb = colorRb_, depthRb = depthRb_;
+    drawFbo_ = resolveFbo_ = msColor_ = msDepth_ = colorRb_ = depthRb_ = 0;
+    if (CreateTarget(8, 8)) {
+        DrawWarmUpStep(warmUpStep_);
+        g_.Disable(GL_SCISSOR_TEST);
+        g_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        // Compiled now rather than while the next frame waits for it.
+        g_.Finish();
+    }
+    DestroyTarget();
+    width_ = width;
+    height_ = height;
+    drawFbo_ = drawFbo;
+    resolveFbo_ = resolveFbo;
+    msColor_ = msColor;
+    msDepth_ = msDepth;
+    colorRb_ = colorRb;
+    depthRb_ = depthRb;
+    return ++warmUpStep_ < kSteps;
 }
 
 void GlBackend::DestroyTarget() {
