@@ -10,6 +10,8 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -27,6 +29,113 @@ bool EnsurePng() {
     return ok;
 }
 
+// The size a picture of w x h is kept at to cover a screen of width x height; none when it
+// is kept as it is.
+std::optional<std::pair<int, int>> CoverSize(int w, int h, int width, int height) {
+    if (width <= 0 || height <= 0 || w <= width || h <= height) return std::nullopt;
+    const double scale = std::max(double(width) / w, double(height) / h);
+    return std::pair<int, int>{std::max(1, int(std::ceil(w * scale - 1e-6))),
+                               std::max(1, int(std::ceil(h * scale - 1e-6)))};
+}
+
+// Which source pixels one output pixel averages, and by how much each.
+struct Tap {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Tap> Taps(int from, int to) {
+    std::vector<Tap> out(static_cast<size_t>(to));
+    const double step = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double a = i * step, b = std::min<double>(from, (i + 1) * step);
+        Tap& t = out[size_t(i)];
+        t.first = int(a);
+        const int last = std::min(from - 1, int(std::ceil(b)) - 1);
+        for (int s = t.first; s <= last; ++s)
+            t.weights.push_back(float((std::min<double>(s + 1, b) - std::max<double>(s, a)) / (b - a)));
+    }
+    return out;
+}
+
+// Area averaging in premultiplied alpha, one output row at a time, so that reducing a large
+// picture needs a row of floats beside it rather than a second copy of it.
+std::vector<uint8_t> Reduce(const uint8_t* src, size_t pitch, int w, int h, int outW, int outH) {
+    const std::vector<Tap> across = Taps(w, outW), down = Taps(h, outH);
+    std::vector<float> column(size_t(w) * 4);
+    std::vector<uint8_t> out(size_t(outW) * size_t(outH) * 4);
+    for (int y = 0; y < outH; ++y) {
+        const Tap& ty = down[size_t(y)];
+        std::fill(column.begin(), column.end(), 0.f);
+        for (size_t k = 0; k < ty.weights.size(); ++k) {
+            const uint8_t* row = src + size_t(ty.first + int(k)) * pitch;
+            const float wk = ty.weights[k];
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = row + size_t(x) * 4;
+                const float a = p[3] / 255.f * wk;
+                float* c = &column[size_t(x) * 4];
+                c[0] += p[0] * a;
+                c[1] += p[1] * a;
+                c[2] += p[2] * a;
+                c[3] += a;
+            }
+        }
+        for (int x = 0; x < outW; ++x) {
+            const Tap& tx = across[size_t(x)];
+            float acc[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < tx.weights.size(); ++k) {
+                const float* c = &column[size_t(tx.first + int(k)) * 4];
+                for (int ch = 0; ch < 4; ++ch)
+                    acc[ch] += c[ch] * tx.weights[k];
+            }
+            uint8_t* d = &out[(size_t(y) * size_t(outW) + size_t(x)) * 4];
+            for (int ch = 0; ch < 3; ++ch)
+                d[ch] = acc[3] > 0 ? uint8_t(std::clamp(acc[ch] / acc[3] + 0.5f, 0.f, 255.f)) : 0;
+            d[3] = uint8_t(std::clamp(acc[3] * 255.f + 0.5f, 0.f, 255.f));
+        }
+    }
+    return out;
+}
+
+// A PNG file as a picture, reduced to cover width x height (0 x 0: kept whole) straight from
+// the decoder's pixels.
+std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int width, int height,
+                                        std::string& error) {
+    if (!EnsurePng()) {
+        error = "cannot read the picture " + path.string() + ": no PNG support";
+        return nullptr;
+    }
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    if (!loaded) {
+        error = "cannot read the picture " + path.string() + ": " + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* rgba = loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? loaded
+                            : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba != loaded) SDL_FreeSurface(loaded);
+    if (!rgba) {
+        error = "cannot convert the picture " + path.string() + ": " + SDL_GetError();
+        return nullptr;
+    }
+    SDL_LockSurface(rgba);
+    const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+    const size_t pitch = size_t(rgba->pitch);
+    int outW = rgba->w, outH = rgba->h;
+    std::vector<uint8_t> out;
+    if (const auto size = CoverSize(rgba->w, rgba->h, width, height)) {
+        std::tie(outW, outH) = *size;
+        out = Reduce(pixels, pitch, rgba->w, rgba->h, outW, outH);
+    } else {
+        out.resize(size_t(outW) * size_t(outH) * 4);
+        for (int y = 0; y < outH; ++y)
+            std::memcpy(&out[size_t(y) * size_t(outW) * 4], pixels + size_t(y) * pitch, size_t(outW) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return std::make_shared<Picture>(outW, outH, std::move(out), path.stem().string());
+}
+
 // What a decode hands back to the main thread: the log is written there, not on the loader.
 struct Decoded {
     std::shared_ptr<const Picture> picture;
@@ -35,8 +144,7 @@ struct Decoded {
 
 Decoded Decode(const std::filesystem::path& file, int screenWidth, int screenHeight) {
     Decoded out;
-    std::shared_ptr<Picture> picture = Picture::ReadPng(file, out.error);
-    if (picture) out.picture = ReduceToCover(std::move(picture), screenWidth, screenHeight);
+    out.picture = ReadPngReduced(file, screenWidth, screenHeight, out.error);
     return out;
 }
 
@@ -136,33 +244,7 @@ std::shared_ptr<Picture> Picture::LoadPng(const std::filesystem::path& path) {
 }
 
 std::shared_ptr<Picture> Picture::ReadPng(const std::filesystem::path& path, std::string& error) {
-    if (!EnsurePng()) {
-        error = "cannot read the picture " + path.string() + ": no PNG support";
-        return nullptr;
-    }
-    SDL_Surface* loaded = IMG_Load(path.string().c_str());
-    if (!loaded) {
-        error = "cannot read the picture " + path.string() + ": " + IMG_GetError();
-        return nullptr;
-    }
-    SDL_Surface* rgba = loaded->format->format == SDL_PIXELFORMAT_RGBA32
-                            ? loaded
-                            : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    if (rgba != loaded) SDL_FreeSurface(loaded);
-    if (!rgba) {
-        error = "cannot convert the picture " + path.string() + ": " + SDL_GetError();
-        return nullptr;
-    }
-    std::vector<uint8_t> pixels(size_t(rgba->w) * size_t(rgba->h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&pixels[size_t(y) * size_t(rgba->w) * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                    size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    auto picture = std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), path.stem().string());
-    SDL_FreeSurface(rgba);
-    return picture;
+    return ReadPngReduced(path, 0, 0, error);
 }
 
 bool Picture::SavePng(const std::filesystem::path& path) const {
@@ -217,66 +299,14 @@ void Pictures::Clear() {
 }
 
 std::shared_ptr<Picture> ReduceToCover(std::shared_ptr<Picture> picture, int width, int height) {
-    if (!picture || width <= 0 || height <= 0) return picture;
-    const int w = picture->Width(), h = picture->Height();
-    if (w <= width || h <= height) return picture;
-    const double scale = std::max(double(width) / w, double(height) / h);
-    const int outW = std::max(1, int(std::ceil(w * scale - 1e-6))),
-              outH = std::max(1, int(std::ceil(h * scale - 1e-6)));
-    // Each output pixel averages the source area it covers, edge pixels by the part they lend.
-    struct Tap {
-        int first, count;
-        std::vector<float> weights;
-    };
-    auto taps = [](int from, int to) {
-        std::vector<Tap> out(static_cast<size_t>(to));
-        const double step = double(from) / to;
-        for (int i = 0; i < to; ++i) {
-            const double a = i * step, b = std::min<double>(from, (i + 1) * step);
-            Tap& t = out[size_t(i)];
-            t.first = int(a);
-            const int last = std::min(from - 1, int(std::ceil(b)) - 1);
-            t.count = last - t.first + 1;
-            for (int s = t.first; s <= last; ++s)
-                t.weights.push_back(float((std::min<double>(s + 1, b) - std::max<double>(s, a)) / (b - a)));
-        }
-        return out;
-    };
-    const std::vector<Tap> across = taps(w, outW), down = taps(h, outH);
-    const std::vector<uint8_t>& src = picture->Rgba();
-    // Rows first, into premultiplied floats; then columns.
-    std::vector<float> rows(size_t(outW) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < outW; ++x) {
-            const Tap& t = across[size_t(x)];
-            float acc[4] = {0, 0, 0, 0};
-            for (int k = 0; k < t.count; ++k) {
-                const uint8_t* p = &src[(size_t(y) * size_t(w) + size_t(t.first + k)) * 4];
-                const float a = p[3] / 255.f * t.weights[size_t(k)];
-                acc[0] += p[0] * a;
-                acc[1] += p[1] * a;
-                acc[2] += p[2] * a;
-                acc[3] += a;
-            }
-            std::memcpy(&rows[(size_t(y) * size_t(outW) + size_t(x)) * 4], acc, sizeof acc);
-        }
-    std::vector<uint8_t> out(size_t(outW) * size_t(outH) * 4);
-    for (int y = 0; y < outH; ++y) {
-        const Tap& t = down[size_t(y)];
-        for (int x = 0; x < outW; ++x) {
-            float acc[4] = {0, 0, 0, 0};
-            for (int k = 0; k < t.count; ++k) {
-                const float* p = &rows[(size_t(t.first + k) * size_t(outW) + size_t(x)) * 4];
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += p[c] * t.weights[size_t(k)];
-            }
-            uint8_t* d = &out[(size_t(y) * size_t(outW) + size_t(x)) * 4];
-            for (int c = 0; c < 3; ++c)
-                d[c] = acc[3] > 0 ? uint8_t(std::clamp(acc[c] / acc[3] + 0.5f, 0.f, 255.f)) : 0;
-            d[3] = uint8_t(std::clamp(acc[3] * 255.f + 0.5f, 0.f, 255.f));
-        }
-    }
-    return std::make_shared<Picture>(outW, outH, std::move(out), picture->Name());
+    if (!picture) return picture;
+    const std::optional<std::pair<int, int>> size =
+        CoverSize(picture->Width(), picture->Height(), width, height);
+    if (!size) return picture;
+    return std::make_shared<Picture>(size->first, size->second,
+                                     Reduce(picture->Rgba().data(), size_t(picture->Width()) * 4,
+                                            picture->Width(), picture->Height(), size->first, size->second),
+                                     picture->Name());
 }
 
 }  // namespace engine
