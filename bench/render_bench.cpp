@@ -3,6 +3,7 @@
 // without a display, or in a window under xvfb-run.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +24,15 @@
 #include "game/boot/bootstrap.h"
 
 namespace {
+
+// CPU time of every thread of the process (the software renderer's own threads included), in ms:
+// the work a frame costs, which a busy machine stretches in wall time but not here.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3);
+}
 
 constexpr int kWidth = 540, kHeight = 960;
 
@@ -124,11 +134,13 @@ void BM_SceneFrame(benchmark::State& state, const char* scene) {
         state.SetLabel(system.Backend().Describe());
         // The frame itself, without the platform's wait for the next refresh.
         engine::World& world = app.GetWorld();
+        const double cpuBefore = ProcessCpuMs();
         for (auto _ : state) {
             world.Input().BeginFrame();
             world.Tick(1.0 / 60.0);
             system.Backend().Finish();
         }
+        state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
         state.counters["draws"] = system.LastStats().drawCalls;
         state.counters["triangles"] = double(system.LastStats().triangles);
     }

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/flow/event_bus.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 namespace {
@@ -176,6 +177,9 @@ void App::RunFrame() {
     world_->Tick(platform_->FrameDelta());
     platform_->Present();
     if (trace_ && !platform_->IsHeadless()) TraceFirstFrames();
+    // After the first frame is out, not before it: the frames that follow (the start-up wait's)
+    // show nothing new and have time to spare.
+    if (warmingUp_) warmingUp_ = world_->Service<RenderSystem>().Backend().WarmUp();
 }
 
 void App::NoteShownFrame() {

@@ -65,6 +65,8 @@ class App {
     std::function<void(nlohmann::json&)> stateDump_;
     std::function<std::optional<ScreenRect>(const std::string&)> uiLocator_;
     bool quit_ = false;
+    // The renderer gets ready for later frames between the first ones.
+    bool warmingUp_ = true;
     // What the frame drawn last shows, and the scene whose first presented frame the trace has:
     // a new scene is always allocated while the one it replaces still lives, so the two never
     // share an address.

@@ -41,12 +41,23 @@ void Transform::OnParentChanged() {
 }
 
 void Transform::MarkWorldDirty() {
-    if (dirty_) return;
+    if (dirty_ && unseen_) return;
+    // One step up for everyone who read the version since it last grew; more would tell no one.
+    if (!unseen_) {
+        ++worldVersion_;
+        unseen_ = true;
+    }
     dirty_ = true;
     inverseDirty_ = true;
-    ++worldVersion_;
     for (size_t i = 0; i < owner_.ChildCount(); ++i)
         owner_.Child(i)->GetTransform().MarkWorldDirty();
+}
+
+void Transform::See() const {
+    // The reader must hear of the next change of any ancestor, so the unseen ones above are
+    // seen too; they form an unbroken run up from here, since an unseen node's children are.
+    for (const Transform* t = this; t && t->unseen_; t = t->ParentTransform())
+        t->unseen_ = false;
 }
 
 void Transform::Refresh() const {

@@ -63,8 +63,9 @@ class Transform {
     uint64_t Version() const { return version_; }
     // Grows whenever the world pose may have changed: a change of this transform or of any
     // ancestor, or a new parent. Unchanged means the world values are exactly as last read.
+    // Cheap enough to ask of every collider every step: it computes nothing.
     uint64_t WorldVersion() const {
-        Refresh();
+        if (unseen_) See();
         return worldVersion_;
     }
     // The owner was given a new parent: everything below it sits somewhere new.
@@ -74,16 +75,21 @@ class Transform {
     void Touch();
     void MarkWorldDirty();
     void Refresh() const;
+    void See() const;
     SceneObject& owner_;
+    // A dirty transform always has dirty descendants: a cache is only filled after its parent's.
+    // Likewise an unseen one (its world version grew since anyone read it) has unseen
+    // descendants, as a read marks the ancestors seen too. So marking stops at the first node
+    // that is both already, and neither reading the version nor the pose has to walk far.
+    // First, next to the owner's layer: the physics sync reads them for every collider.
+    uint64_t worldVersion_ = 0;
+    mutable bool unseen_ = true;
+    mutable bool dirty_ = true;
+    mutable bool inverseDirty_ = true;
     Vec3 localPosition_{0.f};
     Quat localRotation_{kIdentityRotation};
     Vec3 localScale_{1.f};
     uint64_t version_ = 0;
-    // A dirty transform always has dirty descendants: a cache is only filled after its parent's,
-    // so marking can stop at the first node that is dirty already.
-    uint64_t worldVersion_ = 0;
-    mutable bool dirty_ = true;
-    mutable bool inverseDirty_ = true;
     mutable Mat4 world_{1.f};
     mutable Mat4 inverse_{1.f};
     mutable Vec3 position_{0.f};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
@@ -141,6 +142,17 @@ ColliderState* BulletWorld::NewCollider(Collider& collider) {
     cs->serial = nextSerial_++;
     collider.state_ = cs.get();
     cs->index = colliders_.size();
+    Watch w;
+    w.cs = cs.get();
+    w.collider = &collider;
+    w.owner = collider.Owner();
+    // Only the engine's own kinds are compared field by field; any other asks for its shape.
+    const std::type_info& type = typeid(collider);
+    w.type = type == typeid(BoxCollider)       ? ShapeType::Box
+             : type == typeid(SphereCollider)  ? ShapeType::Sphere
+             : type == typeid(CapsuleCollider) ? ShapeType::Capsule
+                                               : ShapeType::Other;
+    watches_.push_back(w);
     colliders_.push_back(std::move(cs));
     return colliders_.back().get();
 }
@@ -156,6 +168,7 @@ void BulletWorld::Unregister(Collider& collider) {
     Detach(*cs);
     collider.state_ = nullptr;
     std::unique_ptr<ColliderState> own = std::move(colliders_[cs->index]);
+    watches_[cs->index] = Watch{};
     colliderGaps_ = true;
     // The books are straight before any game code runs, since the callbacks may do anything.
     EndPairs(*own);
@@ -164,6 +177,7 @@ void BulletWorld::Unregister(Collider& collider) {
 void BulletWorld::CloseColliderGaps() {
     if (!colliderGaps_) return;
     std::erase_if(colliders_, [](const auto& cs) { return !cs; });
+    std::erase_if(watches_, [](const Watch& w) { return !w.cs; });
     for (size_t i = 0; i < colliders_.size(); ++i)
         colliders_[i]->index = i;
     colliderGaps_ = false;
@@ -185,7 +199,7 @@ void BulletWorld::Register(Rigidbody& rb) {
     bs.body->setWorldTransform(pose);
     bs.body->setInterpolationWorldTransform(pose);
     bs.layer = rb.Owner()->Layer();
-    bs.chain = HashChain(rb.Owner(), nullptr);
+    bs.seenVersion = rb.Owner()->GetTransform().WorldVersion();
     rb.state_ = &bs;
     bodies_.push_back(std::move(owned));
     ConfigureBody(bs);
@@ -323,6 +337,7 @@ void BulletWorld::Attach(ColliderState& cs) {
         if (cs.body) cs.body->triggers.push_back(&cs);
         cs.chain = HashChain(&owner, nullptr);
     }
+    Remember(cs);
 }
 
 void BulletWorld::Detach(ColliderState& cs) {
@@ -390,18 +405,31 @@ void BulletWorld::SyncCollider(ColliderState& cs) {
 }
 
 ChainHash BulletWorld::HashChain(const SceneObject* object, const SceneObject* body) {
-    // Runs for every collider every step, so it only adds: versions only ever grow, so their
-    // sum changes with any of them while the chain stays the same, and `links` sees the chain.
+    // Runs for colliders that moved, every step for some, so it only adds: versions only ever
+    // grow, so their sum changes with any of them while the chain stays the same, and `links`
+    // sees the chain.
     ChainHash h;
+    if (!body) {
+        for (const SceneObject* o = object; o; o = o->Parent())
+            h.links = (h.links ^ reinterpret_cast<uintptr_t>(o)) * 0x100000001b3ull;
+        h.pose = object->GetTransform().WorldVersion();
+        return h;
+    }
     for (const SceneObject* o = object; o; o = o->Parent()) {
         h.links = (h.links ^ reinterpret_cast<uintptr_t>(o)) * 0x100000001b3ull;
-        if (o == body) {
-            // The body's own moves do not move its members within it; its scale does.
-            const Vec3& s = o->GetTransform().LocalScale();
-            h.scale = Mix(Mix(Bits(s.x), Bits(s.y)), Bits(s.z));
-        } else {
+        if (o != body) {
             h.pose += o->GetTransform().Version();
+            continue;
         }
+        // The body's own moves do not move its members within it; its scale does, and so does
+        // anything above it.
+        const Vec3& s = o->GetTransform().LocalScale();
+        h.scale = Mix(Mix(Bits(s.x), Bits(s.y)), Bits(s.z));
+        if (const SceneObject* above = o->Parent()) {
+            h.links = (h.links ^ reinterpret_cast<uintptr_t>(above)) * 0x100000001b3ull;
+            h.pose += above->GetTransform().WorldVersion();
+        }
+        break;
     }
     return h;
 }
@@ -488,8 +516,8 @@ void BulletWorld::SyncBody(BodyState& bs) {
     } else if (std::max(rb.mass, 1e-4f) != bs.mass || rb.constraints != bs.constraints) {
         ConfigureBody(bs);
     }
-    const ChainHash h = HashChain(&owner, nullptr);
-    if (bs.kinematic || !(h == bs.chain)) {
+    const uint64_t version = owner.GetTransform().WorldVersion();
+    if (bs.kinematic || version != bs.seenVersion) {
         // Kinematic bodies go where their transform says and Bullet derives their velocity;
         // dynamic ones moved by game code jump there, keeping their velocity.
         const btTransform pose = PoseOf(owner);
@@ -497,7 +525,36 @@ void BulletWorld::SyncBody(BodyState& bs) {
         if (!bs.kinematic) body.setInterpolationWorldTransform(pose);
         dynamics_->updateSingleAabb(&body);
     }
-    bs.chain = h;
+    bs.seenVersion = version;
+}
+
+void BulletWorld::Remember(const ColliderState& cs) {
+    Watch& w = watches_[cs.index];
+    w.params = cs.params;
+    w.layer = cs.layer;
+    w.trigger = cs.trigger;
+    w.member = cs.body && !cs.trigger;
+}
+
+bool BulletWorld::Unchanged(const Watch& w) {
+    const Collider& c = *w.collider;
+    // Members collide on their body's layer; every other collider on its own.
+    if (c.isTrigger != w.trigger || (!w.member && w.owner->Layer() != w.layer)) return false;
+    const ShapeParams& p = w.params;
+    switch (w.type) {
+        case ShapeType::Box:
+            return c.center == p.center && static_cast<const BoxCollider&>(c).size == p.size;
+        case ShapeType::Sphere:
+            return c.center == p.center && static_cast<const SphereCollider&>(c).radius == p.radius;
+        case ShapeType::Capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(c);
+            return c.center == p.center && capsule.radius == p.radius && capsule.height == p.height &&
+                   capsule.direction == p.direction;
+        }
+        case ShapeType::Other:
+            break;
+    }
+    return c.Shape() == p;
 }
 
 void BulletWorld::Sync() {
@@ -505,16 +562,14 @@ void BulletWorld::Sync() {
     if (layersChanged_) ReaddAll();
     for (size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        ColliderState& cs = *colliders_[i];
-        const uint64_t version = cs.collider->Owner()->GetTransform().WorldVersion();
+    for (Watch& w : watches_) {
+        const uint64_t version = w.owner->GetTransform().WorldVersion();
         // Most colliders are the track standing still: nothing above them moved, so only what
         // game code may set directly on the collider is looked at.
-        if (version == cs.seenVersion && !(cs.trigger && cs.body) && cs.collider->isTrigger == cs.trigger &&
-            (cs.body || cs.collider->Owner()->Layer() == cs.layer) && cs.collider->Shape() == cs.params)
-            continue;
-        SyncCollider(cs);
-        cs.seenVersion = version;
+        if (version == w.seenVersion && Unchanged(w)) continue;
+        SyncCollider(*w.cs);
+        w.seenVersion = version;
+        Remember(*w.cs);
     }
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
@@ -568,7 +623,7 @@ void BulletWorld::WriteBack(BodyState& bs, const btVector3& before) {
     body.setWorldTransform(pose);
     t.SetPosition(ToVec(p));
     if (turns) t.SetRotation(ToQuat(pose.getRotation()));
-    bs.chain = HashChain(bs.rb->Owner(), nullptr);
+    bs.seenVersion = t.WorldVersion();
 }
 
 void BulletWorld::Step(float dt) {
@@ -587,6 +642,8 @@ void BulletWorld::Step(float dt) {
         for (ColliderState* t : bs.triggers) {
             t->object->setWorldTransform(WorldPose(*t));
             dynamics_->updateSingleAabb(t->object.get());
+            // Bullet has the pose as it is now: the next sync has nothing to do unless it moves.
+            watches_[t->index].seenVersion = t->collider->Owner()->GetTransform().WorldVersion();
         }
     }
     Gather();

@@ -36,7 +36,9 @@ struct Record {
 struct BodyState;
 
 // Signature of an object's chain of ancestors: `pose` changes with any local change along it,
-// `links` when the chain itself changes (reparenting), `scale` with the scale of the body.
+// `links` when the chain itself changes (reparenting), `scale` with the scale of the body. For
+// a member of a compound, the chain ends at its body's parent: the body's own moves do not
+// move it within the body, and all above is summed up by the parent's world version.
 struct ChainHash {
     uint64_t pose = 0;
     uint64_t links = 0;
@@ -59,9 +61,7 @@ struct ColliderState : Record {
     std::unique_ptr<btCollisionObject> object;
     int layer = 0;
     ChainHash chain;
-    // The owner's world version at the last sync: while it holds, the chain cannot have changed.
-    uint64_t seenVersion = ~0ull;
-    size_t index = 0;  // slot in BulletWorld::colliders_
+    size_t index = 0;  // slot in BulletWorld::colliders_ and BulletWorld::watches_
     int memberIndex = -1;
     // The step in which it last moved within its body; see BulletWorld::MovedWithinBody.
     uint64_t movedInStep = 0;
@@ -79,7 +79,8 @@ struct BodyState : Record {
     float mass = 1;
     int constraints = 0;
     int layer = 0;
-    ChainHash chain;
+    // The owner's world version when its pose was last given to Bullet or taken from it.
+    uint64_t seenVersion = ~0ull;
     // Pending until the next step.
     Vec3 force{0.f}, acceleration{0.f}, impulse{0.f}, velocityChange{0.f};
     // Shapes replaced since the compound was last rebuilt, which it may still point at.
@@ -193,6 +194,26 @@ class BulletWorld {
     // In registration order, which the sync and re-adding keep; a removed collider leaves an
     // empty slot until the next sync closes the gaps, so that tearing a track down is linear.
     std::vector<std::unique_ptr<ColliderState>> colliders_;
+    // What the sync looks at for every collider every step, side by side and one pointer away
+    // from what it reads, so that a track standing still costs one pass over this array.
+    enum class ShapeType : uint8_t { Box, Sphere, Capsule, Other };
+    struct Watch {
+        ColliderState* cs = nullptr;  // null in a gap
+        const Collider* collider = nullptr;
+        const SceneObject* owner = nullptr;
+        // The owner's world version at the last sync: while it holds, the chain cannot have
+        // changed.
+        uint64_t seenVersion = ~0ull;
+        // Copies of the collider state's settings, kept by Remember.
+        ShapeParams params;
+        int layer = 0;
+        bool trigger = false;
+        bool member = false;
+        ShapeType type = ShapeType::Other;
+    };
+    std::vector<Watch> watches_;
+    void Remember(const ColliderState& cs);
+    static bool Unchanged(const Watch& w);
     bool colliderGaps_ = false;
     void CloseColliderGaps();
     std::vector<std::unique_ptr<BodyState>> bodies_;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -141,7 +142,6 @@ void main() {
 // Shapes are a signed distance to the edge (a rounded box with its own radius per corner, or an
 // ellipse), faded over the edge's softness; an outline takes the band just inside the edge.
 const char* const kOverlayFragment = R"(
-in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 flat in vec2 vHalfSize;
@@ -149,7 +149,6 @@ flat in vec4 vRadii;
 flat in vec2 vEdge;
 flat in vec4 vLineColor;
 flat in int vFlags;
-uniform sampler2D uTexture;
 out vec4 outColor;
 void main() {
     float d;
@@ -163,10 +162,26 @@ void main() {
         d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     }
     float coverage = clamp(0.5 - d / vEdge.x, 0.0, 1.0);
-    vec4 c = vColor * texture(uTexture, vUv);
+    // Shapes carry no picture: their colour alone, without a texture read per pixel.
+    vec4 c = vColor;
     if (vEdge.y > 0.0) c = mix(vLineColor, c, clamp(0.5 - (d + vEdge.y), 0.0, 1.0));
     if ((vFlags & 2) != 0) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
     outColor = vec4(c.rgb, c.a * coverage);
+}
+)";
+
+// Pictures and text in the overlay are plain rectangles with hard edges: no distance to an edge to
+// compute, only the picture tinted (and greyed).
+const char* const kOverlayPictureFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+flat in int vFlags;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+    vec4 c = vColor * texture(uTexture, vUv);
+    if ((vFlags & 2) != 0) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+    outColor = c;
 }
 )";
 
@@ -181,7 +196,7 @@ struct ColorProgram {
 };
 struct OverlayProgram {
     GLuint id = 0;
-    GLint targetSize, texture;
+    GLint targetSize;
 };
 
 struct GpuMesh {
@@ -193,6 +208,18 @@ struct GpuTexture {
     std::weak_ptr<const Picture> source;
     GLuint id = 0;
     bool opaque = false;
+    bool mipmapped = false;
+};
+// An opaque background resampled once to its view's size: each frame then only copies it in, where
+// drawing it from the full picture filtered every pixel again (twice the screen's size each way).
+struct ScreenBackground {
+    std::weak_ptr<const Picture> source;
+    uint64_t picture = 0;
+    glm::vec4 uvRect{0.f};
+    uint32_t color = 0;
+    int width = 0, height = 0;
+    GLuint texture = 0, fbo = 0;
+    long lastFrame = 0;
 };
 
 bool AllOpaque(const Picture& picture) {
@@ -200,6 +227,24 @@ bool AllOpaque(const Picture& picture) {
     for (size_t i = 3; i < rgba.size(); i += 4)
         if (rgba[i] != 255) return false;
     return true;
+}
+
+// Whether any quad of the command shows its picture smaller than the picture's own pixels: only then
+// does it need mipmaps (text and most UI pictures are drawn at their size, where mipmaps change nothing).
+bool Minifies(const Batch2D& batch, const Batch2D::Command& command, float sx, float sy) {
+    const Picture& picture = *command.picture;
+    const std::vector<Batch2D::Vertex>& v = batch.Vertices();
+    // Quads are six vertices: corners a, b, c, a, c, d with b to the right of a and d below it.
+    for (uint32_t i = command.firstVertex; i + 5 < command.firstVertex + command.vertexCount; i += 6) {
+        const Batch2D::Vertex &a = v[i], &b = v[i + 1], &d = v[i + 5];
+        const Vec2 across = (b.position - a.position) * Vec2(sx, sy),
+                   down = (d.position - a.position) * Vec2(sx, sy);
+        const float texelsAcross = std::abs(b.uv.x - a.uv.x) * float(picture.Width());
+        const float texelsDown = std::abs(d.uv.y - a.uv.y) * float(picture.Height());
+        if (glm::length(across) < texelsAcross * 0.999f || glm::length(down) < texelsDown * 0.999f)
+            return true;
+    }
+    return false;
 }
 
 class GlBackend final : public RenderBackend {
@@ -215,11 +260,13 @@ class GlBackend final : public RenderBackend {
     void DrawOverlay(const Batch2D& batch) override;
     void EndFrame() override;
     void Finish() override { g_.Finish(); }
+    bool WarmUp() override;
     std::shared_ptr<Picture> ReadPixels() override;
     std::string Describe() const override { return description_; }
 
   private:
     GLuint Compile(const char* vertex, const char* fragment, const char* what);
+    void DrawWarmUpStep(int step);
     bool CreateTarget(int width, int height);
     void DestroyTarget();
     const GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
@@ -230,6 +277,10 @@ class GlBackend final : public RenderBackend {
         return t ? t->id : white_;
     }
     void SweepUploads();
+    void DeleteBackground(ScreenBackground& b);
+    const ScreenBackground* ScreenSized(const Background& bg, int width, int height);
+    void DrawBackgrounds(const ViewFrame& view, bool copied);
+    void DrawViewIn(const ViewFrame& view, const std::optional<glm::vec4>& scissor);
     void Resolve();
     void SetViewUniforms(const ViewFrame& view);
     void DrawMesh(const DrawItem& item);
@@ -240,18 +291,21 @@ class GlBackend final : public RenderBackend {
     std::string description_;
     MeshProgram mesh_;
     ColorProgram color_;
-    OverlayProgram overlay_;
+    OverlayProgram overlay_;         // shapes
+    OverlayProgram overlayPicture_;  // pictures and text
     GLuint white_ = 0;
     GLuint colorVao_ = 0, colorVbo_ = 0;
     GLuint overlayVao_ = 0, overlayVbo_ = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
+    std::vector<ScreenBackground> screenBackgrounds_;
     int width_ = 0, height_ = 0;
     int samples_ = 1;
     GLuint drawFbo_ = 0, resolveFbo_ = 0;
     GLuint msColor_ = 0, msDepth_ = 0, colorRb_ = 0, depthRb_ = 0;
     bool resolved_ = true;
     long frame_ = 0;
+    int warmUpStep_ = 0;
 };
 
 GlBackend::~GlBackend() {
@@ -264,12 +318,14 @@ GlBackend::~GlBackend() {
     }
     for (auto& [id, t] : textures_)
         g_.DeleteTextures(1, &t.id);
+    for (ScreenBackground& b : screenBackgrounds_)
+        DeleteBackground(b);
     g_.DeleteTextures(1, &white_);
     g_.DeleteVertexArrays(1, &colorVao_);
     g_.DeleteBuffers(1, &colorVbo_);
     g_.DeleteVertexArrays(1, &overlayVao_);
     g_.DeleteBuffers(1, &overlayVbo_);
-    for (GLuint p : {mesh_.id, color_.id, overlay_.id})
+    for (GLuint p : {mesh_.id, color_.id, overlay_.id, overlayPicture_.id})
         if (p) g_.DeleteProgram(p);
 }
 
@@ -329,7 +385,8 @@ bool GlBackend::Init() {
     mesh_.id = Compile(kMeshVertex, kMeshFragment, "mesh");
     color_.id = Compile(kColorVertex, kColorFragment, "colour");
     overlay_.id = Compile(kOverlayVertex, kOverlayFragment, "overlay");
-    if (!mesh_.id || !color_.id || !overlay_.id) return false;
+    overlayPicture_.id = Compile(kOverlayVertex, kOverlayPictureFragment, "overlay picture");
+    if (!mesh_.id || !color_.id || !overlay_.id || !overlayPicture_.id) return false;
     auto u = [&](GLuint p, const char* name) { return g_.GetUniformLocation(p, name); };
     mesh_.model = u(mesh_.id, "uModel");
     mesh_.normalMatrix = u(mesh_.id, "uNormalMatrix");
@@ -347,8 +404,8 @@ bool GlBackend::Init() {
     color_.viewProjection = u(color_.id, "uViewProjection");
     color_.texture = u(color_.id, "uTexture");
     overlay_.targetSize = u(overlay_.id, "uTargetSize");
-    overlay_.texture = u(overlay_.id, "uTexture");
-    for (GLuint p : {mesh_.id, color_.id, overlay_.id}) {
+    overlayPicture_.targetSize = u(overlayPicture_.id, "uTargetSize");
+    for (GLuint p : {mesh_.id, color_.id, overlayPicture_.id}) {
         g_.UseProgram(p);
         g_.Uniform1i(g_.GetUniformLocation(p, "uTexture"), 0);
     }
@@ -403,6 +460,97 @@ bool GlBackend::Init() {
     g_.BindVertexArray(0);
     samples_ = ChooseSamples(str(GL_RENDERER), SDL_getenv("LEGRACE_MSAA"));
     return true;
+}
+
+namespace {
+
+// Small pictures of the kinds frames draw: opaque and translucent, of power-of-two size and not
+// (the software renderer's shaders depend on both).
+std::shared_ptr<const Picture> WarmUpPicture(int width, int height, float alpha) {
+    return std::make_shared<const Picture>(width, height, Color(0.5f, 0.5f, 0.5f, alpha));
+}
+
+}  // namespace
+
+// Each step is one frame of what the game draws, drawn into a target of the real one's formats
+// and sample count but 8 x 8 pixels: backgrounds, lit and plain meshes, blended meshes and
+// triangles, and the UI's shapes and pictures, clipped and not, with pictures and without.
+void GlBackend::DrawWarmUpStep(int step) {
+    const auto opaque = WarmUpPicture(6, 10, 1), translucent = WarmUpPicture(6, 10, 0.5f),
+               square = WarmUpPicture(8, 8, 0.5f);
+    auto item = [](std::shared_ptr<const Picture> texture, bool lit) {
+        DrawItem d;
+        d.mesh = Mesh::Quad();
+        d.texture = std::move(texture);
+        d.lit = lit;
+        return d;
+    };
+    auto triangles = [](std::shared_ptr<const Picture> texture) {
+        DrawItem d;
+        d.texture = std::move(texture);
+        d.vertices = {{{-1, -1, 0}, {0, 0}, 0xFFFFFFFF},
+                      {{1, -1, 0}, {1, 0}, 0xFFFFFFFF},
+                      {{0, 1, 0}, {0, 1}, 0xFFFFFFFF}};
+        return d;
+    };
+    ViewFrame view;
+    view.viewport = {0, 0, float(width_), float(height_)};
+    switch (step) {
+        case 0:
+            view.backgrounds = {{opaque, {1, 1, 1, 1}, {0, 0, 1, 1}},
+                                {translucent, {1, 1, 1, 0.5f}, {0, 0, 1, 1}}};
+            DrawView(view);
+            break;
+        case 1:
+            view.opaque = {item(nullptr, true), item(opaque, true), item(square, false)};
+            DrawView(view);
+            break;
+        case 2:
+            view.clear = ClearFlags::Depth;
+            view.blended = {item(translucent, true), triangles(nullptr), triangles(translucent),
+                            triangles(square)};
+            DrawView(view);
+            break;
+        default: {
+            Batch2D batch(width_, height_);
+            batch.DrawRoundedRect({1, 1, 4, 4}, 2, {1, 1, 1, 0.5f});
+            batch.DrawImage({0, 0, 6, 6}, translucent);
+            batch.DrawImage({0, 0, 8, 8}, square);
+            batch.PushClip({1, 1, 5, 5});
+            batch.DrawRect({0, 0, 8, 8}, {1, 0, 0, 1});
+            batch.DrawImage({0, 0, 6, 6}, opaque);
+            batch.PopClip();
+            DrawOverlay(batch);
+            break;
+        }
+    }
+}
+
+bool GlBackend::WarmUp() {
+    constexpr int kSteps = 4;
+    if (warmUpStep_ >= kSteps) return false;
+    // The steps draw into a target of their own, so the screen's frame is left as it was.
+    const int width = width_, height = height_;
+    const GLuint drawFbo = drawFbo_, resolveFbo = resolveFbo_, msColor = msColor_, msDepth = msDepth_,
+                 colorRb = colorRb_, depthRb = depthRb_;
+    drawFbo_ = resolveFbo_ = msColor_ = msDepth_ = colorRb_ = depthRb_ = 0;
+    if (CreateTarget(8, 8)) {
+        DrawWarmUpStep(warmUpStep_);
+        g_.Disable(GL_SCISSOR_TEST);
+        g_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        // Compiled now rather than while the next frame waits for it.
+        g_.Finish();
+    }
+    DestroyTarget();
+    width_ = width;
+    height_ = height;
+    drawFbo_ = drawFbo;
+    resolveFbo_ = resolveFbo;
+    msColor_ = msColor;
+    msDepth_ = msDepth;
+    colorRb_ = colorRb;
+    depthRb_ = depthRb;
+    return ++warmUpStep_ < kSteps;
 }
 
 void GlBackend::DestroyTarget() {
@@ -484,6 +632,71 @@ void GlBackend::SweepUploads() {
         g_.DeleteTextures(1, &entry.second.id);
         return true;
     });
+    // A resampled background goes with its picture, or once no view has shown it for a while.
+    std::erase_if(screenBackgrounds_, [&](ScreenBackground& b) {
+        if (!b.source.expired() && frame_ - b.lastFrame < 60) return false;
+        DeleteBackground(b);
+        return true;
+    });
+}
+
+void GlBackend::DeleteBackground(ScreenBackground& b) {
+    if (b.fbo) g_.DeleteFramebuffers(1, &b.fbo);
+    if (b.texture) g_.DeleteTextures(1, &b.texture);
+    b.fbo = b.texture = 0;
+}
+
+const ScreenBackground* GlBackend::ScreenSized(const Background& bg, int width, int height) {
+    const uint32_t color = bg.color.PackRgba8();
+    for (ScreenBackground& b : screenBackgrounds_)
+        if (b.picture == bg.picture->Id() && b.uvRect == bg.uvRect && b.color == color && b.width == width &&
+            b.height == height && !b.source.expired()) {
+            b.lastFrame = frame_;
+            return &b;
+        }
+    const GpuTexture* source = Upload(bg.picture, false);
+    if (!source) return nullptr;
+    ScreenBackground b;
+    b.source = bg.picture;
+    b.picture = bg.picture->Id();
+    b.uvRect = bg.uvRect;
+    b.color = color;
+    b.width = width;
+    b.height = height;
+    b.lastFrame = frame_;
+    g_.GenTextures(1, &b.texture);
+    g_.BindTexture(GL_TEXTURE_2D, b.texture);
+    g_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Shown texel for pixel: nothing is filtered twice.
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g_.GenFramebuffers(1, &b.fbo);
+    g_.BindFramebuffer(GL_FRAMEBUFFER, b.fbo);
+    g_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.texture, 0);
+    if (g_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        DeleteBackground(b);
+        g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        return nullptr;
+    }
+    // The very quad the view would draw, into a target of the view's size: the same pixels.
+    g_.Viewport(0, 0, width, height);
+    g_.Disable(GL_SCISSOR_TEST);
+    g_.Disable(GL_DEPTH_TEST);
+    g_.Disable(GL_CULL_FACE);
+    g_.Disable(GL_BLEND);
+    g_.UseProgram(color_.id);
+    const Mat4 identity(1.f);
+    g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
+    const glm::vec4 r = bg.uvRect;
+    const ColorVertex a{{-1, -1, 0}, {r.x, r.w}, color}, c{{1, -1, 0}, {r.z, r.w}, color},
+        d{{1, 1, 0}, {r.z, r.y}, color}, e{{-1, 1, 0}, {r.x, r.y}, color};
+    const ColorVertex quad[] = {a, c, d, a, d, e};
+    DrawVertices(quad, std::size(quad), source->id);
+    g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    screenBackgrounds_.push_back(b);
+    return &screenBackgrounds_.back();
 }
 
 const GpuMesh* GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
@@ -516,10 +729,20 @@ const GpuMesh* GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
 
 const GpuTexture* GlBackend::Upload(const std::shared_ptr<const Picture>& picture, bool mipmaps) {
     if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return nullptr;
-    if (auto it = textures_.find(picture->Id()); it != textures_.end()) return &it->second;
+    if (auto it = textures_.find(picture->Id()); it != textures_.end()) {
+        // First uploaded for a use that needed no mipmaps; this one does.
+        if (mipmaps && !it->second.mipmapped) {
+            g_.BindTexture(GL_TEXTURE_2D, it->second.id);
+            g_.GenerateMipmap(GL_TEXTURE_2D);
+            g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            it->second.mipmapped = true;
+        }
+        return &it->second;
+    }
     GpuTexture t;
     t.source = picture;
     t.opaque = AllOpaque(*picture);
+    t.mipmapped = mipmaps;
     g_.GenTextures(1, &t.id);
     g_.BindTexture(GL_TEXTURE_2D, t.id);
     g_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -577,25 +800,73 @@ void GlBackend::DrawVertices(const ColorVertex* vertices, size_t count, GLuint t
     g_.DrawArrays(GL_TRIANGLES, 0, GLsizei(count));
 }
 
+void GlBackend::DrawBackgrounds(const ViewFrame& view, bool copied) {
+    if (view.backgrounds.size() <= (copied ? 1u : 0u)) return;
+    g_.Disable(GL_DEPTH_TEST);
+    g_.Disable(GL_CULL_FACE);
+    g_.UseProgram(color_.id);
+    const Mat4 identity(1.f);
+    g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
+    for (size_t i = copied ? 1 : 0; i < view.backgrounds.size(); ++i) {
+        const Background& bg = view.backgrounds[i];
+        const GpuTexture* t = Upload(bg.picture, false);
+        // An opaque picture covers the view: blending it would only read pixels it overwrites.
+        if (t && t->opaque && bg.color.a >= 1.f)
+            g_.Disable(GL_BLEND);
+        else
+            g_.Enable(GL_BLEND);
+        const uint32_t c = bg.color.PackRgba8();
+        const glm::vec4 r = bg.uvRect;
+        // Screen bottom is the picture's bottom: v1.
+        const ColorVertex a{{-1, -1, 0}, {r.x, r.w}, c}, b{{1, -1, 0}, {r.z, r.w}, c},
+            d{{1, 1, 0}, {r.z, r.y}, c}, e{{-1, 1, 0}, {r.x, r.y}, c};
+        const ColorVertex quad[] = {a, b, d, a, d, e};
+        DrawVertices(quad, std::size(quad), t ? t->id : white_);
+    }
+    const Mat4 viewProjection = view.projection * view.view;
+    g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+}
+
 void GlBackend::DrawView(const ViewFrame& view) {
+    DrawViewIn(view, view.scissor);
+}
+
+void GlBackend::DrawViewIn(const ViewFrame& view, const std::optional<glm::vec4>& scissor) {
     if (!drawFbo_) return;
     g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
     const GLint x = GLint(view.viewport.x), y = GLint(view.viewport.y);
     const GLsizei w = GLsizei(view.viewport.z), h = GLsizei(view.viewport.w);
     g_.Viewport(x, y, w, h);
     g_.Enable(GL_SCISSOR_TEST);
-    if (view.scissor) {
-        const glm::vec4 s = *view.scissor;
+    if (scissor) {
+        const glm::vec4 s = *scissor;
         g_.Scissor(GLint(s.x), GLint(s.y), GLsizei(s.z), GLsizei(s.w));
     } else {
         g_.Scissor(x, y, w, h);
     }
     g_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     g_.DepthMask(GL_TRUE);
-    if (view.clear == ClearFlags::Color) {
+    // An opaque first background, already at the view's size, is copied over the view: it covers
+    // every pixel the colour clear would, so that clear is left out.
+    const ScreenBackground* copy = nullptr;
+    if (view.clear == ClearFlags::Color && samples_ == 1 && !view.backgrounds.empty()) {
+        const Background& first = view.backgrounds.front();
+        const GpuTexture* t = Upload(first.picture, false);
+        if (t && t->opaque && first.color.a >= 1.f) copy = ScreenSized(first, w, h);
+        if (copy) {
+            g_.BindFramebuffer(GL_READ_FRAMEBUFFER, copy->fbo);
+            g_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+            g_.Viewport(x, y, w, h);
+            g_.Enable(GL_SCISSOR_TEST);
+            // The blit honours the scissor, as the clear did.
+            g_.BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        }
+    }
+    if (view.clear == ClearFlags::Color && !copy) {
         g_.ClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
         g_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (view.clear == ClearFlags::Depth) {
+    } else if (view.clear != ClearFlags::Nothing) {
         g_.Clear(GL_DEPTH_BUFFER_BIT);
     }
     SetViewUniforms(view);
@@ -603,31 +874,7 @@ void GlBackend::DrawView(const ViewFrame& view) {
     g_.FrontFace(GL_CW);
     g_.CullFace(GL_BACK);
     g_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    if (!view.backgrounds.empty()) {
-        g_.Disable(GL_DEPTH_TEST);
-        g_.Disable(GL_CULL_FACE);
-        g_.UseProgram(color_.id);
-        const Mat4 identity(1.f);
-        g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
-        for (const Background& bg : view.backgrounds) {
-            const GpuTexture* t = Upload(bg.picture, false);
-            // An opaque picture covers the view: blending it would only read pixels it overwrites.
-            if (t && t->opaque && bg.color.a >= 1.f)
-                g_.Disable(GL_BLEND);
-            else
-                g_.Enable(GL_BLEND);
-            const uint32_t c = bg.color.PackRgba8();
-            const glm::vec4 r = bg.uvRect;
-            // Screen bottom is the picture's bottom: v1.
-            const ColorVertex a{{-1, -1, 0}, {r.x, r.w}, c}, b{{1, -1, 0}, {r.z, r.w}, c},
-                d{{1, 1, 0}, {r.z, r.y}, c}, e{{-1, 1, 0}, {r.x, r.y}, c};
-            const ColorVertex quad[] = {a, b, d, a, d, e};
-            DrawVertices(quad, std::size(quad), t ? t->id : white_);
-        }
-        const Mat4 viewProjection = view.projection * view.view;
-        g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    }
+    DrawBackgrounds(view, copy != nullptr);
 
     g_.Enable(GL_DEPTH_TEST);
     g_.DepthFunc(GL_LEQUAL);
@@ -669,6 +916,7 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
     if (!drawFbo_ || batch.Commands().empty()) return;
     const float sx = float(width_) / float(std::max(1, batch.Width()));
     const float sy = float(height_) / float(std::max(1, batch.Height()));
+    GLuint program = 0;
     auto overlayState = [&] {
         g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
         g_.Viewport(0, 0, width_, height_);
@@ -677,9 +925,12 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
         g_.Enable(GL_BLEND);
         g_.DepthMask(GL_TRUE);
         g_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        g_.UseProgram(overlay_.id);
         // The batch counts pixels of its own size; a target of another size scales it.
-        g_.Uniform2f(overlay_.targetSize, float(batch.Width()), float(batch.Height()));
+        for (const OverlayProgram& p : {overlayPicture_, overlay_}) {
+            g_.UseProgram(p.id);
+            g_.Uniform2f(p.targetSize, float(batch.Width()), float(batch.Height()));
+        }
+        program = overlay_.id;
         g_.BindVertexArray(overlayVao_);
         g_.BindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
         g_.ActiveTexture(GL_TEXTURE0);
@@ -687,10 +938,13 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
     overlayState();
     g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(Batch2D::Vertex)),
                   batch.Vertices().data(), GL_STREAM_DRAW);
+
     for (const Batch2D::Command& command : batch.Commands()) {
         if (command.view) {
             // A model inside the UI: its own depth, inside both its clip and the batch's.
-            ViewFrame view = *command.view;
+            // The scissor alone changes: the view (and its draw lists) is not copied.
+            const ViewFrame& view = *command.view;
+            std::optional<glm::vec4> scissor = view.scissor;
             if (command.clipped) {
                 const Rect2D& c = command.clip;
                 const glm::vec4 clip(c.x * sx, float(height_) - c.Bottom() * sy, c.width * sx, c.height * sy);
@@ -698,9 +952,9 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
                 const float x0 = std::max(s.x, clip.x), y0 = std::max(s.y, clip.y);
                 const float x1 = std::min(s.x + s.z, clip.x + clip.z),
                             y1 = std::min(s.y + s.w, clip.y + clip.w);
-                view.scissor = glm::vec4(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+                scissor = glm::vec4(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
             }
-            DrawView(view);
+            DrawViewIn(view, scissor);
             overlayState();
             continue;
         }
@@ -712,7 +966,12 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
         } else {
             g_.Disable(GL_SCISSOR_TEST);
         }
-        g_.BindTexture(GL_TEXTURE_2D, Texture(command.picture));
+        const GLuint wanted = command.picture ? overlayPicture_.id : overlay_.id;
+        if (wanted != program) g_.UseProgram(program = wanted);
+        if (command.picture) {
+            const GpuTexture* t = Upload(command.picture, Minifies(batch, command, sx, sy));
+            g_.BindTexture(GL_TEXTURE_2D, t ? t->id : white_);
+        }
         g_.DrawArrays(GL_TRIANGLES, GLint(command.firstVertex), GLsizei(command.vertexCount));
     }
     g_.Disable(GL_SCISSOR_TEST);

@@ -131,12 +131,12 @@ std::shared_ptr<const Mesh> MakeCylinder() {
     return b.Build();
 }
 
-std::shared_ptr<const Mesh> MakeCapsule() {
+std::shared_ptr<const Mesh> MakeCapsule(int rings = kSphereRings, int segments = kRoundSegments) {
     Builder b;
-    std::vector<ProfilePoint> rows = HemisphereProfile(0.5f, -0.5f, false);
-    std::vector<ProfilePoint> top = HemisphereProfile(0.5f, 0.5f, true);
+    std::vector<ProfilePoint> rows = HemisphereProfile(0.5f, -0.5f, false, rings / 2);
+    std::vector<ProfilePoint> top = HemisphereProfile(0.5f, 0.5f, true, rings / 2);
     rows.insert(rows.end(), top.begin(), top.end());
-    AddRevolution(b, rows, 0.5f, 0.5f);
+    AddRevolution(b, rows, 0.5f, 0.5f, segments);
     return b.Build();
 }
 
@@ -204,7 +204,18 @@ std::shared_ptr<const Mesh> Mesh::SphereFor(float pixelDiameter) {
     // Each level keeps the outline within about a pixel of the true circle at the sizes it serves.
     static const std::shared_ptr<const Mesh> middle = MakeSphere(10, 20);
     static const std::shared_ptr<const Mesh> small = MakeSphere(6, 12);
+    static const std::shared_ptr<const Mesh> tiny = MakeSphere(4, 8);
     if (!(pixelDiameter < 120.f)) return Sphere();
+    if (pixelDiameter < 16.f) return tiny;
+    return pixelDiameter < 40.f ? small : middle;
+}
+std::shared_ptr<const Mesh> Mesh::CapsuleFor(float pixelDiameter) {
+    // The capsule's ends are half spheres: the sphere's levels, at the same sizes.
+    static const std::shared_ptr<const Mesh> middle = MakeCapsule(10, 20);
+    static const std::shared_ptr<const Mesh> small = MakeCapsule(6, 12);
+    static const std::shared_ptr<const Mesh> tiny = MakeCapsule(4, 8);
+    if (!(pixelDiameter < 120.f)) return Capsule();
+    if (pixelDiameter < 16.f) return tiny;
     return pixelDiameter < 40.f ? small : middle;
 }
 std::shared_ptr<const Mesh> Mesh::Cylinder() {

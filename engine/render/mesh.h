@@ -55,6 +55,8 @@ class Mesh {
     static std::shared_ptr<const Mesh> SphereFor(float pixelDiameter);
     static std::shared_ptr<const Mesh> Cylinder();
     static std::shared_ptr<const Mesh> Capsule();
+    // The same for the capsule, by the diameter of its round part on screen.
+    static std::shared_ptr<const Mesh> CapsuleFor(float pixelDiameter);
     static std::shared_ptr<const Mesh> Quad();
     // "Box", "Sphere", "Cylinder", "Capsule", "Quad"; nullptr for anything else.
     static std::shared_ptr<const Mesh> Primitive(std::string_view name);

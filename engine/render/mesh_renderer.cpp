@@ -65,10 +65,13 @@ void MeshRenderer::Collect(const ViewContext& context, ViewFrame& frame) const {
     item.mesh = std::move(m);
     item.model = GetTransform().LocalToWorld();
     if (!context.Sees(item.mesh->LocalBounds().Transformed(item.model))) return;
-    if (item.mesh == Mesh::Sphere()) {
+    // Round primitives get the detail of their size on screen, judged by their largest axis.
+    const bool sphere = item.mesh == Mesh::Sphere(), capsule = !sphere && item.mesh == Mesh::Capsule();
+    if (sphere || capsule) {
         const float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
                                       glm::length(Vec3(item.model[2]))});
-        item.mesh = Mesh::SphereFor(context.PixelDiameter(Vec3(item.model[3]), 0.5f * scale));
+        const float pixels = context.PixelDiameter(Vec3(item.model[3]), 0.5f * scale);
+        item.mesh = sphere ? Mesh::SphereFor(pixels) : Mesh::CapsuleFor(pixels);
     }
     item.color = color;
     if (!texture.empty() && context.resources) item.texture = Pictures::Get(*context.resources, texture);

@@ -3,9 +3,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -23,17 +29,191 @@ bool EnsurePng() {
     return ok;
 }
 
+// The size a picture of w x h is kept at to cover a screen of width x height; none when it
+// is kept as it is.
+std::optional<std::pair<int, int>> CoverSize(int w, int h, int width, int height) {
+    if (width <= 0 || height <= 0 || w <= width || h <= height) return std::nullopt;
+    const double scale = std::max(double(width) / w, double(height) / h);
+    return std::pair<int, int>{std::max(1, int(std::ceil(w * scale - 1e-6))),
+                               std::max(1, int(std::ceil(h * scale - 1e-6)))};
+}
+
+// Which source pixels one output pixel averages, and by how much each.
+struct Tap {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Tap> Taps(int from, int to) {
+    std::vector<Tap> out(static_cast<size_t>(to));
+    const double step = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double a = i * step, b = std::min<double>(from, (i + 1) * step);
+        Tap& t = out[size_t(i)];
+        t.first = int(a);
+        const int last = std::min(from - 1, int(std::ceil(b)) - 1);
+        for (int s = t.first; s <= last; ++s)
+            t.weights.push_back(float((std::min<double>(s + 1, b) - std::max<double>(s, a)) / (b - a)));
+    }
+    return out;
+}
+
+// Area averaging in premultiplied alpha, one output row at a time, so that reducing a large
+// picture needs a row of floats beside it rather than a second copy of it.
+std::vector<uint8_t> Reduce(const uint8_t* src, size_t pitch, int w, int h, int outW, int outH) {
+    const std::vector<Tap> across = Taps(w, outW), down = Taps(h, outH);
+    std::vector<float> column(size_t(w) * 4);
+    std::vector<uint8_t> out(size_t(outW) * size_t(outH) * 4);
+    for (int y = 0; y < outH; ++y) {
+        const Tap& ty = down[size_t(y)];
+        std::fill(column.begin(), column.end(), 0.f);
+        for (size_t k = 0; k < ty.weights.size(); ++k) {
+            const uint8_t* row = src + size_t(ty.first + int(k)) * pitch;
+            const float wk = ty.weights[k];
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = row + size_t(x) * 4;
+                const float a = p[3] / 255.f * wk;
+                float* c = &column[size_t(x) * 4];
+                c[0] += p[0] * a;
+                c[1] += p[1] * a;
+                c[2] += p[2] * a;
+                c[3] += a;
+            }
+        }
+        for (int x = 0; x < outW; ++x) {
+            const Tap& tx = across[size_t(x)];
+            float acc[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < tx.weights.size(); ++k) {
+                const float* c = &column[size_t(tx.first + int(k)) * 4];
+                for (int ch = 0; ch < 4; ++ch)
+                    acc[ch] += c[ch] * tx.weights[k];
+            }
+            uint8_t* d = &out[(size_t(y) * size_t(outW) + size_t(x)) * 4];
+            for (int ch = 0; ch < 3; ++ch)
+                d[ch] = acc[3] > 0 ? uint8_t(std::clamp(acc[ch] / acc[3] + 0.5f, 0.f, 255.f)) : 0;
+            d[3] = uint8_t(std::clamp(acc[3] * 255.f + 0.5f, 0.f, 255.f));
+        }
+    }
+    return out;
+}
+
+// A PNG file as a picture, reduced to cover width x height (0 x 0: kept whole) straight from
+// the decoder's pixels.
+std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int width, int height,
+                                        std::string& error) {
+    if (!EnsurePng()) {
+        error = "cannot read the picture " + path.string() + ": no PNG support";
+        return nullptr;
+    }
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    if (!loaded) {
+        error = "cannot read the picture " + path.string() + ": " + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* rgba = loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? loaded
+                            : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba != loaded) SDL_FreeSurface(loaded);
+    if (!rgba) {
+        error = "cannot convert the picture " + path.string() + ": " + SDL_GetError();
+        return nullptr;
+    }
+    SDL_LockSurface(rgba);
+    const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+    const size_t pitch = size_t(rgba->pitch);
+    int outW = rgba->w, outH = rgba->h;
+    std::vector<uint8_t> out;
+    if (const auto size = CoverSize(rgba->w, rgba->h, width, height)) {
+        std::tie(outW, outH) = *size;
+        out = Reduce(pixels, pitch, rgba->w, rgba->h, outW, outH);
+    } else {
+        out.resize(size_t(outW) * size_t(outH) * 4);
+        for (int y = 0; y < outH; ++y)
+            std::memcpy(&out[size_t(y) * size_t(outW) * 4], pixels + size_t(y) * pitch, size_t(outW) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return std::make_shared<Picture>(outW, outH, std::move(out), path.stem().string());
+}
+
+// What a decode hands back to the main thread: the log is written there, not on the loader.
+struct Decoded {
+    std::shared_ptr<const Picture> picture;
+    std::string error;
+};
+
+Decoded Decode(const std::filesystem::path& file, int screenWidth, int screenHeight) {
+    Decoded out;
+    out.picture = ReadPngReduced(file, screenWidth, screenHeight, out.error);
+    return out;
+}
+
 // Held by the world whose resources the pictures came from, so that a world with other
-// resource roots never sees the pictures of an earlier one.
+// resource roots never sees the pictures of an earlier one. Keyed by file: a name and the
+// path a UI package gives for the same file share one decode.
 struct PictureCache final : WorldService {
-    std::map<std::string, std::shared_ptr<const Picture>, std::less<>> byName;
+    struct Entry {
+        std::shared_future<Decoded> pending;  // valid while a loader thread may still be at it
+        std::shared_ptr<const Picture> picture;
+    };
+    std::map<std::string, Entry, std::less<>> byFile;
+    // Names already resolved to their file; an empty path for a name with no file.
+    std::map<std::string, std::string, std::less<>> fileOfName;
+
+    ~PictureCache() override {
+        // The loaders hold no reference to the cache, but they must not outlive the world.
+        for (auto& [file, entry] : byFile)
+            if (entry.pending.valid()) entry.pending.wait();
+    }
+
+    std::shared_ptr<const Picture> Collect(Entry& entry) {
+        if (entry.pending.valid()) {
+            const Decoded& decoded = entry.pending.get();
+            if (!decoded.error.empty()) Log::Error(decoded.error);
+            entry.picture = decoded.picture;
+            entry.pending = {};
+        }
+        return entry.picture;
+    }
 };
 
 // The cache of the current world when `resources` are its own; none otherwise.
-PictureCache* CacheFor(const Resources& resources) {
+PictureCache* CacheFor(const Resources& resources, World** owner = nullptr) {
     World* world = World::CurrentOrNull();
     if (!world || &world->Resources() != &resources) return nullptr;
+    if (owner) *owner = world;
     return &world->Service<PictureCache>();
+}
+
+// The file of a picture name, remembered; nullopt (reported once) when there is none.
+std::optional<std::string> FileOf(PictureCache* cache, const Resources& resources, std::string_view name) {
+    if (cache)
+        if (auto it = cache->fileOfName.find(name); it != cache->fileOfName.end())
+            return it->second.empty() ? std::nullopt : std::optional<std::string>(it->second);
+    std::optional<std::string> file;
+    if (auto path = resources.Find(name, ".png"))
+        file = path->string();
+    else
+        Log::Error("picture not found: " + std::string(name));
+    // A miss is remembered too, so a missing picture costs one message, not one per frame.
+    if (cache) cache->fileOfName.emplace(std::string(name), file.value_or(std::string()));
+    return file;
+}
+
+std::shared_ptr<const Picture> GetFromFile(PictureCache* cache, World* world, const std::string& file) {
+    const int w = world ? world->Input().ScreenWidth() : 0, h = world ? world->Input().ScreenHeight() : 0;
+    if (!cache) {
+        Decoded decoded = Decode(file, w, h);
+        if (!decoded.error.empty()) Log::Error(decoded.error);
+        return decoded.picture;
+    }
+    auto it = cache->byFile.find(file);
+    if (it == cache->byFile.end()) {
+        Decoded decoded = Decode(file, w, h);
+        if (!decoded.error.empty()) Log::Error(decoded.error);
+        it = cache->byFile.emplace(file, PictureCache::Entry{{}, decoded.picture}).first;
+    }
+    return cache->Collect(it->second);
 }
 
 }  // namespace
@@ -57,28 +237,14 @@ Color Picture::PixelAt(int x, int y) const {
 }
 
 std::shared_ptr<Picture> Picture::LoadPng(const std::filesystem::path& path) {
-    if (!EnsurePng()) return nullptr;
-    SDL_Surface* loaded = IMG_Load(path.string().c_str());
-    if (!loaded) {
-        Log::Error("cannot read the picture " + path.string() + ": " + IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Log::Error("cannot convert the picture " + path.string() + ": " + SDL_GetError());
-        return nullptr;
-    }
-    std::vector<uint8_t> pixels(size_t(rgba->w) * size_t(rgba->h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&pixels[size_t(y) * size_t(rgba->w) * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                    size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    auto picture = std::make_shared<Picture>(rgba->w, rgba->h, std::move(pixels), path.stem().string());
-    SDL_FreeSurface(rgba);
+    std::string error;
+    std::shared_ptr<Picture> picture = ReadPng(path, error);
+    if (!picture) Log::Error(error);
     return picture;
+}
+
+std::shared_ptr<Picture> Picture::ReadPng(const std::filesystem::path& path, std::string& error) {
+    return ReadPngReduced(path, 0, 0, error);
 }
 
 bool Picture::SavePng(const std::filesystem::path& path) const {
@@ -96,23 +262,51 @@ bool Picture::SavePng(const std::filesystem::path& path) const {
 }
 
 std::shared_ptr<const Picture> Pictures::Get(Resources& resources, std::string_view name) {
-    PictureCache* cache = CacheFor(resources);
-    if (cache)
-        if (auto it = cache->byName.find(name); it != cache->byName.end()) return it->second;
     if (name.empty()) return nullptr;
-    std::shared_ptr<const Picture> picture;
-    if (auto path = resources.Find(name, ".png"))
-        picture = Picture::LoadPng(*path);
-    else
-        Log::Error("picture not found: " + std::string(name));
-    // A miss is remembered too, so a missing picture costs one message, not one per frame.
-    if (cache) cache->byName.emplace(std::string(name), picture);
-    return picture;
+    World* world = nullptr;
+    PictureCache* cache = CacheFor(resources, &world);
+    const std::optional<std::string> file = FileOf(cache, resources, name);
+    return file ? GetFromFile(cache, world, *file) : nullptr;
+}
+
+std::shared_ptr<const Picture> Pictures::GetFile(Resources& resources, const std::filesystem::path& file) {
+    World* world = nullptr;
+    PictureCache* cache = CacheFor(resources, &world);
+    return GetFromFile(cache, world, file.string());
+}
+
+void Pictures::Preload(Resources& resources, std::string_view name) {
+    World* world = nullptr;
+    PictureCache* cache = CacheFor(resources, &world);
+    if (!cache || name.empty()) return;
+    const std::optional<std::string> file = FileOf(cache, resources, name);
+    if (!file || cache->byFile.count(*file)) return;
+    // SDL_image starts its PNG support on this thread, not racing on the loader's.
+    if (!EnsurePng()) return;
+    const int w = world->Input().ScreenWidth(), h = world->Input().ScreenHeight();
+    cache->byFile.emplace(
+        *file, PictureCache::Entry{std::async(std::launch::async, Decode, *file, w, h).share(), nullptr});
 }
 
 void Pictures::Clear() {
     if (World* world = World::CurrentOrNull())
-        if (auto* cache = world->FindService<PictureCache>()) cache->byName.clear();
+        if (auto* cache = world->FindService<PictureCache>()) {
+            for (auto& [file, entry] : cache->byFile)
+                if (entry.pending.valid()) entry.pending.wait();
+            cache->byFile.clear();
+            cache->fileOfName.clear();
+        }
+}
+
+std::shared_ptr<Picture> ReduceToCover(std::shared_ptr<Picture> picture, int width, int height) {
+    if (!picture) return picture;
+    const std::optional<std::pair<int, int>> size =
+        CoverSize(picture->Width(), picture->Height(), width, height);
+    if (!size) return picture;
+    return std::make_shared<Picture>(size->first, size->second,
+                                     Reduce(picture->Rgba().data(), size_t(picture->Width()) * 4,
+                                            picture->Width(), picture->Height(), size->first, size->second),
+                                     picture->Name());
 }
 
 }  // namespace engine

@@ -29,7 +29,9 @@ class Picture {
     Color PixelAt(int x, int y) const;
     uint64_t Id() const { return id_; }
 
+    // nullptr, with the reason in the log (LoadPng) or in `error` (ReadPng, for other threads).
     static std::shared_ptr<Picture> LoadPng(const std::filesystem::path& path);
+    static std::shared_ptr<Picture> ReadPng(const std::filesystem::path& path, std::string& error);
     bool SavePng(const std::filesystem::path& path) const;
 
   private:
@@ -40,13 +42,28 @@ class Picture {
     uint64_t id_;
 };
 
-// Pictures by resource name ("bg_sky" finds bg_sky.png under a resource root), each loaded
-// once per world. A missing picture is reported in the log once and reads as nullptr.
+// Pictures by resource name ("bg_sky" finds bg_sky.png under a resource root) or by file, each
+// decoded once per world: a name and its file share one picture. A missing picture is reported
+// in the log once and reads as nullptr.
+//
+// A picture larger than the world's screen both ways is kept at the smallest size that still
+// covers the screen at its own shape: a full-screen background never shows more of it, and
+// drawn at the screen's size the reduced picture looks the same while it takes a quarter of the
+// memory and upload for a picture of twice the screen's size.
 class Pictures {
   public:
     static std::shared_ptr<const Picture> Get(Resources& resources, std::string_view name);
+    static std::shared_ptr<const Picture> GetFile(Resources& resources, const std::filesystem::path& file);
+    // Starts decoding the named picture on a loader thread, so that it is ready when first drawn;
+    // Get waits for a picture still decoding. Does nothing for a picture already asked for.
+    static void Preload(Resources& resources, std::string_view name);
     // Frees the current world's cached pictures (uploads go once their last user lets go).
     static void Clear();
 };
+
+// `picture` reduced by area averaging (in premultiplied alpha, so that transparent pixels lend
+// no colour) to the smallest size that covers `width` x `height` at its own shape; the picture
+// itself when it is not larger than that both ways.
+std::shared_ptr<Picture> ReduceToCover(std::shared_ptr<Picture> picture, int width, int height);
 
 }  // namespace engine

@@ -26,6 +26,10 @@ class RenderBackend {
     virtual void EndFrame() {}
     // Waits until the frame's drawing is done (benchmarks).
     virtual void Finish() {}
+    // Does one step of getting ready for the frames to come, between frames, off the screen:
+    // true while steps remain. A software renderer compiles a shader for each state it first
+    // draws in, so a step draws what the frames will draw in one such state.
+    virtual bool WarmUp() { return false; }
     // The last finished frame, rows top to bottom; nullptr when nothing was drawn.
     virtual std::shared_ptr<Picture> ReadPixels() { return nullptr; }
     virtual std::string Describe() const = 0;

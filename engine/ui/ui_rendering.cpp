@@ -45,18 +45,21 @@ class FontMeasurer : public TextMeasurer {
     Fonts& fonts_;
 };
 
-// Pictures are decoded once, not every frame they are drawn.
+// Pictures are decoded once, not every frame they are drawn: the world's picture cache decodes
+// each file once, shared with the sprites that name it.
 class PictureCache {
   public:
+    explicit PictureCache(World& world) : world_(world) {}
     std::shared_ptr<const engine::Picture> Get(const std::string& file) {
         auto it = pictures_.find(file);
         if (it != pictures_.end()) return it->second;
-        std::shared_ptr<const engine::Picture> picture = engine::Picture::LoadPng(file);
+        std::shared_ptr<const engine::Picture> picture = engine::Pictures::GetFile(world_.Resources(), file);
         pictures_.emplace(file, picture);
         return picture;
     }
 
   private:
+    World& world_;
     std::map<std::string, std::shared_ptr<const engine::Picture>> pictures_;
 };
 
@@ -174,7 +177,7 @@ void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const Ren
 void InstallUiRendering(World& world) {
     UIStage& stage = world.Service<UIStage>();
     stage.SetMeasurer(std::make_shared<FontMeasurer>(world.Service<Fonts>()));
-    auto pictures = std::make_shared<PictureCache>();
+    auto pictures = std::make_shared<PictureCache>(world);
     RenderSystem& renderer = world.Service<RenderSystem>();
     renderer.AddOverlay([&world, &stage, &renderer, pictures](Batch2D& b) {
         DrawWorldPanels(world, b, *pictures, renderer);

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/flow/timers.h"
+#include "engine/render/picture.h"
 #include "game/core/cmd_mgr.h"
 #include "game/core/events.h"
 #include "game/core/game_root.h"
@@ -36,6 +37,8 @@ void GameMain::Start() {
 
 void Init::Start() {
     engine::World& world = GetWorld();
+    for (const std::string& name : pictures)
+        engine::Pictures::Preload(world.Resources(), name);
     // Real time: the wait must not stretch or stall with the time scale.
     world.Service<engine::Timers>().After(
         kWaitSeconds, [&world] { world.LoadSceneAsync("GameMain"); }, engine::Clock::Real,

@@ -1,6 +1,9 @@
 #pragma once
 // The bootstrap component on "/GameRoot": keeps the root alive across scene loads, registers
 // the commands and starts the game with InitGame.
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 
@@ -17,10 +20,12 @@ class GameMain : public engine::Component {
     void Start() override;
 };
 
-// The start-up scene's component: waits 2 s of real time, then loads "GameMain".
+// The start-up scene's component: waits 2 s of real time, then loads "GameMain". The pictures
+// that the first frame after the wait shows are decoded behind the wait.
 class Init : public engine::Component {
   public:
     static constexpr double kWaitSeconds = 2.0;
+    std::vector<std::string> pictures;
 
   protected:
     void Start() override;

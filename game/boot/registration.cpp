@@ -26,7 +26,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterScreenComponents(registry);
     RegisterServiceComponents(registry);
     RegisterDiagnosticsComponents(registry);
-    registry.Register<Init>("Init");
+    registry.Register<Init>("Init").Field("pictures", &Init::pictures);
     registry.Register<GameMain>("GameMain");
 }
 

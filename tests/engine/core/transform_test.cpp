@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/engine/support/world_fixture.h"
 
@@ -251,6 +252,25 @@ TEST_F(TransformTest, TheWorldVersionHoldsWhileNothingAboveChanges) {
     EXPECT_GT(moved, v);
     parent->GetTransform().SetLocalPosition({3, 2, 1});
     EXPECT_GT(t.WorldVersion(), moved);
+}
+
+// Reading only the version, on a chain whose poses nobody has computed, must still hear of
+// each later change, however far above it is made.
+TEST_F(TransformTest, AVersionReadAloneHearsOfEachLaterChangeAtAnyHeight) {
+    for (size_t height = 1; height <= 3; ++height) {
+        std::vector<SceneObject*> chain = {world.CreateObject("Top")};
+        for (size_t i = 0; i < 3; ++i)
+            chain.push_back(world.CreateObject("Below", chain.back()));
+        const Transform& leaf = chain.back()->GetTransform();
+        Transform& mover = chain[chain.size() - 1 - height]->GetTransform();
+        uint64_t seen = leaf.WorldVersion();
+        for (float x : {1.f, 2.f}) {
+            mover.SetLocalPosition({x, 0, 0});
+            EXPECT_GT(leaf.WorldVersion(), seen) << "moved " << height << " above, to x " << x;
+            seen = leaf.WorldVersion();
+        }
+        EXPECT_FLOAT_EQ(leaf.Position().x, 2.f);
+    }
 }
 
 }  // namespace

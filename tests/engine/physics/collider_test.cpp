@@ -231,6 +231,113 @@ TEST_F(ColliderTest, ChangesMadeToAStillStaticColliderAreTakenUp) {
     EXPECT_TRUE(std::isnan(TopAt(0)));
 }
 
+// A kind of collider the engine does not know, with a setting of its own.
+class Slab : public Collider {
+  public:
+    float thickness = 1;
+    ShapeParams Shape() const override {
+        ShapeParams p;
+        p.kind = ShapeKind::Box;
+        p.center = center;
+        p.size = Vec3(4, thickness, 4);
+        return p;
+    }
+};
+
+struct SettingCase {
+    const char* name;
+    std::function<Collider*(SceneObject*)> make;  // on an object at the origin
+    std::function<void(Collider&)> change;
+    float before, after;  // the top of what is solid at x = 0; NaN for nothing
+};
+
+class SettingTest : public ColliderTest, public ::testing::WithParamInterface<SettingCase> {
+  protected:
+    void ExpectSolidTop(float expected) {
+        RaycastHit hit;
+        const bool found = physics.Raycast(Vec3(0, 100, 0), Vec3(0, -1, 0), &hit, kUnlimited,
+                                           kDefaultRaycastLayers, TriggerQuery::Ignore);
+        if (std::isnan(expected)) {
+            EXPECT_FALSE(found);
+            return;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_NEAR(hit.point.y, expected, 1e-3f);
+    }
+};
+
+// Every setting of every kind of collider counts, though the sync skips still ones.
+TEST_P(SettingTest, EachSettingOfAStillColliderIsTakenUp) {
+    const SettingCase& c = GetParam();
+    Collider* collider = c.make(Object("Shape"));
+    Steps(2);
+    ExpectSolidTop(c.before);
+    c.change(*collider);
+    Steps(1);
+    ExpectSolidTop(c.after);
+}
+
+template <class T>
+T& As(Collider& c) {
+    return static_cast<T&>(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingTest,
+    ::testing::Values(
+        SettingCase{"SphereRadius", [](SceneObject* o) { return o->AddComponent<SphereCollider>(); },
+                    [](Collider& c) { As<SphereCollider>(c).radius = 1.5f; }, 0.5f, 1.5f},
+        SettingCase{"SphereCentre", [](SceneObject* o) { return o->AddComponent<SphereCollider>(); },
+                    [](Collider& c) { c.center = Vec3(0, 1, 0); }, 0.5f, 1.5f},
+        SettingCase{"CapsuleHeight", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); },
+                    [](Collider& c) { As<CapsuleCollider>(c).height = 5; }, 1.5f, 2.5f},
+        SettingCase{"CapsuleRadius", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 0); },
+                    [](Collider& c) { As<CapsuleCollider>(c).radius = 1; }, 0.5f, 1.f},
+        SettingCase{"CapsuleDirection", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); },
+                    [](Collider& c) { As<CapsuleCollider>(c).direction = 0; }, 1.5f, 0.5f},
+        SettingCase{"CapsuleCentre", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); },
+                    [](Collider& c) { c.center = Vec3(0, -1, 0); }, 1.5f, 0.5f},
+        SettingCase{"BoxBecomesATrigger", [](SceneObject* o) { return o->AddComponent<BoxCollider>(); },
+                    [](Collider& c) { c.isTrigger = true; }, 0.5f, NAN},
+        SettingCase{"OwnKindsOwnSetting", [](SceneObject* o) { return o->AddComponent<Slab>(); },
+                    [](Collider& c) { As<Slab>(c).thickness = 3; }, 0.5f, 1.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A trigger carried by a body has an object of its own, which must follow what game code does
+// to the trigger between steps, not only the body's moves.
+TEST_F(ColliderTest, ATriggerCarriedByABodyFollowsItsOwnMovesAndLayer) {
+    Rigidbody* body = Object("Body", Vec3(0, 5, 0))->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    BoxCollider* sensor = Box("Sensor", Vec3(4, 0, 0), Vec3(1.f), body->Owner());
+    sensor->isTrigger = true;
+    Steps(2);
+    EXPECT_NEAR(TopAt(4), 5.5f, 1e-3f);
+    sensor->GetTransform().SetLocalPosition(Vec3(8, 1, 0));
+    Steps(1);
+    EXPECT_TRUE(std::isnan(TopAt(4)));
+    EXPECT_NEAR(TopAt(8), 6.5f, 1e-3f);
+    body->GetTransform().SetPosition(Vec3(0, 7, 0));
+    Steps(1);
+    EXPECT_NEAR(TopAt(8), 8.5f, 1e-3f);
+    sensor->Owner()->SetLayer(2);  // "Ignore Raycast"
+    Steps(1);
+    EXPECT_TRUE(std::isnan(TopAt(8)));
+}
+
+// Members keep their place within their body whatever it does; what is above the body still
+// scales them.
+TEST_F(ColliderTest, MembersOfABodyAreRescaledWhenSomethingAboveTheBodyIsScaled) {
+    SceneObject* stand = Object("Stand");
+    Rigidbody* body = Object("Body", Vec3(0, 5, 0), stand)->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    Box("Block", Vec3(0, 1, 0), Vec3(1.f), body->Owner());
+    Steps(2);
+    EXPECT_NEAR(TopAt(0), 6.5f, 1e-3f);
+    stand->GetTransform().SetLocalScale(Vec3(1, 2, 1));
+    Steps(1);
+    EXPECT_NEAR(TopAt(0), 13.f, 1e-3f);  // the body at 10, the block from 11 to 13
+}
+
 // Colliders leave gaps behind when they go; the ones left, and those added later, still count.
 TEST_F(ColliderTest, CollidersLeftAfterOthersGoStayWhereTheyAre) {
     std::vector<BoxCollider*> boxes;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "engine/render/batch2d.h"
 #include "engine/render/light.h"
@@ -126,6 +129,148 @@ TEST_F(DrawTest, BackgroundPictureFillsTheViewBehindTheScene) {
     EXPECT_TRUE(Near(frame->PixelAt(4, 4), Color(1, 1, 0)));
     EXPECT_TRUE(Near(frame->PixelAt(4, kHeight - 5), Color(0, 0.8f, 0)));
     EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(1, 0, 0)));
+}
+
+// A picture of w x h whose colour at each pixel the function gives.
+void SavePicture(const std::filesystem::path& file, int w, int h, Color (*at)(int x, int y)) {
+    Picture p(w, h, Color(0, 0, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t packed = at(x, y).PackRgba8();
+            std::memcpy(&p.MutableRgba()[(size_t(y) * size_t(w) + size_t(x)) * 4], &packed, 4);
+        }
+    ASSERT_TRUE(p.SavePng(file));
+}
+
+// The background is resampled to the view's size once and copied in after that: a change of
+// picture, tint or view size must show on the very next frame.
+TEST_F(DrawTest, BackgroundFollowsItsPictureTintAndViewFromFrameToFrame) {
+    TempAssets assets;
+    // Left half red, right half blue, in the view's own shape.
+    SavePicture(assets.root / "pictures" / "bg_halves.png", 9, 16,
+                [](int x, int) { return x < 4 ? Color(1, 0, 0) : Color(0, 0, 1); });
+    assets.AddPicture("bg_green", 9, 16, Color(0, 1, 0));
+    world_.Resources().AddRoot(assets.root);
+    struct Case {
+        const char* change;
+        void (*apply)(SpriteRenderer&, Camera&);
+        int x, y;  // a pixel of the view
+        Color expected;
+    };
+    const Case cases[] = {
+        {"another picture", [](SpriteRenderer& bg, Camera&) { bg.sprite = "bg_green"; }, 80, 80,
+         Color(0, 1, 0)},
+        {"a tint", [](SpriteRenderer& bg, Camera&) { bg.color = Color(0.5f, 1, 1); }, 10, 80,
+         Color(0.5f, 0, 0)},
+        // Half as wide: the middle half of the picture, red then blue from a third of the way.
+        {"a narrower view",
+         [](SpriteRenderer&, Camera& c) {
+             c.rect = {0, 0, 0.5f, 1};
+         },
+         30, 80, Color(0, 0, 1)},
+        // The same shape smaller: the whole picture again, in the bottom left quarter.
+        {"a smaller view",
+         [](SpriteRenderer&, Camera& c) {
+             c.rect = {0, 0, 0.5f, 0.5f};
+         },
+         30, 120, Color(0, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        SpriteRenderer* bg = Add<SpriteRenderer>("Bg");
+        bg->sprite = "bg_halves";
+        bg->background = true;
+        camera_->rect = {0, 0, 1, 1};
+        auto before = Frame();
+        EXPECT_TRUE(Near(before->PixelAt(10, kHeight / 2), Color(1, 0, 0)));
+        EXPECT_TRUE(Near(before->PixelAt(80, kHeight / 2), Color(0, 0, 1)));
+        c.apply(*bg, *camera_);
+        auto after = Frame();
+        EXPECT_TRUE(Near(after->PixelAt(c.x, c.y), c.expected));
+        world_.Destroy(bg->Owner());
+        world_.Tick(0);
+    }
+}
+
+TEST_F(DrawTest, BackgroundsAfterTheFirstBlendOverIt) {
+    TempAssets assets;
+    assets.AddPicture("bg_red", 9, 16, Color(1, 0, 0));
+    assets.AddPicture("bg_blue", 9, 16, Color(0, 0, 1));
+    world_.Resources().AddRoot(assets.root);
+    for (const char* name : {"bg_red", "bg_blue"}) {
+        SpriteRenderer* bg = Add<SpriteRenderer>(name);
+        bg->sprite = name;
+        bg->background = true;
+        if (std::string(name) == "bg_blue") bg->color = Color(1, 1, 1, 0.5f);
+    }
+    Box({0, 0, 0}, Color(0, 1, 0));
+    auto frame = Frame();
+    EXPECT_TRUE(Near(frame->PixelAt(4, 4), Color(0.5f, 0, 0.5f), 3.f / 255.f));
+    EXPECT_TRUE(Near(At(*frame, {0, 0, -0.5f}), Color(0, 1, 0)));
+}
+
+// UI pictures go up without mipmaps while drawn at their size; shown smaller (in the UI or on a
+// mesh) they get them, or one-pixel detail would flicker between its colours.
+TEST_F(DrawTest, PicturesShownSmallerThanTheirPixelsAreFilteredAndAtTheirSizeExact) {
+    TempAssets assets;
+    // One picture of one-pixel checks for each case, first drawn at its size (which uploads it).
+    for (const char* name : {"checks_mesh", "checks_ui"})
+        SavePicture(assets.root / "pictures" / (std::string(name) + ".png"), 64, 64,
+                    [](int x, int y) { return (x + y) % 2 ? Color(1, 1, 1) : Color(0, 0, 0); });
+    world_.Resources().AddRoot(assets.root);
+    struct Case {
+        const char* shownSmallBy;
+        bool mesh;
+    };
+    for (const Case c : {Case{"a mesh", true}, Case{"the UI", false}}) {
+        SCOPED_TRACE(c.shownSmallBy);
+        const std::string name = std::string("checks_") + (c.mesh ? "mesh" : "ui");
+        auto checks = Pictures::Get(world_.Resources(), name);
+        ASSERT_NE(checks, nullptr);
+        const int native = renderer_->AddOverlay([&](Batch2D& b) { b.DrawImage({10, 10, 64, 64}, checks); });
+        auto frame = Frame();
+        EXPECT_TRUE(Near(frame->PixelAt(30, 30), Color(0, 0, 0)));
+        EXPECT_TRUE(Near(frame->PixelAt(31, 30), Color(1, 1, 1)));
+        renderer_->RemoveOverlay(native);
+
+        MeshRenderer* quad = nullptr;
+        int small = -1;
+        if (c.mesh) {
+            quad = Add<MeshRenderer>("Quad", {0, 0, 0});
+            quad->mesh = "Quad";
+            quad->texture = name;
+            quad->lit = false;
+            quad->color = Color(1, 1, 1);
+        } else {
+            small = renderer_->AddOverlay([&](Batch2D& b) { b.DrawImage({20, 60, 14, 14}, checks); });
+        }
+        frame = Frame();
+        // The middle of what is shown: an even grey, not black or white pixels.
+        const Vec3 s = camera_->WorldToScreenPoint({0, 0, 0});
+        const int x0 = c.mesh ? int(s.x) : 27, y0 = c.mesh ? kHeight - 1 - int(s.y) : 67;
+        for (int y = y0 - 2; y <= y0 + 2; ++y)
+            for (int x = x0 - 2; x <= x0 + 2; ++x)
+                EXPECT_TRUE(Near(frame->PixelAt(x, y), Color(0.5f, 0.5f, 0.5f), 0.05f)) << x << ", " << y;
+        if (quad) world_.Destroy(quad->Owner());
+        if (small >= 0) renderer_->RemoveOverlay(small);
+        world_.Tick(0);
+    }
+}
+
+TEST_F(DrawTest, GreyedPicturesDrawInShadesOfGrey) {
+    TempAssets assets;
+    assets.AddPicture("red", 8, 8, Color(1, 0, 0));
+    world_.Resources().AddRoot(assets.root);
+    auto red = Pictures::Get(world_.Resources(), "red");
+    renderer_->AddOverlay([&](Batch2D& b) {
+        b.DrawImage({0, 0, 8, 8}, red);
+        b.PushGrey();
+        b.DrawImage({20, 0, 8, 8}, red);
+        b.PopGrey();
+    });
+    auto frame = Frame();
+    EXPECT_TRUE(Near(frame->PixelAt(4, 4), Color(1, 0, 0)));
+    EXPECT_TRUE(Near(frame->PixelAt(24, 4), Color(0.299f, 0.299f, 0.299f), 0.01f));
 }
 
 TEST_F(DrawTest, WorldSpritesAndLinesDrawInTheScene) {

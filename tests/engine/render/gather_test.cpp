@@ -174,23 +174,27 @@ TEST_F(GatherTest, MissingPicturesAreReportedOnceAndDrawNothing) {
 
 // The camera looks along +Z from z = -10 with a 60 degree field over 160 pixels: a sphere of
 // diameter d at distance z spans about d * 1.73 / z * 80 pixels.
-TEST_F(GatherTest, SpheresGetTheDetailOfTheirSizeOnScreen) {
+TEST_F(GatherTest, SpheresAndCapsulesGetTheDetailOfTheirSizeOnScreen) {
     const struct {
+        const char* mesh;
         float z, diameter;
         std::shared_ptr<const Mesh> expected;
     } cases[] = {
-        {0, 1, Mesh::SphereFor(14)},   // far and small
-        {0, 8, Mesh::SphereFor(111)},  // as large but far
-        {-5, 8, Mesh::Sphere()},       // near and large
-        {-9.5f, 1, Mesh::Sphere()},    // small but at the lens
+        {"Sphere", 0, 1, Mesh::SphereFor(14)},    // far and small
+        {"Sphere", 0, 8, Mesh::SphereFor(111)},   // as large but far
+        {"Sphere", -5, 8, Mesh::Sphere()},        // near and large
+        {"Sphere", -9.5f, 1, Mesh::Sphere()},     // small but at the lens
+        {"Capsule", 0, 1, Mesh::CapsuleFor(14)},  // capsules likewise
+        {"Capsule", -5, 8, Mesh::Capsule()},
     };
     for (const auto& c : cases) {
         MeshRenderer* ball = Add<MeshRenderer>("Ball", {0, 0, c.z});
-        ball->mesh = "Sphere";
+        ball->mesh = c.mesh;
         ball->GetTransform().SetLocalScale(Vec3(c.diameter));
         const auto views = Views();
         ASSERT_EQ(views[0].opaque.size(), 1u);
-        EXPECT_EQ(views[0].opaque[0].mesh, c.expected) << "diameter " << c.diameter << " at z " << c.z;
+        EXPECT_EQ(views[0].opaque[0].mesh, c.expected)
+            << c.mesh << " of diameter " << c.diameter << " at z " << c.z;
         ball->Owner()->SetActive(false);
     }
 }

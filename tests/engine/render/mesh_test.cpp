@@ -58,14 +58,15 @@ INSTANTIATE_TEST_SUITE_P(Meshes, PrimitiveTest,
                                            PrimitiveCase{"Quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The sphere chosen for a size on screen: its facets may cut into the outline by at most about a
-// pixel (the flattening a player would notice), no more triangles for a smaller sphere, and the
-// same faces turned outwards that culling relies on.
-TEST(MeshTest, SphereDetailFollowsItsSizeOnScreen) {
-    const float sizes[] = {2, 20, 39, 40, 80, 119, 120, 200};
+// A round primitive chosen for a size on screen: its facets may cut into the outline by at most
+// about a pixel (the flattening a player would notice), no more triangles for a smaller one, and
+// the same faces turned outwards that culling relies on. `core` gives the nearest point of the
+// shape's core (its centre, or its axis) to a point: the true surface is 0.5 from it.
+void ExpectDetailFollowsSize(std::shared_ptr<const Mesh> (*forSize)(float), Vec3 (*core)(Vec3)) {
+    const float sizes[] = {2, 10, 15, 16, 20, 30, 39, 40, 80, 119, 120, 200};
     size_t previous = 0;
     for (float pixels : sizes) {
-        auto mesh = Mesh::SphereFor(pixels);
+        auto mesh = forSize(pixels);
         ASSERT_NE(mesh, nullptr);
         EXPECT_GE(mesh->Indices().size(), previous) << pixels << " px";
         previous = mesh->Indices().size();
@@ -76,14 +77,34 @@ TEST(MeshTest, SphereDetailFollowsItsSizeOnScreen) {
                                mesh->Vertices()[mesh->Indices()[i + 2]].position};
             const Vec3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
             if (glm::length(n) < 1e-9f) continue;
-            EXPECT_GT(glm::dot(n, p[0] + p[1] + p[2]), 0) << pixels << " px, face " << i / 3;
-            for (int e = 0; e < 3; ++e)
-                deepest = std::min(deepest, glm::length((p[e] + p[(e + 1) % 3]) * 0.5f));
+            const Vec3 centre = (p[0] + p[1] + p[2]) / 3.f;
+            EXPECT_GT(glm::dot(n, centre - core(centre)), 0) << pixels << " px, face " << i / 3;
+            for (int e = 0; e < 3; ++e) {
+                const Vec3 mid = (p[e] + p[(e + 1) % 3]) * 0.5f;
+                deepest = std::min(deepest, glm::length(mid - core(mid)));
+            }
         }
         EXPECT_LE((0.5f - deepest) * pixels, 1.5f) << pixels << " px";
     }
+}
+
+TEST(MeshTest, SphereDetailFollowsItsSizeOnScreen) {
+    ExpectDetailFollowsSize(Mesh::SphereFor, [](Vec3) { return Vec3(0.f); });
     EXPECT_EQ(Mesh::SphereFor(std::nanf("")), Mesh::Sphere());
     EXPECT_LT(Mesh::SphereFor(10)->Indices().size(), Mesh::Sphere()->Indices().size());
+}
+
+TEST(MeshTest, CapsuleDetailFollowsItsSizeOnScreen) {
+    // Its core is the axis between the centres of its two half spheres.
+    ExpectDetailFollowsSize(Mesh::CapsuleFor,
+                            [](Vec3 p) { return Vec3(0, std::clamp(p.y, -0.5f, 0.5f), 0); });
+    EXPECT_EQ(Mesh::CapsuleFor(std::nanf("")), Mesh::Capsule());
+    EXPECT_LT(Mesh::CapsuleFor(10)->Indices().size(), Mesh::Capsule()->Indices().size());
+    // The same box whatever the detail: culling and picking see one shape.
+    for (float pixels : {10.f, 30.f, 100.f}) {
+        EXPECT_EQ(Mesh::CapsuleFor(pixels)->LocalBounds().min, Mesh::Capsule()->LocalBounds().min);
+        EXPECT_EQ(Mesh::CapsuleFor(pixels)->LocalBounds().max, Mesh::Capsule()->LocalBounds().max);
+    }
 }
 
 TEST(MeshTest, UnknownPrimitiveIsNull) {
