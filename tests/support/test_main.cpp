@@ -3,11 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/log.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+#ifdef LEGRACE_TEST_TMPDIR
+    // Tests name their scratch folders after themselves; a temporary folder per build tree keeps
+    // two checkouts testing at once on one machine out of each other's folders. The game
+    // binaries the tests start inherit it.
+    std::error_code ec;
+    std::filesystem::create_directories(LEGRACE_TEST_TMPDIR, ec);
+    if (!ec) setenv("TMPDIR", LEGRACE_TEST_TMPDIR, 1);
+#endif
     engine::Log::SetEchoToStderr(std::getenv("LEGRACE_TEST_LOG") != nullptr);
     return RUN_ALL_TESTS();
 }

@@ -20,6 +20,7 @@
 #include "engine/core/world.h"
 #include "engine/render/picture.h"
 #include "engine/render/render_system.h"
+#include "tests/support/flat_name.h"
 
 namespace engine::testing {
 
@@ -103,7 +104,8 @@ class TempAssets {
     TempAssets() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = std::filesystem::temp_directory_path() /
-               ("legrace-render-" + std::string(info->test_suite_name()) + "-" + info->name());
+               legrace::testing::FlatName("legrace-render-" + std::string(info->test_suite_name()) + "-" +
+                                          info->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "pictures");
     }

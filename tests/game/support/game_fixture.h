@@ -13,6 +13,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "game/boot/registration.h"
+#include "tests/support/flat_name.h"
 
 namespace game::testing {
 
@@ -38,7 +39,8 @@ class GameFixture : public ::testing::Test {
     GameFixture() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir_ = std::filesystem::temp_directory_path() /
-                   ("legrace-test-" + std::string(info->test_suite_name()) + "-" + info->name());
+                   legrace::testing::FlatName("legrace-test-" + std::string(info->test_suite_name()) + "-" +
+                                              info->name());
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         world_.Data().SetPath(dataDir_);
