@@ -29,6 +29,24 @@ void BM_FrameOf500Components(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOf500Components)->Unit(benchmark::kMicrosecond);
 
+// Coins spun about the vertical every frame, as a race lane is full of them.
+class Coin : public engine::Component {
+  protected:
+    void Update() override {
+        GetTransform().Rotate(engine::Vec3(0, 1, 0), 180 * GetWorld().Time().DeltaTime());
+    }
+};
+
+void BM_FrameOf300SpinningCoins(benchmark::State& state) {
+    engine::World world;
+    for (int i = 0; i < 300; ++i)
+        world.CreateObject("Coin")->AddComponent<Coin>();
+    world.Tick(1.0 / 60);
+    for (auto _ : state)
+        world.Tick(1.0 / 60);
+}
+BENCHMARK(BM_FrameOf300SpinningCoins)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 namespace {

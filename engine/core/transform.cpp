@@ -147,7 +147,10 @@ void Transform::Rotate(const Vec3& eulerDegrees, Space space) {
 }
 
 void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
-    const Quat r = AngleAxis(degrees, axis);
+    // Things spun every frame (coins, wheels) turn about an axis of exactly unit length, which
+    // normalising would leave bit for bit as it is: skip the square root and the division.
+    const Quat r =
+        glm::dot(axis, axis) == 1.f ? glm::angleAxis(glm::radians(degrees), axis) : AngleAxis(degrees, axis);
     if (space == Space::Self) {
         SetLocalRotation(localRotation_ * r);
     } else {

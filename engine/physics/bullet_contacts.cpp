@@ -54,7 +54,7 @@ void BulletWorld::Gather() {
             found_.push_back({trigger, {a->serial, b->serial}, a, b, point, normal, p.getDistance()});
         }
     }
-    std::stable_sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) {
+    StableSort(found_, foundScratch_, [](const Found& x, const Found& y) {
         return std::tie(x.trigger, x.key) < std::tie(y.trigger, y.key);
     });
 }

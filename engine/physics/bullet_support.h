@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/stable_sort.h"
 
 namespace engine::physics_internal {
 

@@ -651,8 +651,7 @@ void BulletWorld::Step(float dt) {
     points_.clear();
     Diff(contacts_, false, EventType::CollisionEnter, std::nullopt, EventType::CollisionExit);
     Diff(triggers_, true, EventType::TriggerEnter, EventType::TriggerStay, EventType::TriggerExit);
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const Event& a, const Event& b) { return a.type < b.type; });
+    StableSort(events_, eventScratch_, [](const Event& a, const Event& b) { return a.type < b.type; });
     Dispatch();
 }
 

@@ -222,9 +222,9 @@ class BulletWorld {
     std::array<uint32_t, Layers::kCount> layerMasks_;
     bool layersChanged_ = false;
 
-    std::vector<Found> found_;
+    std::vector<Found> found_, foundScratch_;
     std::vector<ActivePair> triggers_, contacts_, nextPairs_;
-    std::vector<Event> events_;
+    std::vector<Event> events_, eventScratch_;
     std::vector<Point> points_;
     std::vector<ContactPoint> sideContacts_;
     std::vector<btVector3> positionsBefore_;

@@ -254,6 +254,24 @@ TEST_F(TransformTest, TheWorldVersionHoldsWhileNothingAboveChanges) {
     EXPECT_GT(t.WorldVersion(), moved);
 }
 
+// Turning about an axis of unit length takes a shorter way; it must land on the same bits as
+// the rotation made from the axis and angle, or coins spun every frame would drift apart.
+TEST_F(TransformTest, TurningAboutAnAxisGivesExactlyTheRotationOfThatAxisAndAngle) {
+    const Vec3 axes[] = {{0, 1, 0}, {0, 0, 1}, {0, 0, -1}, {0.6f, 0.8f, 0}, {0, 2, 0}, {1, 1, 1}};
+    for (const Vec3& axis : axes) {
+        Transform& t = world.CreateObject("Spun")->GetTransform();
+        t.SetLocalEulerAngles({10, 20, 30});
+        Quat expected = t.LocalRotation();
+        for (float degrees : {3.7f, -250.f * 0.02f, 90.f}) {
+            t.Rotate(axis, degrees);
+            expected = glm::normalize(expected * AngleAxis(degrees, axis));
+            const Quat q = t.LocalRotation();
+            EXPECT_TRUE(q.w == expected.w && q.x == expected.x && q.y == expected.y && q.z == expected.z)
+                << "axis (" << axis.x << ", " << axis.y << ", " << axis.z << "), " << degrees << " degrees";
+        }
+    }
+}
+
 // Reading only the version, on a chain whose poses nobody has computed, must still hear of
 // each later change, however far above it is made.
 TEST_F(TransformTest, AVersionReadAloneHearsOfEachLaterChangeAtAnyHeight) {
