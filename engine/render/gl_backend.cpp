@@ -464,8 +464,8 @@ bool GlBackend::Init() {
 
 namespace {
 
-// Small pictures of the kinds frames draw: opaque and translucent, of power-of-two size and not
-// (the software renderer's shaders depend on both).
+// Small pictures of the kinds frames draw: opaque and translucent, each side of power-of-two
+// size or not (the software renderer's shaders depend on both, side by side).
 std::shared_ptr<const Picture> WarmUpPicture(int width, int height, float alpha) {
     return std::make_shared<const Picture>(width, height, Color(0.5f, 0.5f, 0.5f, alpha));
 }
@@ -477,7 +477,8 @@ std::shared_ptr<const Picture> WarmUpPicture(int width, int height, float alpha)
 // triangles, and the UI's shapes and pictures, clipped and not, with pictures and without.
 void GlBackend::DrawWarmUpStep(int step) {
     const auto opaque = WarmUpPicture(6, 10, 1), translucent = WarmUpPicture(6, 10, 0.5f),
-               square = WarmUpPicture(8, 8, 0.5f);
+               square = WarmUpPicture(8, 8, 0.5f), wide = WarmUpPicture(8, 10, 0.5f),
+               tall = WarmUpPicture(6, 8, 0.5f);
     auto item = [](std::shared_ptr<const Picture> texture, bool lit) {
         DrawItem d;
         d.mesh = Mesh::Quad();
@@ -516,6 +517,8 @@ void GlBackend::DrawWarmUpStep(int step) {
             batch.DrawRoundedRect({1, 1, 4, 4}, 2, {1, 1, 1, 0.5f});
             batch.DrawImage({0, 0, 6, 6}, translucent);
             batch.DrawImage({0, 0, 8, 8}, square);
+            batch.DrawImage({0, 0, 8, 8}, wide);
+            batch.DrawImage({0, 0, 8, 8}, tall);
             batch.PushClip({1, 1, 5, 5});
             batch.DrawRect({0, 0, 8, 8}, {1, 0, 0, 1});
             batch.DrawImage({0, 0, 6, 6}, opaque);
