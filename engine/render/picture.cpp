@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 namespace {
@@ -281,6 +282,8 @@ void Pictures::Preload(Resources& resources, std::string_view name) {
     if (!cache || name.empty()) return;
     const std::optional<std::string> file = FileOf(cache, resources, name);
     if (!file || cache->byFile.count(*file)) return;
+    // Nothing will show it: a headless run would only spend a core decoding it.
+    if (auto* renderer = world->FindService<RenderSystem>(); renderer && !renderer->Backend().Draws()) return;
     // SDL_image starts its PNG support on this thread, not racing on the loader's.
     if (!EnsurePng()) return;
     const int w = world->Input().ScreenWidth(), h = world->Input().ScreenHeight();
