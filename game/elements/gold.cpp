@@ -57,14 +57,14 @@ class CoinSpin final : public engine::WorldService {
 
 void Gold::Start() {
     spin_ = &GetWorld().Service<CoinSpin>();
-    rotation_ = GetTransform().LocalRotation();
+    engine::SceneObject* pictures = Owner()->FindChild("Spin");
+    turning_ = pictures ? &pictures->GetTransform() : &GetTransform();
+    rotation_ = turning_->LocalRotation();
 }
 
-// The turn is set, not added: no drift, and one rotation a frame serves every coin. The coin
-// itself turns, collider and all; the physics meets a turning coin differently from a still
-// one, so even coins far from the camera keep turning.
+// The turn is set, not added: no drift, and one rotation a frame serves every coin.
 void Gold::Update() {
-    GetTransform().SetLocalRotation(rotation_ * spin_->Turn(speed));
+    turning_->SetLocalRotation(rotation_ * spin_->Turn(speed));
 }
 
 void Gold::OnTriggerEnter(engine::Collider& other) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/resources.h"
+#include "engine/physics/collider.h"
 #include "game/elements/acc.h"
 #include "game/elements/gold.h"
 #include "tests/game/elements/element_fixture.h"
@@ -114,6 +116,22 @@ TEST_F(PickupsTest, GoldSpinsAndEitherRunnerCollectsItOnce) {
     EXPECT_EQ(got.ints[0], 1);
     EXPECT_TRUE(Playing("吃到金币"));
     EXPECT_TRUE(gold->Owner()->IsDestroyPending());
+}
+
+// The track's coin turns its pictures, not its collider: a still trigger is all the physics has
+// to follow, and the coin still shows its turn.
+TEST_F(PickupsTest, TheTracksCoinTurnsItsPicturesAndKeepsItsColliderStill) {
+    auto tmpl = world_.Resources().LoadTemplate("Gold");
+    ASSERT_NE(tmpl, nullptr);
+    engine::SceneObject* coin = world_.Instantiate(*tmpl);
+    ASSERT_NE(coin, nullptr);
+    ASSERT_NE(coin->GetComponent<engine::SphereCollider>(), nullptr);
+    engine::SceneObject* pictures = coin->FindChild("Spin");
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_NE(pictures->FindChild("Coin"), nullptr);
+    RunSeconds(0.25);  // 90 degrees at 360 per second
+    EXPECT_NEAR(glm::length(pictures->GetTransform().Forward() - Vec3(1, 0, 0)), 0, 0.02f);
+    EXPECT_NEAR(glm::length(coin->GetTransform().Forward() - Vec3(0, 0, 1)), 0, 1e-6f);
 }
 
 // Coins share one turn a frame per speed; each speed still keeps its own rate, and a coin
