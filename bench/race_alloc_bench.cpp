@@ -98,8 +98,10 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 namespace {
 
+// Argument: the level raced. Level 1 is a fresh save's first race; 31 has the longest lanes of
+// the game's tiers, eleven pieces each, with conveyors and rotators moving their colliders.
 void BM_RaceFrameAllocations(benchmark::State& state) {
-    bench::RaceApp race("race-alloc-bench");
+    bench::RaceApp race("race-alloc-bench", 3, int(state.range(0)));
     if (!race.ReachRace()) {
         state.SkipWithError("no race started");
         return;
@@ -122,7 +124,7 @@ void BM_RaceFrameAllocations(benchmark::State& state) {
     state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
 }
 // A fixed count of frames keeps every repetition inside one race.
-BENCHMARK(BM_RaceFrameAllocations)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceFrameAllocations)->Arg(1)->Arg(31)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // Every label is measured and drawn every frame; once its picture is cached that must cost no
 // allocation.

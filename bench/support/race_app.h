@@ -4,6 +4,7 @@
 // a race frame of the whole game.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -21,13 +22,15 @@ class RaceApp {
     // contacts) is not the steady frame.
     static constexpr long kSettleFrames = 60;
 
-    explicit RaceApp(const std::string& name, unsigned seed = 3) {
+    // `level`: the level to race (a fresh save starts at level 1).
+    explicit RaceApp(const std::string& name, unsigned seed = 3, std::optional<int> level = {}) {
         _dataDir = std::filesystem::temp_directory_path() / ("legrace-" + name);
         std::filesystem::remove_all(_dataDir);
         engine::AppOptions options;
         options.headless = true;
         options.bot = true;
         options.seed = seed;
+        options.level = level;
         options.dataDir = _dataDir.string();
         _app = std::make_unique<engine::App>(options);
         _app->GetWorld().Resources().AddRoot(LEGRACE_ASSETS_DIR);
