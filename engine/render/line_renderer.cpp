@@ -51,6 +51,7 @@ void LineRenderer::Collect(const ViewContext& context, ViewFrame& frame) const {
         if (glm::length(side) < 1e-9f) side = Vec3(0, 0, 1);
         sides[i] = glm::normalize(side) * half;
     }
+    item.vertices = frame.TakeVertexList();
     item.vertices.reserve((points.size() - 1) * 6);
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const ColorVertex a{points[i] - sides[i], {0, 0}, packed}, b{points[i] + sides[i], {0, 1}, packed};

@@ -7,6 +7,33 @@
 
 namespace engine {
 
+void ViewFrame::Reset() {
+    for (auto* list : {&opaque, &blended})
+        for (DrawItem& item : *list)
+            if (item.vertices.capacity() > 0) {
+                item.vertices.clear();
+                spareVertexLists_.push_back(std::move(item.vertices));
+            }
+    std::vector<Background> keptBackgrounds = std::move(backgrounds);
+    std::vector<DrawItem> keptOpaque = std::move(opaque), keptBlended = std::move(blended);
+    std::vector<std::vector<ColorVertex>> keptSpares = std::move(spareVertexLists_);
+    *this = ViewFrame();
+    keptBackgrounds.clear();
+    keptOpaque.clear();
+    keptBlended.clear();
+    backgrounds = std::move(keptBackgrounds);
+    opaque = std::move(keptOpaque);
+    blended = std::move(keptBlended);
+    spareVertexLists_ = std::move(keptSpares);
+}
+
+std::vector<ColorVertex> ViewFrame::TakeVertexList() {
+    if (spareVertexLists_.empty()) return {};
+    std::vector<ColorVertex> list = std::move(spareVertexLists_.back());
+    spareVertexLists_.pop_back();
+    return list;
+}
+
 ViewContext::ViewContext(const Camera& cam, float aspectRatio, Resources* res)
     : camera(&cam),
       resources(res),

@@ -34,6 +34,7 @@ struct DrawItem {
     bool fog = true;
     int sortingOrder = 0;
     float distance = 0;  // from the camera, for back-to-front order
+    int sequence = 0;    // order of gathering, which breaks ties of order and distance
 };
 
 struct Lighting {
@@ -71,6 +72,15 @@ struct ViewFrame {
     std::vector<Background> backgrounds;
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> blended;  // drawn after the opaque ones, back to front
+
+    // Empties the view for another frame, keeping the room of its lists and of its items' vertex
+    // lists, so that a frame gathered like the last one allocates nothing.
+    void Reset();
+    // An empty vertex list for a draw item, with the room of one from an earlier frame if any.
+    std::vector<ColorVertex> TakeVertexList();
+
+  private:
+    std::vector<std::vector<ColorVertex>> spareVertexLists_;
 };
 
 // What a renderer needs to know about the view it is gathered into.

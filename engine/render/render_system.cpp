@@ -31,23 +31,51 @@ void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
 }
 
+namespace {
+
+// Back to front within each sorting order, so that blending composes correctly; ties keep the
+// order of gathering. Not std::stable_sort, which takes a buffer from the heap every frame.
+void SortBlended(std::vector<DrawItem>& blended) {
+    for (size_t i = 0; i < blended.size(); ++i)
+        blended[i].sequence = int(i);
+    std::sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
+    });
+}
+
+}  // namespace
+
 std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeight) const {
-    std::vector<Camera*> cameras;
-    for (Camera* c : live_.cameras)
-        if (c->IsActiveAndEnabled()) cameras.push_back(c);
-    // Stable: cameras of equal depth draw in the order they came alive.
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::vector<ViewFrame> views;
+    views.resize(GatherViews(targetWidth, targetHeight, views));
+    return views;
+}
+
+size_t RenderSystem::GatherViews(int targetWidth, int targetHeight, std::vector<ViewFrame>& views) const {
+    std::vector<const Camera*>& cameras = cameras_;
+    cameras.clear();
+    for (const Camera* c : live_.cameras)
+        if (c->IsActiveAndEnabled()) {
+            // Cameras of equal depth draw in the order they came alive: insert after them. There
+            // are few cameras, and this keeps the sort off the heap.
+            auto at = std::upper_bound(cameras.begin(), cameras.end(), c,
+                                       [](const Camera* x, const Camera* y) { return x->depth < y->depth; });
+            cameras.insert(at, c);
+        }
 
     const Lighting lighting = CurrentLighting(world_);
-    std::vector<ViewFrame> views;
-    views.reserve(cameras.size());
+    size_t count = 0;
     for (const Camera* camera : cameras) {
-        ViewFrame view;
         const glm::vec4 r = camera->rect;
-        view.viewport = {r.x * float(targetWidth), r.y * float(targetHeight), r.z * float(targetWidth),
-                         r.w * float(targetHeight)};
-        if (view.viewport.z < 1 || view.viewport.w < 1) continue;
+        const glm::vec4 viewport{r.x * float(targetWidth), r.y * float(targetHeight),
+                                 r.z * float(targetWidth), r.w * float(targetHeight)};
+        if (viewport.z < 1 || viewport.w < 1) continue;
+        if (views.size() <= count) views.emplace_back();
+        ViewFrame& view = views[count++];
+        view.Reset();
+        view.viewport = viewport;
         const float aspect = view.viewport.z / view.viewport.w;
         ViewContext context(*camera, aspect, &world_.Resources());
         context.viewportHeight = view.viewport.w;
@@ -63,20 +91,22 @@ std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeig
             if (!renderer->IsActiveAndEnabled() || !camera->DrawsLayer(renderer->Owner()->Layer())) continue;
             renderer->Collect(context, view);
         }
-        // Back to front within each sorting order, so that blending composes correctly.
-        std::stable_sort(view.blended.begin(), view.blended.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-            return a.distance > b.distance;
-        });
-        views.push_back(std::move(view));
+        SortBlended(view.blended);
     }
-    return views;
+    return count;
 }
 
 std::shared_ptr<ViewFrame> RenderSystem::GatherObjectView(const SceneObject& holder, const glm::mat3& m,
                                                           const Rect2D& clip, int targetWidth,
                                                           int targetHeight) const {
-    auto view = std::make_shared<ViewFrame>();
+    std::shared_ptr<ViewFrame> view;
+    for (const auto& spare : objectViews_)
+        if (spare.use_count() == 1) {
+            view = spare;
+            break;
+        }
+    if (!view) view = objectViews_.emplace_back(std::make_shared<ViewFrame>());
+    view->Reset();
     const float w = float(std::max(1, targetWidth)), h = float(std::max(1, targetHeight));
     view->viewport = {0, 0, w, h};
     view->scissor = glm::vec4(clip.x, h - clip.Bottom(), clip.width, clip.height);
@@ -109,12 +139,12 @@ std::shared_ptr<ViewFrame> RenderSystem::GatherObjectView(const SceneObject& hol
     context.orthographic = true;
     context.view = view->view;
     context.projection = p;
-    for (const Renderer* renderer : holder.GetComponentsInChildren<Renderer>())
+    objectRenderers_.clear();
+    holder.GetComponentsInChildren<Renderer>(objectRenderers_);
+    for (const Renderer* renderer : objectRenderers_)
         if (renderer->IsActiveAndEnabled()) renderer->Collect(context, *view);
-    std::stable_sort(view->blended.begin(), view->blended.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-        return a.distance > b.distance;
-    });
+    objectRenderers_.clear();
+    SortBlended(view->blended);
     return view;
 }
 
@@ -122,15 +152,16 @@ void RenderSystem::RenderFrame() {
     if (!backend_->Draws()) return;
     backend_->BeginFrame();
     const int width = backend_->TargetWidth(), height = backend_->TargetHeight();
-    std::vector<ViewFrame> views = GatherViews(width, height);
-    if (views.empty()) {
+    size_t viewCount = GatherViews(width, height, views_);
+    if (viewCount == 0) {
         if (!warnedNoCamera_) Log::Info("no camera draws this frame; the screen shows only its overlays");
         warnedNoCamera_ = true;
         // Something must clear the screen, or it would show whatever the target held before.
-        ViewFrame clear;
+        if (views_.empty()) views_.emplace_back();
+        ViewFrame& clear = views_[viewCount++];
+        clear.Reset();
         clear.viewport = {0, 0, float(width), float(height)};
         clear.clearColor = kDefaultBackground;
-        views.push_back(std::move(clear));
     }
     stats_ = {};
     auto countDraws = [this](const ViewFrame& view) {
@@ -140,7 +171,8 @@ void RenderSystem::RenderFrame() {
             for (const DrawItem& item : *list)
                 stats_.triangles += long(item.mesh ? item.mesh->Indices().size() : item.vertices.size()) / 3;
     };
-    for (const ViewFrame& view : views) {
+    for (size_t i = 0; i < viewCount; ++i) {
+        const ViewFrame& view = views_[i];
         backend_->DrawView(view);
         ++stats_.views;
         stats_.opaqueDraws += int(view.opaque.size());
@@ -154,10 +186,14 @@ void RenderSystem::RenderFrame() {
     batch.Clear();
     for (const ScreenText* text : live_.texts)
         if (text->IsActiveAndEnabled()) text->Draw(batch);
-    // A drawer may remove itself (or another) while it runs: walk a copy.
-    const auto overlays = overlays_;
-    for (const auto& [id, draw] : overlays)
-        world_.Guard("overlay", [&batch, &draw = draw] { draw(batch); });
+    // A drawer may remove itself (or another) while it runs: walk this frame's own list, which
+    // holds each drawer alive until it has run.
+    walkedOverlays_.clear();
+    for (const auto& entry : overlays_)
+        walkedOverlays_.push_back(entry.second);
+    for (const auto& draw : walkedOverlays_)
+        world_.Guard("overlay", [&batch, &draw] { (*draw)(batch); });
+    walkedOverlays_.clear();
     stats_.overlayVertices = int(batch.Vertices().size());
     for (const Batch2D::Command& command : batch.Commands()) {
         if (command.view) {
@@ -168,8 +204,12 @@ void RenderSystem::RenderFrame() {
         }
     }
     if (!batch.Commands().empty()) backend_->DrawOverlay(batch);
-    // Let go of the frame's pictures and views now, not a frame later.
+    // Let go of the frame's pictures, meshes and views now, not a frame later.
     batch.Clear();
+    for (size_t i = 0; i < viewCount; ++i)
+        views_[i].Reset();
+    for (const auto& view : objectViews_)
+        if (view.use_count() == 1) view->Reset();
     backend_->EndFrame();
     world_.Service<Fonts>().EndFrame();
 
@@ -178,7 +218,7 @@ void RenderSystem::RenderFrame() {
 
 int RenderSystem::AddOverlay(std::function<void(Batch2D&)> draw) {
     const int id = nextOverlay_++;
-    overlays_.emplace_back(id, std::move(draw));
+    overlays_.emplace_back(id, std::make_shared<std::function<void(Batch2D&)>>(std::move(draw)));
     return id;
 }
 

@@ -74,6 +74,9 @@ class RenderSystem final : public WorldService {
     void RenderFrame();
     // The views of this frame without drawing them (tests, and the frame itself).
     std::vector<ViewFrame> GatherViews(int targetWidth, int targetHeight) const;
+    // The same into `views`, whose first views and their lists are reused for the frame's views;
+    // returns how many views the frame has (the rest of `views` is left for later frames).
+    size_t GatherViews(int targetWidth, int targetHeight, std::vector<ViewFrame>& views) const;
     // A 3D object shown flat inside a 2D element (a model preview): the active renderers under
     // `holder`, seen along the holder's +Z with one holder unit to one pixel of the element's
     // local space (x right, y up; the element's y runs down), carried to target pixels (top-left
@@ -100,7 +103,15 @@ class RenderSystem final : public WorldService {
     World& world_;
     std::unique_ptr<RenderBackend> backend_;
     RenderLists live_;
-    std::vector<std::pair<int, std::function<void(Batch2D&)>>> overlays_;
+    // Shared, so that a frame walks its own list of them while a drawer adds or removes one.
+    std::vector<std::pair<int, std::shared_ptr<std::function<void(Batch2D&)>>>> overlays_;
+    std::vector<std::shared_ptr<std::function<void(Batch2D&)>>> walkedOverlays_;
+    // Kept from frame to frame, with the room of their lists, so that a frame allocates nothing.
+    std::vector<ViewFrame> views_;
+    mutable std::vector<const Camera*> cameras_;
+    mutable std::vector<Renderer*> objectRenderers_;
+    // Views of objects inside the UI; one no longer held elsewhere is reused.
+    mutable std::vector<std::shared_ptr<ViewFrame>> objectViews_;
     int nextOverlay_ = 1;
     ScreenshotRequest screenshot_;
     bool warnedNoCamera_ = false;

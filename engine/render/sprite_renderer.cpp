@@ -67,7 +67,8 @@ void SpriteRenderer::Collect(const ViewContext& context, ViewFrame& frame) const
         return ColorVertex{p, {u, v}, packed};
     };
     const ColorVertex a = corner(-1, -1), b = corner(1, -1), c = corner(1, 1), d = corner(-1, 1);
-    item.vertices = {a, b, c, a, c, d};
+    item.vertices = frame.TakeVertexList();
+    item.vertices.assign({a, b, c, a, c, d});
     const Vec3 centre = Vec3(model[3]);
     item.distance = context.orthographic ? glm::dot(centre - context.cameraPosition, context.cameraForward)
                                          : glm::length(centre - context.cameraPosition);

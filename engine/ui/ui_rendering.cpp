@@ -129,7 +129,20 @@ void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures, const Rend
 // The main camera's view of every live world panel, under the screen UI: each panel's design
 // pixels are carried onto the target by the affine map through its projected corner and edges.
 // Drawn farthest first, so nearer labels cover farther ones; a panel behind the camera is left out.
-void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const RenderSystem& renderer) {
+// Kept from frame to frame, so that the lists keep their room.
+struct FrameLists {
+    struct Item {
+        const WorldPanel* panel;
+        float depth;
+        int order;
+    };
+    std::vector<Item> panels;
+    DrawList panel;
+    DrawList screen;
+};
+
+void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const RenderSystem& renderer,
+                     FrameLists& lists) {
     const auto* live = world.FindService<LiveWorldPanels>();
     engine::Camera* camera = engine::Camera::Main();
     if (!live || live->panels.empty() || !camera) return;
@@ -139,18 +152,20 @@ void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const Ren
         return Vec2((rect.x + v.x * rect.z) * w, h - (rect.y + v.y * rect.w) * h);
     };
     const Quat rotation = camera->GetTransform().Rotation();
-    struct Item {
-        const WorldPanel* panel;
-        float depth;
-    };
-    std::vector<Item> items;
+    using Item = FrameLists::Item;
+    std::vector<Item>& items = lists.panels;
+    items.clear();
     for (const WorldPanel* panel : live->panels)
         if (panel->UI() && panel->IsActiveAndEnabled())
-            items.push_back({panel, camera->WorldToViewportPoint(panel->GetTransform().Position()).z});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& c) {
+            items.push_back(
+                {panel, camera->WorldToViewportPoint(panel->GetTransform().Position()).z, int(items.size())});
+    // Ties keep the order the panels came alive in; not std::stable_sort, which takes a buffer
+    // from the heap every frame.
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& c) {
         if (a.panel->sortingOrder != c.panel->sortingOrder)
             return a.panel->sortingOrder < c.panel->sortingOrder;
-        return a.depth > c.depth;
+        if (a.depth != c.depth) return a.depth > c.depth;
+        return a.order < c.order;
     });
     for (const Item& item : items) {
         const Vec2 size = item.panel->UI()->Size();
@@ -164,7 +179,8 @@ void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const Ren
         const Vec2 to = toTarget(o);
         const Vec2 right = (toTarget(r) - to) / size.x;
         const Vec2 down = (toTarget(d) - to) / size.y;
-        DrawList list;
+        DrawList& list = lists.panel;
+        list.Clear();
         item.panel->BuildDrawList(list);
         b.PushTransform(glm::mat3(right.x, right.y, 0, down.x, down.y, 0, to.x, to.y, 1));
         Replay(list, b, pictures, renderer);
@@ -179,11 +195,16 @@ void InstallUiRendering(World& world) {
     stage.SetMeasurer(std::make_shared<FontMeasurer>(world.Service<Fonts>()));
     auto pictures = std::make_shared<PictureCache>(world);
     RenderSystem& renderer = world.Service<RenderSystem>();
-    renderer.AddOverlay([&world, &stage, &renderer, pictures](Batch2D& b) {
-        DrawWorldPanels(world, b, *pictures, renderer);
-        DrawList list;
+    auto lists = std::make_shared<FrameLists>();
+    renderer.AddOverlay([&world, &stage, &renderer, pictures, lists](Batch2D& b) {
+        DrawWorldPanels(world, b, *pictures, renderer, *lists);
+        DrawList& list = lists->screen;
+        list.Clear();
         BuildScreenDrawList(stage, list);
         Replay(list, b, *pictures, renderer);
+        // Let go of the holders and pictures the commands name until the next frame.
+        list.Clear();
+        lists->panel.Clear();
     });
 }
 

@@ -1,8 +1,11 @@
 // What a frame gathers from the scene, before any graphics API sees it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <string>
 
+#include "engine/render/batch2d.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh.h"
@@ -87,6 +90,107 @@ TEST_F(GatherTest, BlendedDrawsGoBackToFrontWithinTheirSortingOrder) {
         zs.push_back(d.model[3].z);
     EXPECT_EQ(zs, (std::vector<float>{30, 10, 0, 40}));
     EXPECT_TRUE(views[0].opaque.empty());
+}
+
+TEST_F(GatherTest, BlendedDrawsAtOneDistanceKeepTheOrderTheyWereGathered) {
+    // Enough of them that a sort which does not keep ties would shuffle them; each told apart
+    // by its colour.
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i) {
+        MeshRenderer* r = Add<MeshRenderer>("Glass" + std::to_string(i), {0, 0, 5});
+        r->transparent = true;
+        r->sortingOrder = i % 2;
+        r->color = Color(float(i) / kCount, 0, 0);
+    }
+    const auto views = Views();
+    ASSERT_EQ(views[0].blended.size(), size_t(kCount));
+    std::vector<int> order;
+    for (const DrawItem& d : views[0].blended)
+        order.push_back(int(std::lround(d.color.r * kCount)));
+    std::vector<int> expected;
+    for (int i = 0; i < kCount; i += 2)
+        expected.push_back(i);
+    for (int i = 1; i < kCount; i += 2)
+        expected.push_back(i);
+    EXPECT_EQ(order, expected);
+}
+
+// Frames gathered into the same views, as the render step does, hold only their own draws:
+// nothing left over from a frame that had more views, draws or vertices.
+TEST_F(GatherTest, ViewsReusedFromFrameToFrameHoldOnlyThatFramesDraws) {
+    Camera* second = Add<Camera>("Second", {0, 0, -10});
+    second->depth = 1;
+    second->clearFlags = ClearFlags::Depth;
+    MeshRenderer* box = Add<MeshRenderer>("Box");
+    MeshRenderer* glass = Add<MeshRenderer>("Glass", {0, 0, 3});
+    glass->transparent = true;
+    LineRenderer* line = Add<LineRenderer>("Stroke");
+    line->SetPositions({{-1, 0, 0}, {0, 0, 0}, {1, 1, 0}});
+    line->width = 0.5f;
+    struct Frame {
+        const char* name;
+        bool second, box, glass, line;
+        size_t linePoints;
+    };
+    const Frame frames[] = {
+        {"everything", true, true, true, true, 3},
+        {"one camera, fewer draws", false, false, true, true, 2},
+        {"two cameras again, no blended draws", true, true, false, false, 3},
+        {"a longer line than before", true, false, false, true, 5},
+        {"nothing", false, false, false, false, 3},
+    };
+    std::vector<ViewFrame> reused;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        second->SetEnabled(f.second);
+        box->SetEnabled(f.box);
+        glass->SetEnabled(f.glass);
+        line->SetEnabled(f.line);
+        std::vector<Vec3> points;
+        for (size_t i = 0; i < f.linePoints; ++i)
+            points.push_back({float(i), float(i % 2), 0});
+        line->SetPositions(points);
+        const size_t count = system_.GatherViews(kWidth, kHeight, reused);
+        const std::vector<ViewFrame> fresh = Views();
+        ASSERT_EQ(count, fresh.size());
+        ASSERT_GE(reused.size(), count);
+        for (size_t v = 0; v < count; ++v) {
+            EXPECT_EQ(reused[v].clear, fresh[v].clear) << v;
+            ASSERT_EQ(reused[v].opaque.size(), fresh[v].opaque.size()) << v;
+            ASSERT_EQ(reused[v].blended.size(), fresh[v].blended.size()) << v;
+            for (size_t i = 0; i < fresh[v].blended.size(); ++i) {
+                const auto& a = reused[v].blended[i].vertices;
+                const auto& b = fresh[v].blended[i].vertices;
+                ASSERT_EQ(a.size(), b.size()) << v << " " << i;
+                for (size_t k = 0; k < a.size(); ++k)
+                    EXPECT_EQ(a[k].position, b[k].position) << v << " " << i << " " << k;
+            }
+        }
+    }
+}
+
+// A view of an object inside the UI stays as it was gathered while something still holds it,
+// even when another object's view is gathered meanwhile.
+TEST_F(GatherTest, AnObjectViewStillHeldIsNotOverwrittenByTheNextOne) {
+    SceneObject* one = world_.CreateObject("One");
+    Add<MeshRenderer>("Box", {}, one);
+    SceneObject* two = world_.CreateObject("Two");
+    Add<MeshRenderer>("A", {}, two);
+    Add<MeshRenderer>("B", {1, 0, 0}, two)->transparent = true;
+    const glm::mat3 at(1.f);
+    const Rect2D all{0, 0, float(kWidth), float(kHeight)};
+    std::shared_ptr<const ViewFrame> held = system_.GatherObjectView(*one, at, all, kWidth, kHeight);
+    const std::shared_ptr<const ViewFrame> other = system_.GatherObjectView(*two, at, all, kWidth, kHeight);
+    EXPECT_NE(held, other);
+    EXPECT_EQ(held->opaque.size(), 1u);
+    EXPECT_TRUE(held->blended.empty());
+    EXPECT_EQ(other->opaque.size(), 1u);
+    EXPECT_EQ(other->blended.size(), 1u);
+    held.reset();
+    const auto again = system_.GatherObjectView(*one, at, all, kWidth, kHeight);
+    EXPECT_EQ(again->opaque.size(), 1u);
+    EXPECT_TRUE(again->blended.empty());
+    EXPECT_EQ(other->blended.size(), 1u);
 }
 
 TEST_F(GatherTest, LinesBecomeRibbonsOfTheirWidthFacingTheCamera) {
