@@ -130,6 +130,13 @@ struct Fonts::Impl {
         long lastUsed;
     };
     std::map<TextKey, CachedText, ViewLess> texts;
+    // Sizes of measured texts: layout measures every label every frame, and shaping a line
+    // costs tens of microseconds. Keyed like the pictures, colours left at 0.
+    struct CachedSize {
+        Vec2 size;
+        long lastUsed;
+    };
+    std::map<TextKey, CachedSize, ViewLess> sizes;
     long frame = 0;
     // One line of a measured text, NUL-terminated for SDL_ttf; kept to keep its capacity.
     std::string line;
@@ -176,17 +183,26 @@ std::optional<FontFile> Fonts::FindCjkFont() {
     return std::nullopt;
 }
 
+// A family drawn from another file makes every cached size and picture of it wrong.
 void Fonts::RegisterFamily(std::string family, FontFile file) {
     impl_->families[std::move(family)] = std::move(file);
+    ForgetTexts();
 }
 
 void Fonts::DrawWithCjkFont(std::string family) {
     impl_->cjkFamilies.insert(std::move(family));
+    ForgetTexts();
 }
 
 void Fonts::SetCjkFont(FontFile file) {
     impl_->cjk = std::move(file);
     impl_->cjkSearched = true;
+    ForgetTexts();
+}
+
+void Fonts::ForgetTexts() {
+    impl_->texts.clear();
+    impl_->sizes.clear();
 }
 
 std::optional<FontFile> Fonts::CjkFont() {
@@ -224,6 +240,11 @@ const FontFile* Fonts::ResolveFile(std::string_view family) {
 }
 
 Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
+    const TextKeyView key{style.family, style.size, 0, style.outline, 0, utf8};
+    if (auto it = impl_->sizes.find(key); it != impl_->sizes.end()) {
+        it->second.lastUsed = impl_->frame;
+        return it->second.size;
+    }
     const FontFile* file = ResolveFile(style.family);
     if (!file) return {0, 0};
     const int pixels = std::max(1, int(std::lround(style.size)));
@@ -244,7 +265,10 @@ Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
         start = end + 1;
     }
     const int height = TTF_FontHeight(font) + (lines - 1) * TTF_FontLineSkip(font);
-    return {float(widest + 2 * outline), float(height + 2 * outline)};
+    const Vec2 size{float(widest + 2 * outline), float(height + 2 * outline)};
+    impl_->sizes.insert_or_assign(TextKey{style.family, style.size, 0, style.outline, 0, std::string(utf8)},
+                                  Impl::CachedSize{size, impl_->frame});
+    return size;
 }
 
 float Fonts::LineHeight(const TextStyle& style) {
@@ -338,6 +362,8 @@ bool Fonts::ProvidesGlyph(std::string_view family, char32_t codepoint) {
 void Fonts::EndFrame() {
     ++impl_->frame;
     std::erase_if(impl_->texts,
+                  [&](const auto& entry) { return impl_->frame - entry.second.lastUsed > kTextCacheFrames; });
+    std::erase_if(impl_->sizes,
                   [&](const auto& entry) { return impl_->frame - entry.second.lastUsed > kTextCacheFrames; });
 }
 

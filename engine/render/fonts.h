@@ -67,6 +67,7 @@ class Fonts final : public WorldService {
 
   private:
     const FontFile* ResolveFile(std::string_view family);
+    void ForgetTexts();
     const FontFile* Cjk();
 
     struct Impl;

@@ -78,6 +78,25 @@ TEST(FontsTest, SameTextAndStyleShareOnePicture) {
     EXPECT_EQ(world.Service<Fonts>().Rasterize("", style), nullptr);
 }
 
+// Sizes and pictures are cached by family name: drawing a family from another file must not
+// keep what the old file gave.
+TEST(FontsTest, AFamilyMovedToAnotherFileIsMeasuredAndDrawnAfresh) {
+    World world;
+    Fonts& fonts = world.Service<Fonts>();
+    ASSERT_TRUE(fonts.CjkFont().has_value()) << "install fonts-wqy-microhei";
+    fonts.RegisterFamily("Title", *fonts.CjkFont());
+    TextStyle style;
+    style.family = "Title";
+    const Vec2 size = fonts.Measure("金币 120", style);
+    EXPECT_GT(size.x, 0);
+    EXPECT_EQ(fonts.Measure("金币 120", style), size);
+    ASSERT_NE(fonts.Rasterize("金币 120", style), nullptr);
+
+    fonts.RegisterFamily("Title", FontFile{"/nonexistent/title.ttf", 0});
+    EXPECT_EQ(fonts.Measure("金币 120", style), Vec2(0, 0));
+    EXPECT_EQ(fonts.Rasterize("金币 120", style), nullptr);
+}
+
 TEST(FontsTest, LinesBreakAtNewlines) {
     World world;
     TextStyle style;
