@@ -4,16 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <system_error>
 
-#include <execinfo.h>
-#include <unistd.h>
-
+#include "bench/support/counting_allocator.h"
 #include "engine/app/app.h"
 #include "engine/app/open_platform.h"
 #include "engine/core/resources.h"
@@ -21,87 +17,6 @@
 #include "engine/render/render_system.h"
 #include "game/boot/bootstrap.h"
 #include "game/core/game_mgr.h"
-
-namespace {
-
-// Relaxed atomics: the count is read on the main thread between frames; the audio or loader
-// threads may allocate too, and those are not the frame's own.
-std::atomic<long> gAllocations{0};
-// RENDER_ALLOC_TRACE=N prints the stack of every allocation in the first N counted frames (1 when
-// not a number), to find them; most frames allocate nothing, so one frame may show none.
-bool gTracing = false;
-
-void Count() {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (!gTracing) return;
-    gTracing = false;  // backtrace() may allocate on its first call
-    void* frames[24];
-    const int n = backtrace(frames, 24);
-    static const char kMark[] = "---- allocation\n";
-    (void)!write(2, kMark, sizeof kMark - 1);
-    backtrace_symbols_fd(frames, n, 2);
-    gTracing = true;
-}
-
-void* Allocate(std::size_t size) {
-    Count();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    Count();
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    Count();
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    Count();
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -159,6 +74,8 @@ void BM_DrawnFrameAllocations(benchmark::State& state, const char* scene, bool r
             while (world.Time().RealtimeSinceStartup() < 3.0)
                 app.RunFrame();
         }
+        // RENDER_ALLOC_TRACE=N prints the stack of every allocation in the first N counted frames (1 when
+        // not a number); most frames allocate nothing, so one frame may show none.
         long traceFrames = 0;
         if (const char* trace = std::getenv("RENDER_ALLOC_TRACE"))
             traceFrames = std::max(1L, std::atol(trace));
@@ -168,11 +85,11 @@ void BM_DrawnFrameAllocations(benchmark::State& state, const char* scene, bool r
                 state.SkipWithError("the race ended before the frames were counted");
                 break;
             }
-            const long before = gAllocations.load(std::memory_order_relaxed);
-            gTracing = frames < traceFrames;
+            const long before = bench::gAllocations.load(std::memory_order_relaxed);
+            bench::gTracing = frames < traceFrames;
             step();
-            gTracing = false;
-            allocations += gAllocations.load(std::memory_order_relaxed) - before;
+            bench::gTracing = false;
+            allocations += bench::gAllocations.load(std::memory_order_relaxed) - before;
             ++frames;
         }
         state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
