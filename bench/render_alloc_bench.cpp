@@ -5,22 +5,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "bench/support/counting_allocator.h"
-#include "engine/app/app.h"
-#include "engine/app/open_platform.h"
-#include "engine/core/resources.h"
+#include "bench/support/drawn_app.h"
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
-#include "game/boot/bootstrap.h"
 #include "game/core/game_mgr.h"
 
 namespace {
-
-constexpr int kWidth = 540, kHeight = 960;
 
 bool Racing() {
     game::GameMgr* mgr = game::GameMgr::Instance();
@@ -29,32 +22,14 @@ bool Racing() {
 
 // A scene of the game drawn for real; `race`: the start scene played by the bot into a race.
 void BM_DrawnFrameAllocations(benchmark::State& state, const char* scene, bool race) {
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::AppOptions options;
-    options.scene = scene;
-    options.windowWidth = kWidth;
-    options.windowHeight = kHeight;
-    options.windowSizeGiven = true;
-    options.seed = 3;
-    options.bot = race;
-    const auto data =
-        std::filesystem::temp_directory_path() / ("legrace-render-alloc-bench-" + std::to_string(getpid()));
-    options.dataDir = data.string();
-    engine::OpenedPlatform opened = engine::OpenPlatform(options);
-    if (!opened.ok || !opened.platform) {
-        state.SkipWithError(("no window: " + opened.error).c_str());
-        return;
-    }
     {
-        engine::App app(options, std::move(opened.platform));
-        engine::World& world = app.GetWorld();
-        world.Resources().AddRoot(LEGRACE_ASSETS_DIR);
-        world.Resources().AddRoot(LEGRACE_GENERATED_DIR);
-        game::InstallGame(app);
-        if (!app.Start(scene)) {
-            state.SkipWithError("the scene does not load");
+        bench::DrawnApp drawn("render-alloc-bench", scene, race);
+        if (!drawn.Error().empty()) {
+            state.SkipWithError(drawn.Error().c_str());
             return;
         }
+        engine::App& app = drawn.App();
+        engine::World& world = app.GetWorld();
         engine::RenderSystem& system = world.Service<engine::RenderSystem>();
         auto step = [&] {
             world.Input().BeginFrame();
@@ -95,8 +70,6 @@ void BM_DrawnFrameAllocations(benchmark::State& state, const char* scene, bool r
         state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
         state.counters["draws"] = system.LastStats().drawCalls;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
 }
 // A fixed count of frames keeps a race's repetitions inside one race.
 BENCHMARK_CAPTURE(BM_DrawnFrameAllocations, HomePreview, "HomePreview", false)

@@ -4,13 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include <filesystem>
 
+#include "bench/support/drawn_app.h"
 #include "engine/app/app.h"
 #include "engine/app/open_platform.h"
 #include "engine/app/sdl_platform.h"
@@ -104,30 +103,13 @@ BENCHMARK(BM_DrawFrameOf300LitBoxes)->Arg(4)->Arg(1)->Unit(benchmark::kMilliseco
 // A whole frame of one of the game's own scenes (logic, UI and drawing) once it has settled, with
 // the draw calls and triangles it sends. The start-up wait and the entry animations run first.
 void BM_SceneFrame(benchmark::State& state, const char* scene) {
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::AppOptions options;
-    options.scene = scene;
-    options.windowWidth = kWidth;
-    options.windowHeight = kHeight;
-    options.windowSizeGiven = true;
-    options.seed = 3;
-    const auto data =
-        std::filesystem::temp_directory_path() / ("legrace-render-bench-" + std::to_string(getpid()));
-    options.dataDir = data.string();
-    engine::OpenedPlatform opened = engine::OpenPlatform(options);
-    if (!opened.ok || !opened.platform) {
-        state.SkipWithError(("no window: " + opened.error).c_str());
-        return;
-    }
     {
-        engine::App app(options, std::move(opened.platform));
-        app.GetWorld().Resources().AddRoot(LEGRACE_ASSETS_DIR);
-        app.GetWorld().Resources().AddRoot(LEGRACE_GENERATED_DIR);
-        game::InstallGame(app);
-        if (!app.Start(scene)) {
-            state.SkipWithError("the scene does not load");
+        bench::DrawnApp drawn("render-bench", scene);
+        if (!drawn.Error().empty()) {
+            state.SkipWithError(drawn.Error().c_str());
             return;
         }
+        engine::App& app = drawn.App();
         engine::RenderSystem& system = app.GetWorld().Service<engine::RenderSystem>();
         while (app.GetWorld().Time().RealtimeSinceStartup() < 3.0)
             app.RunFrame();
@@ -144,8 +126,6 @@ void BM_SceneFrame(benchmark::State& state, const char* scene) {
         state.counters["draws"] = system.LastStats().drawCalls;
         state.counters["triangles"] = double(system.LastStats().triangles);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
 }
 BENCHMARK_CAPTURE(BM_SceneFrame, HomePreview, "HomePreview")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SceneFrame, RacePreview, "RacePreview")->Unit(benchmark::kMillisecond)->UseRealTime();

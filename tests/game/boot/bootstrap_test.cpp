@@ -129,6 +129,16 @@ class CommandTest : public BootstrapTest {
         mgr_ = GameMgr::Instance();
         RecordSends();
     }
+    // Two bare runners in place of the one InitGame made, with the race started.
+    std::pair<engine::SceneObject*, engine::SceneObject*> StartRaceOfTwo() {
+        mgr_->Remove("Player1");
+        engine::SceneObject* p1 = world_.CreateObject("Player1", GameMain::Root());
+        engine::SceneObject* p2 = world_.CreateObject("Player2", GameMain::Root());
+        mgr_->Add("Player1", p1);
+        mgr_->Add("Player2", p2);
+        Send(EventID::MatchStart);
+        return {p1, p2};
+    }
     GameMgr* mgr_ = nullptr;
 };
 
@@ -178,12 +188,7 @@ TEST_F(CommandTest, MatchStartResetsTheRaceAndTheFirstFinisherWins) {
 }
 
 TEST_F(CommandTest, TheLeaderIsTheRunnerFurtherAlongWithTiesToTheComputer) {
-    mgr_->Remove("Player1");  // the one InitGame made
-    engine::SceneObject* p1 = world_.CreateObject("Player1", GameMain::Root());
-    engine::SceneObject* p2 = world_.CreateObject("Player2", GameMain::Root());
-    mgr_->Add("Player1", p1);
-    mgr_->Add("Player2", p2);
-    Send(EventID::MatchStart);
+    auto [p1, p2] = StartRaceOfTwo();
     struct Case {
         float x1, x2;
         engine::SceneObject* leader;
@@ -206,12 +211,7 @@ TEST_F(CommandTest, TheLeaderIsTheRunnerFurtherAlongWithTiesToTheComputer) {
 // The leader check keeps the pair of runners between frames; a runner replaced mid-race must
 // take its place in the pair, not leave a dead or stale one there.
 TEST_F(CommandTest, AReplacedRunnerTakesItsPlaceInTheRace) {
-    mgr_->Remove("Player1");  // the one InitGame made
-    engine::SceneObject* p1 = world_.CreateObject("Player1", GameMain::Root());
-    engine::SceneObject* p2 = world_.CreateObject("Player2", GameMain::Root());
-    mgr_->Add("Player1", p1);
-    mgr_->Add("Player2", p2);
-    Send(EventID::MatchStart);
+    auto [p1, p2] = StartRaceOfTwo();
     p1->GetTransform().SetPosition({1, 0, 0});
     p2->GetTransform().SetPosition({5, 0, 10});
     SendArgs(EventID::PlayerPosChange, p1);
