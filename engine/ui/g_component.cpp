@@ -251,9 +251,9 @@ void GComponent::OnSizeChanged(Vec2 previous) {
 }
 
 void GComponent::DrawContent(DrawList& list, const DrawState& state) const {
-    if (clip_) list.Add(MakeCommand(state, ClipPushCmd{Rect{0, 0, Width(), Height()}}));
+    if (clip_) Emit<ClipPushCmd>(list, state).rect = Rect{0, 0, Width(), Height()};
     DrawChildren(list, state);
-    if (clip_) list.Add(MakeCommand(state, ClipPopCmd{}));
+    if (clip_) Emit<ClipPopCmd>(list, state);
 }
 
 void GComponent::DrawChildren(DrawList& list, const DrawState& state) const {

@@ -62,7 +62,7 @@ void GGraph::Setup(const nlohmann::json& node, BuildContext&) {
 
 void GGraph::DrawContent(DrawList& list, const DrawState& state) const {
     if (shape != GraphShape::None) {
-        ShapeCmd cmd;
+        ShapeCmd& cmd = Emit<ShapeCmd>(list, state);
         cmd.shape = shape == GraphShape::Rect        ? ShapeType::Rect
                     : shape == GraphShape::RoundRect ? ShapeType::RoundRect
                                                      : ShapeType::Ellipse;
@@ -74,15 +74,13 @@ void GGraph::DrawContent(DrawList& list, const DrawState& state) const {
         cmd.feather = feather;
         for (int i = 0; i < 4; ++i)
             cmd.radius[i] = radius[i];
-        list.Add(MakeCommand(state, cmd));
     }
     if (wrapper_ && wrapper_->WrapTarget()) {
-        ObjectCmd cmd;
+        ObjectCmd& cmd = Emit<ObjectCmd>(list, state);
         cmd.rect = Rect{0, 0, Width(), Height()};
         cmd.holder = wrapper_->Holder();
         cmd.target = wrapper_->WrapTarget();
         cmd.copyMaterials = wrapper_->CopiesMaterials();
-        list.Add(MakeCommand(state, cmd));
     }
 }
 

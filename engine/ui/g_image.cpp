@@ -12,9 +12,8 @@ void GImage::Setup(const nlohmann::json& node, BuildContext&) {
 
 void GImage::DrawContent(DrawList& list, const DrawState& state) const {
     if (picture_.empty()) return;
-    DrawPicture(list, MakeCommand(state, ClipPopCmd{}), PackageName(), picture_,
-                Rect{0, 0, Width(), Height()}, FillType::ScaleFree, AlignType::Left, VertAlignType::Top,
-                tint);
+    DrawPicture(list, state, Name(), PackageName(), picture_, Rect{0, 0, Width(), Height()},
+                FillType::ScaleFree, AlignType::Left, VertAlignType::Top, tint);
 }
 
 }  // namespace engine::ui

@@ -24,14 +24,13 @@ void GLoader::Setup(const nlohmann::json& node, BuildContext&) {
 
 void GLoader::DrawContent(DrawList& list, const DrawState& state) const {
     if (url_.empty()) return;
-    std::string package = PackageName();
-    std::string name = url_;
-    if (const size_t slash = url_.find('/'); slash != std::string::npos) {
-        package = url_.substr(0, slash);
-        name = url_.substr(slash + 1);
+    std::string_view package = PackageName();
+    std::string_view name = url_;
+    if (const size_t slash = name.find('/'); slash != std::string_view::npos) {
+        package = name.substr(0, slash);
+        name = name.substr(slash + 1);
     }
-    DrawPicture(list, MakeCommand(state, ClipPopCmd{}), package, name, Rect{0, 0, Width(), Height()}, fill,
-                align, valign, tint);
+    DrawPicture(list, state, Name(), package, name, Rect{0, 0, Width(), Height()}, fill, align, valign, tint);
 }
 
 }  // namespace engine::ui

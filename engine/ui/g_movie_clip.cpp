@@ -75,7 +75,7 @@ void GMovieClip::Setup(const nlohmann::json& node, BuildContext&) {
 
 void GMovieClip::DrawContent(DrawList& list, const DrawState& state) const {
     if (frames.empty()) return;
-    DrawPicture(list, MakeCommand(state, ClipPopCmd{}), PackageName(), frames[size_t(Clamp(frame_))],
+    DrawPicture(list, state, Name(), PackageName(), frames[size_t(Clamp(frame_))],
                 Rect{0, 0, Width(), Height()}, FillType::ScaleFree, AlignType::Left, VertAlignType::Top,
                 Color{255, 255, 255, 255});
 }

@@ -216,10 +216,6 @@ void GObject::Advance(double) {}
 
 void GObject::OnSizeChanged(Vec2) {}
 
-DrawCommand GObject::MakeCommand(const DrawState& state, DrawPayload payload) const {
-    return DrawCommand{state.toScreen, state.alpha, state.grayed, name_, std::move(payload)};
-}
-
 void GObject::SetupBase(const nlohmann::json& node, BuildContext&) {
     json::ReadString(node, "name", name_);
     Vec2 v;

@@ -33,13 +33,6 @@ struct BuildContext;
 enum class HorizontalRelation { Left, Center, Right, Stretch };
 enum class VerticalRelation { Top, Middle, Bottom, Stretch };
 
-// What a parent hands down while drawing.
-struct DrawState {
-    Affine2 toScreen;
-    float alpha = 1;
-    bool grayed = false;
-};
-
 class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
   public:
     GObject();
@@ -197,7 +190,11 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
 
     virtual void OnSizeChanged(Vec2 previous);
     virtual void DrawContent(DrawList& list, const DrawState& state) const;
-    DrawCommand MakeCommand(const DrawState& state, DrawPayload payload) const;
+    // A command of kind T at the end of the list, as this element emits it, to fill in place.
+    template <class T>
+    T& Emit(DrawList& list, const DrawState& state) const {
+        return list.Add<T>(state, name_);
+    }
 
   private:
     friend class GComponent;

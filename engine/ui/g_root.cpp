@@ -114,12 +114,9 @@ void GRoot::DrawContent(DrawList& list, const DrawState& state) const {
     const Window* modal = TopModalWindow();
     for (const auto& child : Children()) {
         if (child.get() == modal) {
-            ShapeCmd dim;
+            ShapeCmd& dim = list.Add<ShapeCmd>(state, "ModalLayer");
             dim.rect = Rect{0, 0, Width(), Height()};
             dim.fill = modalLayerColor;
-            DrawCommand cmd = MakeCommand(state, dim);
-            cmd.element = "ModalLayer";
-            list.Add(std::move(cmd));
         }
         child->Draw(list, state);
     }

@@ -132,11 +132,11 @@ void GTextField::DrawContent(DrawList& list, const DrawState& state) const {
     const auto lines = Layout(size);
     const float lh = CurrentTextMeasurer().LineHeight(f.font, size);
     const Vec2 block = BlockSize(lines, f);
-    TextCmd cmd;
-    cmd.text = text_;
+    TextCmd& cmd = Emit<TextCmd>(list, state);
+    cmd.text.assign(text_);
     cmd.rect = Rect{0, 0, Width(), Height()};
-    cmd.family = font_;
-    cmd.font = f.font;
+    cmd.family.assign(font_);
+    cmd.font.assign(f.font);
     cmd.size = size;
     cmd.lineHeight = lh;
     cmd.letterSpacing = letterSpacing;
@@ -150,13 +150,15 @@ void GTextField::DrawContent(DrawList& list, const DrawState& state) const {
               : valign_ == VertAlignType::Middle ? (Height() - block.y) / 2
                                                  : Height() - block.y;
     for (const auto& line : lines) {
-        const float x = align_ == AlignType::Left     ? 0
-                        : align_ == AlignType::Center ? (Width() - line.width) / 2
-                                                      : Width() - line.width;
-        cmd.lines.push_back({line.text, x, y, line.width});
+        TextLine& out = cmd.lines.Next();
+        out.text.assign(line.text);
+        out.x = align_ == AlignType::Left     ? 0
+                : align_ == AlignType::Center ? (Width() - line.width) / 2
+                                              : Width() - line.width;
+        out.y = y;
+        out.width = line.width;
         y += lh + lineSpacing;
     }
-    list.Add(MakeCommand(state, std::move(cmd)));
 }
 
 }  // namespace engine::ui

@@ -8,8 +8,16 @@
 //
 // Pictures that a package describes as shapes arrive as shape commands; only pictures that
 // are files arrive as image commands, with the file already resolved when it was found.
+//
+// The list is filled again every frame with much the same commands, so it keeps them: clearing
+// only forgets how many are in use, and the next frame fills the same slots in place, the
+// strings and lines inside them keeping their room. A steady frame then allocates nothing.
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -18,6 +26,54 @@
 #include "engine/ui/ui_types.h"
 
 namespace engine::ui {
+
+// A sequence whose clear keeps the elements it had, so that what they own keeps its room for
+// the next fill. `Next` hands out the next element reset by `ResetKeepingRoom(T&)` (found by
+// argument lookup beside T): in the state of a new T, except for the room of its containers.
+template <class T>
+class ReusedVector {
+  public:
+    ReusedVector() = default;
+    ReusedVector(const ReusedVector& other) : items_(other.begin(), other.end()), size_(other.size_) {}
+    ReusedVector& operator=(const ReusedVector& other) {
+        if (this != &other) {
+            clear();
+            for (const T& item : other)
+                Next() = item;
+        }
+        return *this;
+    }
+    ReusedVector(ReusedVector&& other) noexcept
+        : items_(std::move(other.items_)), size_(std::exchange(other.size_, 0)) {}
+    ReusedVector& operator=(ReusedVector&& other) noexcept {
+        items_ = std::move(other.items_);
+        size_ = std::exchange(other.size_, 0);
+        other.items_.clear();
+        return *this;
+    }
+
+    T& Next() {
+        if (size_ == items_.size())
+            items_.emplace_back();
+        else
+            ResetKeepingRoom(items_[size_]);
+        return items_[size_++];
+    }
+    void clear() { size_ = 0; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](size_t i) { return items_[i]; }
+    const T& operator[](size_t i) const { return items_[i]; }
+    T* begin() { return items_.data(); }
+    T* end() { return items_.data() + size_; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+    bool operator==(const ReusedVector& other) const { return std::ranges::equal(*this, other); }
+
+  private:
+    std::vector<T> items_;
+    size_t size_ = 0;
+};
 
 enum class ShapeType { Rect, RoundRect, Ellipse };
 
@@ -34,6 +90,7 @@ struct ShapeCmd {
     float radius[4] = {0, 0, 0, 0};
     // Width of a soft edge in local pixels (drop shadows); 0 draws a crisp edge.
     float feather = 0;
+    bool operator==(const ShapeCmd&) const = default;
 };
 
 struct ImageCmd {
@@ -43,21 +100,23 @@ struct ImageCmd {
     Rect rect;            // destination
     Rect uv{0, 0, 1, 1};  // part of the picture shown, as fractions of its size
     Color tint{255, 255, 255, 255};
+    bool operator==(const ImageCmd&) const = default;
 };
 
 struct TextLine {
     std::string text;
     float x = 0, y = 0;  // top left of the line's box, local pixels
     float width = 0;
+    bool operator==(const TextLine&) const = default;
 };
 
 struct TextCmd {
     std::string text;
-    std::vector<TextLine> lines;  // as the text measurer laid them out
-    Rect rect;                    // the field's box
-    std::string family;           // the family the layout asked for
-    std::string font;             // the registered font it resolves to
-    float size = 24;              // pixels, before the command's transform
+    ReusedVector<TextLine> lines;  // as the text measurer laid them out
+    Rect rect;                     // the field's box
+    std::string family;            // the family the layout asked for
+    std::string font;              // the registered font it resolves to
+    float size = 24;               // pixels, before the command's transform
     float lineHeight = 30;
     float letterSpacing = 0;
     Color color{0, 0, 0, 255};
@@ -66,14 +125,18 @@ struct TextCmd {
     bool bold = false;
     float outline = 0;  // stroke width around the glyphs; 0 for none
     Color outlineColor{0, 0, 0, 255};
+    bool operator==(const TextCmd&) const = default;
 };
 
 // Restricts the following commands to a rectangle of the command's local space, until the
 // matching pop. Clips nest; a renderer intersects them.
 struct ClipPushCmd {
     Rect rect;
+    bool operator==(const ClipPushCmd&) const = default;
 };
-struct ClipPopCmd {};
+struct ClipPopCmd {
+    bool operator==(const ClipPopCmd&) const = default;
+};
 
 // A 3D object shown inside an element: the renderer draws the holder's subtree with an
 // orthographic camera in which one holder unit is one local pixel, holder x runs right,
@@ -84,9 +147,17 @@ struct ObjectCmd {
     Ref<SceneObject> holder;
     Ref<SceneObject> target;
     bool copyMaterials = false;
+    bool operator==(const ObjectCmd&) const = default;
 };
 
 using DrawPayload = std::variant<ShapeCmd, ImageCmd, TextCmd, ClipPushCmd, ClipPopCmd, ObjectCmd>;
+
+// What a parent hands down while drawing, and what each command carries of it.
+struct DrawState {
+    Affine2 toScreen;
+    float alpha = 1;
+    bool grayed = false;
+};
 
 struct DrawCommand {
     Affine2 transform;  // local -> screen pixels
@@ -94,17 +165,72 @@ struct DrawCommand {
     bool grayed = false;
     std::string element;  // name of the element that emitted it, for tests and debugging
     DrawPayload payload;
+    bool operator==(const DrawCommand&) const = default;
 };
+
+// Each payload back to a new one's state, keeping the room of its strings and lines.
+inline void ResetKeepingRoom(TextLine& line) {
+    line.text.clear();
+    line.x = line.y = line.width = 0;
+}
+inline void ResetKeepingRoom(ImageCmd& image) {
+    std::string package = std::move(image.package), picture = std::move(image.picture),
+                file = std::move(image.file);
+    package.clear();
+    picture.clear();
+    file.clear();
+    image = ImageCmd{};
+    image.package = std::move(package);
+    image.picture = std::move(picture);
+    image.file = std::move(file);
+}
+inline void ResetKeepingRoom(TextCmd& text) {
+    std::string s = std::move(text.text), family = std::move(text.family), font = std::move(text.font);
+    ReusedVector<TextLine> lines = std::move(text.lines);
+    s.clear();
+    family.clear();
+    font.clear();
+    lines.clear();
+    text = TextCmd{};
+    text.text = std::move(s);
+    text.lines = std::move(lines);
+    text.family = std::move(family);
+    text.font = std::move(font);
+}
+template <class T>
+void ResetKeepingRoom(T& plain) {
+    plain = T{};
+}
+// The header only: the payload is reset by the kind the producer asks for (DrawList::Add).
+inline void ResetKeepingRoom(DrawCommand& command) {
+    command.transform = Affine2{};
+    command.alpha = 1;
+    command.grayed = false;
+    command.element.clear();
+}
 
 class DrawList {
   public:
     void Clear() { commands_.clear(); }
-    void Add(DrawCommand command) { commands_.push_back(std::move(command)); }
-    const std::vector<DrawCommand>& Commands() const { return commands_; }
+    // A new command at the end, its payload of kind T as a new one would be, to fill in place.
+    template <class T>
+    T& Add(const DrawState& state, std::string_view element) {
+        DrawCommand& c = commands_.Next();
+        c.transform = state.toScreen;
+        c.alpha = state.alpha;
+        c.grayed = state.grayed;
+        c.element.assign(element);
+        if (T* same = std::get_if<T>(&c.payload)) {
+            ResetKeepingRoom(*same);
+            return *same;
+        }
+        return c.payload.template emplace<T>();
+    }
+    std::span<const DrawCommand> Commands() const { return {commands_.begin(), commands_.end()}; }
     size_t Size() const { return commands_.size(); }
 
   private:
-    std::vector<DrawCommand> commands_;
+    ReusedVector<DrawCommand> commands_;
 };
 
 }  // namespace engine::ui

@@ -20,8 +20,9 @@ Color Tinted(Color c, Color tint) {
 
 }  // namespace
 
-void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& package, const std::string& name,
-                 Rect box, FillType fill, AlignType align, VertAlignType valign, Color tint) {
+void DrawPicture(DrawList& list, const DrawState& state, std::string_view element, std::string_view package,
+                 std::string_view name, Rect box, FillType fill, AlignType align, VertAlignType valign,
+                 Color tint) {
     UIPackage* pkg = package.empty() ? nullptr : UIPackage::GetByName(package);
     const Picture* picture = pkg ? pkg->FindPicture(name) : nullptr;
     std::optional<Picture> loose;
@@ -32,8 +33,9 @@ void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& pac
         }
     }
     if (!picture) {
-        if (World::Current().Service<UIStage>().FirstMention(package + "/" + name))
-            Log::Warning("UI picture not found: " + package + "/" + name);
+        const std::string what = std::string(package) + "/" + std::string(name);
+        if (World::Current().Service<UIStage>().FirstMention(what))
+            Log::Warning("UI picture not found: " + what);
         return;
     }
 
@@ -71,32 +73,26 @@ void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& pac
                            at.x + size.x > box.x + box.width + 0.01f ||
                            at.y + size.y > box.y + box.height + 0.01f;
 
-    const auto command = [&](DrawPayload payload) {
-        DrawCommand c = base;
-        c.payload = std::move(payload);
-        list.Add(std::move(c));
-    };
-
     if (picture->kind == Picture::Kind::File) {
-        ImageCmd img;
-        img.package = loose ? "" : package;
-        img.picture = name;
-        img.file = picture->file.string();
-        img.tint = tint;
         // Only the part inside the box is drawn: crop the picture instead of clipping.
         const float x0 = std::max(at.x, box.x), y0 = std::max(at.y, box.y);
         const float x1 = std::min(at.x + size.x, box.x + box.width),
                     y1 = std::min(at.y + size.y, box.y + box.height);
         if (x1 <= x0 || y1 <= y0) return;
+        ImageCmd& img = list.Add<ImageCmd>(state, element);
+        if (!loose) img.package.assign(package);
+        img.picture.assign(name);
+        img.file.assign(picture->file.native());
+        img.tint = tint;
         img.rect = Rect{x0, y0, x1 - x0, y1 - y0};
         img.uv = Rect{(x0 - at.x) / size.x, (y0 - at.y) / size.y, (x1 - x0) / size.x, (y1 - y0) / size.y};
-        command(img);
         return;
     }
 
-    if (overflows) command(ClipPushCmd{box});
+    if (overflows) list.Add<ClipPushCmd>(state, element).rect = box;
     const float k = std::min(scale.x, scale.y);
-    for (ShapeCmd s : picture->shapes) {
+    for (const ShapeCmd& shape : picture->shapes) {
+        ShapeCmd& s = list.Add<ShapeCmd>(state, element) = shape;
         s.rect = Rect{at.x + s.rect.x * scale.x, at.y + s.rect.y * scale.y, s.rect.width * scale.x,
                       s.rect.height * scale.y};
         for (float& r : s.radius)
@@ -106,9 +102,8 @@ void DrawPicture(DrawList& list, const DrawCommand& base, const std::string& pac
         s.fill = Tinted(s.fill, tint);
         if (s.fillBottom) s.fillBottom = Tinted(*s.fillBottom, tint);
         s.lineColor = Tinted(s.lineColor, tint);
-        command(s);
     }
-    if (overflows) command(ClipPopCmd{});
+    if (overflows) list.Add<ClipPopCmd>(state, element);
 }
 
 }  // namespace engine::ui

@@ -42,6 +42,7 @@ struct Affine2 {
     // Degrees, clockwise on screen (y points down).
     static Affine2 Rotate(float degrees);
     bool IsSingular() const;
+    bool operator==(const Affine2&) const = default;
 };
 
 enum class AlignType { Left, Center, Right };
