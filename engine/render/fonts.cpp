@@ -138,6 +138,7 @@ struct Fonts::Impl {
     };
     std::map<TextKey, CachedSize, ViewLess> sizes;
     long frame = 0;
+    uint64_t version = 0;
     // One line of a measured text, NUL-terminated for SDL_ttf; kept to keep its capacity.
     std::string line;
 
@@ -201,6 +202,7 @@ void Fonts::SetCjkFont(FontFile file) {
 }
 
 void Fonts::ForgetTexts() {
+    ++impl_->version;
     impl_->texts.clear();
     impl_->sizes.clear();
 }
@@ -369,6 +371,10 @@ void Fonts::EndFrame() {
 
 size_t Fonts::CachedTextCount() const {
     return impl_->texts.size();
+}
+
+uint64_t Fonts::Version() const {
+    return impl_->version;
 }
 
 }  // namespace engine

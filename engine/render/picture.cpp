@@ -186,19 +186,22 @@ PictureCache* CacheFor(const Resources& resources, World** owner = nullptr) {
     return &world->Service<PictureCache>();
 }
 
-// The file of a picture name, remembered; nullopt (reported once) when there is none.
-std::optional<std::string> FileOf(PictureCache* cache, const Resources& resources, std::string_view name) {
+// The file of a picture name, remembered, so that drawing a picture every frame copies no path;
+// null (reported once) when there is none. Without a cache the path is kept in `scratch`.
+const std::string* FileOf(PictureCache* cache, const Resources& resources, std::string_view name,
+                          std::string& scratch) {
     if (cache)
         if (auto it = cache->fileOfName.find(name); it != cache->fileOfName.end())
-            return it->second.empty() ? std::nullopt : std::optional<std::string>(it->second);
-    std::optional<std::string> file;
+            return it->second.empty() ? nullptr : &it->second;
+    scratch.clear();
     if (auto path = resources.Find(name, ".png"))
-        file = path->string();
+        scratch = path->string();
     else
         Log::Error("picture not found: " + std::string(name));
+    if (!cache) return scratch.empty() ? nullptr : &scratch;
     // A miss is remembered too, so a missing picture costs one message, not one per frame.
-    if (cache) cache->fileOfName.emplace(std::string(name), file.value_or(std::string()));
-    return file;
+    const std::string& file = cache->fileOfName.emplace(std::string(name), scratch).first->second;
+    return file.empty() ? nullptr : &file;
 }
 
 std::shared_ptr<const Picture> GetFromFile(PictureCache* cache, World* world, const std::string& file) {
@@ -266,7 +269,8 @@ std::shared_ptr<const Picture> Pictures::Get(Resources& resources, std::string_v
     if (name.empty()) return nullptr;
     World* world = nullptr;
     PictureCache* cache = CacheFor(resources, &world);
-    const std::optional<std::string> file = FileOf(cache, resources, name);
+    std::string scratch;
+    const std::string* file = FileOf(cache, resources, name, scratch);
     return file ? GetFromFile(cache, world, *file) : nullptr;
 }
 
@@ -280,7 +284,8 @@ void Pictures::Preload(Resources& resources, std::string_view name) {
     World* world = nullptr;
     PictureCache* cache = CacheFor(resources, &world);
     if (!cache || name.empty()) return;
-    const std::optional<std::string> file = FileOf(cache, resources, name);
+    std::string scratch;
+    const std::string* file = FileOf(cache, resources, name, scratch);
     if (!file || cache->byFile.count(*file)) return;
     // Nothing will show it: a headless run would only spend a core decoding it.
     if (auto* renderer = world->FindService<RenderSystem>(); renderer && !renderer->Backend().Draws()) return;

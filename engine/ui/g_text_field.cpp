@@ -9,73 +9,114 @@
 
 namespace engine::ui {
 
+// Setting what a field already shows keeps its layout: a count-down sets its text every frame.
 void GTextField::SetText(std::string text) {
+    if (text == text_) return;
     text_ = std::move(text);
+    ForgetLayout();
     UpdateAutoSize();
 }
 
 void GTextField::SetFont(std::string family) {
+    if (family == font_) return;
     font_ = std::move(family);
+    ForgetLayout();
     UpdateAutoSize();
 }
 
 void GTextField::SetFontSize(float size) {
-    fontSize_ = std::max(size, 1.f);
+    size = std::max(size, 1.f);
+    if (size == fontSize_) return;
+    fontSize_ = size;
+    ForgetLayout();
     UpdateAutoSize();
 }
 
 void GTextField::SetAutoSize(AutoSizeType a) {
+    if (a == autoSize_) return;
     autoSize_ = a;
+    ForgetLayout();
     UpdateAutoSize();
 }
 
 void GTextField::SetSingleLine(bool s) {
+    if (s == singleLine_) return;
     singleLine_ = s;
+    ForgetLayout();
     UpdateAutoSize();
 }
 
-TextFormat GTextField::Format(float size) const {
-    return TextFormat{World::Current().Service<UIStage>().Config().ResolveFont(font_), size, letterSpacing,
-                      lineSpacing};
+bool GTextField::Wraps() const {
+    return !singleLine_ && autoSize_ != AutoSizeType::Both && autoSize_ != AutoSizeType::Shrink;
 }
 
-std::vector<LaidOutLine> GTextField::Layout(float size) const {
-    // Wrapping needs a width to wrap at: not while the width follows the text.
-    const bool wrap = !singleLine_ && autoSize_ != AutoSizeType::Both && autoSize_ != AutoSizeType::Shrink;
+std::vector<LaidOutLine> GTextField::BreakAt(const TextFormat& format) const {
+    if (!singleLine_) return BreakLines(text_, format, Wraps() ? Width() : 0);
     std::string text = text_;
-    if (singleLine_) std::replace(text.begin(), text.end(), '\n', ' ');
-    return BreakLines(text, Format(size), wrap ? Width() : 0);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return BreakLines(text, format, 0);
 }
 
 namespace {
 
-Vec2 BlockSize(const std::vector<LaidOutLine>& lines, const TextFormat& f) {
+Vec2 BlockSize(const std::vector<LaidOutLine>& lines, float lineHeight, float lineSpacing) {
     float w = 0;
     for (const auto& l : lines)
         w = std::max(w, l.width);
-    const float lh = CurrentTextMeasurer().LineHeight(f.font, f.size);
     const float n = float(lines.size());
-    return Vec2(w, n * lh + std::max(n - 1, 0.f) * f.lineSpacing);
+    return Vec2(w, n * lineHeight + std::max(n - 1, 0.f) * lineSpacing);
 }
 
 }  // namespace
 
+const GTextField::Layout& GTextField::CurrentLayout() const {
+    const TextMeasurer& measurer = CurrentTextMeasurer();
+    const std::string& font = World::Current().Service<UIStage>().Config().ResolveFont(font_);
+    const bool shrinks = autoSize_ == AutoSizeType::Shrink;
+    Layout& l = layout_;
+    if (l.valid && l.measurer == &measurer && l.measurerVersion == measurer.Version() && l.font == font &&
+        l.letterSpacing == letterSpacing && l.lineSpacing == lineSpacing &&
+        (!(Wraps() || shrinks) || l.width == Width()) && (!shrinks || l.height == Height()))
+        return l;
+
+    l.measurer = &measurer;
+    l.measurerVersion = measurer.Version();
+    l.font = font;
+    l.width = Width();
+    l.height = Height();
+    l.letterSpacing = letterSpacing;
+    l.lineSpacing = lineSpacing;
+    TextFormat format{font, fontSize_, letterSpacing, lineSpacing};
+    l.lines = BreakAt(format);
+    l.lineHeight = measurer.LineHeight(font, fontSize_);
+    l.block = BlockSize(l.lines, l.lineHeight, lineSpacing);
+    l.size = fontSize_;
+    if (shrinks) {
+        float factor = 1;
+        if (l.block.x > Width() && l.block.x > 0) factor = std::min(factor, Width() / l.block.x);
+        if (l.block.y > Height() && l.block.y > 0) factor = std::min(factor, Height() / l.block.y);
+        l.size = std::max(fontSize_ * factor, 1.f);
+        if (l.size != fontSize_) {
+            format.size = l.size;
+            l.lines = BreakAt(format);
+            l.lineHeight = measurer.LineHeight(font, l.size);
+            l.block = BlockSize(l.lines, l.lineHeight, lineSpacing);
+        }
+    }
+    l.valid = true;
+    return l;
+}
+
 float GTextField::EffectiveFontSize() const {
-    if (autoSize_ != AutoSizeType::Shrink) return fontSize_;
-    const Vec2 need = BlockSize(Layout(fontSize_), Format(fontSize_));
-    float factor = 1;
-    if (need.x > Width() && need.x > 0) factor = std::min(factor, Width() / need.x);
-    if (need.y > Height() && need.y > 0) factor = std::min(factor, Height() / need.y);
-    return std::max(fontSize_ * factor, 1.f);
+    return CurrentLayout().size;
 }
 
 std::vector<LaidOutLine> GTextField::Lines() const {
-    return Layout(EffectiveFontSize());
+    return CurrentLayout().lines;
 }
 
 Vec2 GTextField::TextSize() const {
-    const float size = EffectiveFontSize();
-    return BlockSize(Layout(size), Format(size));
+    return CurrentLayout().block;
 }
 
 void GTextField::UpdateAutoSize() {
@@ -122,23 +163,20 @@ void GTextField::Setup(const nlohmann::json& node, BuildContext&) {
     json::ReadFloat(node, "letterSpacing", letterSpacing);
     json::ReadFloat(node, "lineSpacing", lineSpacing);
     json::ReadString(node, "text", text_);
+    ForgetLayout();
     UpdateAutoSize();
 }
 
 void GTextField::DrawContent(DrawList& list, const DrawState& state) const {
     if (text_.empty()) return;
-    const float size = EffectiveFontSize();
-    const TextFormat f = Format(size);
-    const auto lines = Layout(size);
-    const float lh = CurrentTextMeasurer().LineHeight(f.font, size);
-    const Vec2 block = BlockSize(lines, f);
+    const Layout& layout = CurrentLayout();
     TextCmd& cmd = Emit<TextCmd>(list, state);
     cmd.text.assign(text_);
     cmd.rect = Rect{0, 0, Width(), Height()};
     cmd.family.assign(font_);
-    cmd.font.assign(f.font);
-    cmd.size = size;
-    cmd.lineHeight = lh;
+    cmd.font.assign(layout.font);
+    cmd.size = layout.size;
+    cmd.lineHeight = layout.lineHeight;
     cmd.letterSpacing = letterSpacing;
     cmd.color = color_;
     cmd.align = align_;
@@ -147,9 +185,9 @@ void GTextField::DrawContent(DrawList& list, const DrawState& state) const {
     cmd.outline = outline;
     cmd.outlineColor = outlineColor;
     float y = valign_ == VertAlignType::Top      ? 0
-              : valign_ == VertAlignType::Middle ? (Height() - block.y) / 2
-                                                 : Height() - block.y;
-    for (const auto& line : lines) {
+              : valign_ == VertAlignType::Middle ? (Height() - layout.block.y) / 2
+                                                 : Height() - layout.block.y;
+    for (const auto& line : layout.lines) {
         TextLine& out = cmd.lines.Next();
         out.text.assign(line.text);
         out.x = align_ == AlignType::Left     ? 0
@@ -157,7 +195,7 @@ void GTextField::DrawContent(DrawList& list, const DrawState& state) const {
                                               : Width() - line.width;
         out.y = y;
         out.width = line.width;
-        y += lh + lineSpacing;
+        y += layout.lineHeight + lineSpacing;
     }
 }
 

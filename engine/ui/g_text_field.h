@@ -1,6 +1,11 @@
 #pragma once
 // A text in one font family, size and colour, aligned in the element's box, with an optional
 // outline. With auto size the box follows the text as the text measurer lays it out.
+//
+// The layout is kept until something it depends on changes, so that a steady frame measures and
+// breaks nothing: the setters below drop it, and what can change without them (the public
+// spacings, the box's size, the font a family resolves to, the measurer and its version) is
+// compared each time it is asked for.
 #include <string>
 #include <vector>
 
@@ -48,9 +53,27 @@ class GTextField : public GObject {
     void DrawContent(DrawList& list, const DrawState& state) const override;
 
   private:
-    TextFormat Format(float size) const;
+    struct Layout {
+        bool valid = false;
+        // What it was laid out with.
+        const TextMeasurer* measurer = nullptr;
+        uint64_t measurerVersion = 0;
+        std::string font;
+        float width = 0, height = 0;
+        float letterSpacing = 0, lineSpacing = 0;
+        // The outcome.
+        float size = 0;  // after shrinking
+        float lineHeight = 0;
+        Vec2 block{0.f};
+        std::vector<LaidOutLine> lines;
+    };
+
     void UpdateAutoSize();
-    std::vector<LaidOutLine> Layout(float size) const;
+    // Whether lines wrap at the width: not while the width follows the text.
+    bool Wraps() const;
+    const Layout& CurrentLayout() const;
+    std::vector<LaidOutLine> BreakAt(const TextFormat& format) const;
+    void ForgetLayout() const { layout_.valid = false; }
 
     std::string text_;
     std::string font_;
@@ -61,6 +84,7 @@ class GTextField : public GObject {
     AutoSizeType autoSize_ = AutoSizeType::None;
     bool singleLine_ = false;
     bool resizing_ = false;
+    mutable Layout layout_;
 };
 
 }  // namespace engine::ui

@@ -2,6 +2,7 @@
 // Text metrics for layout. A renderer with real fonts installs its own measurer; without one
 // the toolkit uses a fixed advance per glyph, so layout is the same on every machine and
 // headless runs need no font files.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ class TextMeasurer {
     virtual float LineWidth(std::string_view utf8, const std::string& font, float size,
                             float letterSpacing) const = 0;
     virtual float LineHeight(const std::string& font, float size) const = 0;
+    // Changes whenever a question asked before may now get another answer (a font family
+    // drawn from another file): layouts kept from an earlier version are to be done again.
+    virtual uint64_t Version() const { return 0; }
 };
 
 // Latin glyphs advance 0.55 em, wide (CJK, full-width) glyphs 1 em; lines are 1.25 em.

@@ -6,7 +6,7 @@ void UIConfig::RegisterFont(std::string font, std::string family) {
     families_[std::move(family)] = std::move(font);
 }
 
-std::string UIConfig::ResolveFont(std::string_view family) const {
+const std::string& UIConfig::ResolveFont(std::string_view family) const {
     if (auto it = families_.find(family); it != families_.end()) return it->second;
     if (family == defaultFont) return defaultFont;
     for (const auto& [alias, font] : families_)

@@ -13,8 +13,9 @@ class UIConfig {
     // Texts whose family is `family` are drawn with `font`. Registering again replaces.
     void RegisterFont(std::string font, std::string family);
     // The font a family is drawn with: its registration; the family itself when it names the
-    // default font or a registered font; the default font otherwise.
-    std::string ResolveFont(std::string_view family) const;
+    // default font or a registered font; the default font otherwise. Valid until the next
+    // registration or change of the default.
+    const std::string& ResolveFont(std::string_view family) const;
 
   private:
     std::map<std::string, std::string, std::less<>> families_;

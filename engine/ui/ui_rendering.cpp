@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/transform.h"
@@ -40,6 +41,7 @@ class FontMeasurer : public TextMeasurer {
     float LineHeight(const std::string& font, float size) const override {
         return fonts_.Measure("Ag", StyleOf(font, size)).y;
     }
+    uint64_t Version() const override { return fonts_.Version(); }
 
   private:
     Fonts& fonts_;
@@ -78,8 +80,9 @@ void DrawObject(const ObjectCmd& cmd, const Affine2& t, Batch2D& b, const Render
     b.PopClip();
 }
 
-void Replay(const DrawList& list, Batch2D& b, PictureCache& pictures, const RenderSystem& renderer) {
-    for (const auto& c : list.Commands()) {
+void Replay(std::span<const DrawCommand> commands, Batch2D& b, PictureCache& pictures,
+            const RenderSystem& renderer) {
+    for (const auto& c : commands) {
         const auto& t = c.transform;
         if (auto* clip = std::get_if<ClipPushCmd>(&c.payload)) {
             const Vec2 p0 = t.Apply({clip->rect.x, clip->rect.y});
@@ -137,6 +140,8 @@ struct FrameLists {
         int order;
     };
     std::vector<Item> panels;
+    // Every panel's commands one after another: panels of different make sharing one list that
+    // is cleared between them would trade each slot's kind, and its room, every frame.
     DrawList panel;
     DrawList screen;
 };
@@ -167,6 +172,8 @@ void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const Ren
         if (a.depth != c.depth) return a.depth > c.depth;
         return a.order < c.order;
     });
+    DrawList& list = lists.panel;
+    list.Clear();
     for (const Item& item : items) {
         const Vec2 size = item.panel->UI()->Size();
         if (size.x <= 0 || size.y <= 0) continue;
@@ -179,11 +186,10 @@ void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const Ren
         const Vec2 to = toTarget(o);
         const Vec2 right = (toTarget(r) - to) / size.x;
         const Vec2 down = (toTarget(d) - to) / size.y;
-        DrawList& list = lists.panel;
-        list.Clear();
+        const size_t first = list.Size();
         item.panel->BuildDrawList(list);
         b.PushTransform(glm::mat3(right.x, right.y, 0, down.x, down.y, 0, to.x, to.y, 1));
-        Replay(list, b, pictures, renderer);
+        Replay(list.Commands().subspan(first), b, pictures, renderer);
         b.PopTransform();
     }
 }
@@ -201,7 +207,7 @@ void InstallUiRendering(World& world) {
         DrawList& list = lists->screen;
         list.Clear();
         BuildScreenDrawList(stage, list);
-        Replay(list, b, *pictures, renderer);
+        Replay(list.Commands(), b, *pictures, renderer);
         // Let go of the holders and pictures the commands name until the next frame.
         list.Clear();
         lists->panel.Clear();

@@ -2,11 +2,14 @@
 // screen, models shown inside an element and greyed looks included.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include "engine/render/fonts.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/g_graph.h"
 #include "engine/ui/g_root.h"
+#include "engine/ui/g_text_field.h"
 #include "engine/ui/go_wrapper.h"
 #include "engine/ui/ui_rendering.h"
 #include "engine/ui/ui_stage.h"
@@ -62,6 +65,39 @@ TEST_F(UiOverlayTest, AGreyedElementDrawsInGrey) {
     const Color grey = frame->PixelAt(70, 20);
     EXPECT_NEAR(grey.r, grey.g, 0.02f);
     EXPECT_NEAR(grey.g, grey.b, 0.02f);
+}
+
+// The field keeps its layout from frame to frame; the real measurer tells it when the answers
+// it was laid out with no longer hold.
+TEST_F(UiOverlayTest, ATextFieldIsLaidOutAgainWhenItsFamilyIsDrawnFromAnotherFile) {
+    Fonts& fonts = world_.Service<Fonts>();
+    ASSERT_TRUE(fonts.CjkFont().has_value()) << "install fonts-wqy-microhei";
+    const FontFile cjk = *fonts.CjkFont();
+    const FontFile nowhere{"/nonexistent/title.ttf", 0};
+    struct Case {
+        const char* family;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"Title", [&] { fonts.RegisterFamily("Title", nowhere); }},
+        {"default", [&] { fonts.SetCjkFont(nowhere); }},
+    };
+    ui::UIStage& stage = world_.Service<ui::UIStage>();
+    for (const Case& c : cases) {
+        fonts.RegisterFamily("Title", cjk);
+        fonts.SetCjkFont(cjk);
+        stage.Config().RegisterFont(c.family, c.family);
+        auto field = std::make_shared<ui::GTextField>();
+        field->SetFont(c.family);
+        field->SetSize(400, 100);
+        field->SetText("金币 120");
+        stage.Root()->AddChild(field);
+        ASSERT_EQ(field->Lines().size(), 1u) << c.family;
+        EXPECT_GT(field->Lines()[0].width, 0) << c.family;
+        c.move();
+        EXPECT_EQ(field->Lines()[0].width, 0) << c.family;  // no face: nothing to measure
+        stage.Root()->RemoveChildren();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The draw list: what a renderer gets, in what order, with which transform and alpha.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -200,6 +203,106 @@ TEST_F(DrawListTest, AutoSizedTextTakesTheSizeOfItsText) {
     text->SetAutoSize(AutoSizeType::Shrink);
     text->SetSize(20, 25);
     EXPECT_FLOAT_EQ(text->EffectiveFontSize(), 10);  // halved to fit 40 x 50 into 20 x 25
+}
+
+// Headless widths scaled by the font and a factor of its own; its version moves when told, as the
+// real one's does when a family is drawn from another file.
+class ScaledMeasurer : public TextMeasurer {
+  public:
+    float LineWidth(std::string_view utf8, const std::string& font, float size,
+                    float letterSpacing) const override {
+        return headless_.LineWidth(utf8, font, size, letterSpacing) * scale * (font == "Wide" ? 2.f : 1.f);
+    }
+    float LineHeight(const std::string& font, float size) const override {
+        return headless_.LineHeight(font, size) * scale;
+    }
+    uint64_t Version() const override { return version; }
+    float scale = 1;
+    uint64_t version = 0;
+
+  private:
+    HeadlessTextMeasurer headless_;
+};
+
+// A field keeps its layout from frame to frame: after any change it draws what a new field set up
+// the same way draws.
+TEST_F(DrawListTest, ATextFieldsDrawnLinesFollowEachChange) {
+    UIStage& stage = World::Current().Service<UIStage>();
+    auto measurer = std::make_shared<ScaledMeasurer>();
+    stage.SetMeasurer(measurer);
+    using Step = std::function<void(GTextField&)>;
+    struct Case {
+        const char* what;
+        Step setUp, change;
+    };
+    const Step nothing = [](GTextField&) {};
+    const Case cases[] = {
+        {"text", nothing, [](GTextField& f) { f.SetText("金币不足 and a few more words"); }},
+        {"font size", nothing, [](GTextField& f) { f.SetFontSize(30); }},
+        {"width", nothing, [](GTextField& f) { f.SetSize(120, 200); }},
+        {"height", nothing, [](GTextField& f) { f.SetSize(200, 90); }},
+        {"single line", nothing, [](GTextField& f) { f.SetSingleLine(true); }},
+        {"auto size", nothing, [](GTextField& f) { f.SetAutoSize(AutoSizeType::Both); }},
+        {"a shrinking text's box", [](GTextField& f) { f.SetAutoSize(AutoSizeType::Shrink); },
+         [](GTextField& f) { f.SetSize(60, 30); }},
+        {"a shrinking text's height", [](GTextField& f) { f.SetAutoSize(AutoSizeType::Shrink); },
+         [](GTextField& f) { f.SetSize(200, 20); }},
+        {"letter spacing", nothing, [](GTextField& f) { f.letterSpacing = 6; }},
+        {"line spacing", nothing, [](GTextField& f) { f.lineSpacing = 7; }},
+        {"alignment", nothing,
+         [](GTextField& f) {
+             f.SetAlign(AlignType::Right);
+             f.SetVAlign(VertAlignType::Bottom);
+         }},
+        {"looks", nothing,
+         [](GTextField& f) {
+             f.bold = true;
+             f.outline = 2;
+             f.SetColor(Color{1, 2, 3, 255});
+         }},
+        {"font family", nothing, [](GTextField& f) { f.SetFont("Wide"); }},
+        {"the font the family resolves to", [](GTextField& f) { f.SetFont("Title"); },
+         [&](GTextField&) { stage.Config().RegisterFont("Wide", "Title"); }},
+        {"the family drawn from another file", nothing,
+         [&](GTextField&) {
+             measurer->scale = 1.5f;
+             ++measurer->version;
+         }},
+        {"another measurer", nothing,
+         [&](GTextField&) {
+             auto other = std::make_shared<ScaledMeasurer>();
+             other->scale = measurer->scale * 0.5f;
+             other->version = measurer->version;
+             stage.SetMeasurer(other);
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto field = [&] {
+            root()->RemoveChildren();
+            auto f = std::make_shared<GTextField>();
+            f->SetName("f");
+            f->SetSize(200, 200);
+            f->SetFontSize(20);
+            f->SetAlign(AlignType::Center);
+            f->SetVAlign(VertAlignType::Middle);
+            f->SetText("one two three four five\n一二三四五六七八九十");
+            c.setUp(*f);
+            root()->AddChild(f);
+            return f;
+        };
+        auto kept = field();
+        const auto first = CommandsOf(Draw(), "f");
+        c.change(*kept);
+        const auto after = CommandsOf(Draw(), "f");
+        auto again = field();
+        c.change(*again);
+        const auto fresh = CommandsOf(Draw(), "f");
+        ASSERT_EQ(after.size(), 1u) << c.what;
+        ASSERT_EQ(fresh.size(), 1u) << c.what;
+        EXPECT_NE(after[0], first[0]) << c.what << " changed nothing drawn";
+        EXPECT_EQ(std::get<TextCmd>(after[0].payload), std::get<TextCmd>(fresh[0].payload)) << c.what;
+        stage.SetMeasurer(measurer);
+    }
 }
 
 TEST_F(DrawListTest, AModalWindowDimsWhatLiesBelowIt) {
