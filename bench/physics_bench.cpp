@@ -161,6 +161,6 @@ void BM_TearDownColliders(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_TearDownColliders)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TearDownColliders)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -313,11 +313,43 @@ void BulletWorld::AddOwnObject(ColliderState& cs) {
     // Bullet tests no pair of two sleepers, and refreshes no sleeper's bounds: static colliders
     // sleep, as we refresh them when they move; a trigger carried by a body must meet them.
     cs.object->forceActivationState(cs.trigger && cs.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (cs.body) {
+        InsertOwnObject(cs);
+        return;
+    }
+    // A track's colliders come in the order they lie along it. Bullet's tree puts each new leaf
+    // beside the nearest one, so in that order it grows into a chain and every insertion walks
+    // it: building and tearing down grew with the square of the count. They go in at the next
+    // sync, in an order that has nothing to do with where they lie.
+    cs.pendingSlot = pendingStatics_.size();
+    pendingStatics_.push_back(&cs);
+}
+
+void BulletWorld::InsertOwnObject(ColliderState& cs) {
+    cs.object->setWorldTransform(WorldPose(cs));
     dynamics_->addCollisionObject(cs.object.get(), btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::AllFilter);
 }
 
+void BulletWorld::InsertPendingStatics() {
+    if (pendingStatics_.empty()) return;
+    std::erase(pendingStatics_, nullptr);
+    // Serials are unique, so the order is the same on every run.
+    auto scrambled = [](const ColliderState* c) { return c->serial * 0x9E3779B97F4A7C15ull; };
+    std::sort(pendingStatics_.begin(), pendingStatics_.end(),
+              [&](const ColliderState* a, const ColliderState* b) { return scrambled(a) < scrambled(b); });
+    for (ColliderState* cs : pendingStatics_) {
+        cs->pendingSlot = kNotPending;
+        InsertOwnObject(*cs);
+    }
+    pendingStatics_.clear();
+}
+
 void BulletWorld::RemoveOwnObject(ColliderState& cs) {
+    if (cs.pendingSlot != kNotPending) {
+        pendingStatics_[cs.pendingSlot] = nullptr;
+        cs.pendingSlot = kNotPending;
+    }
     if (cs.object && cs.object->getBroadphaseHandle()) dynamics_->removeCollisionObject(cs.object.get());
 }
 
@@ -559,6 +591,7 @@ bool BulletWorld::Unchanged(const Watch& w) {
 
 void BulletWorld::Sync() {
     CloseColliderGaps();
+    InsertPendingStatics();
     if (layersChanged_) ReaddAll();
     for (size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
@@ -573,6 +606,8 @@ void BulletWorld::Sync() {
     }
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
+    // Those re-added while syncing (a new shape, a new layer).
+    InsertPendingStatics();
 }
 
 // ---- stepping ------------------------------------------------------------------------------

@@ -65,6 +65,8 @@ struct ColliderState : Record {
     int memberIndex = -1;
     // The step in which it last moved within its body; see BulletWorld::MovedWithinBody.
     uint64_t movedInStep = 0;
+    // Its slot in BulletWorld::pendingStatics_ while it waits to go into Bullet.
+    size_t pendingSlot = ~size_t(0);  // BulletWorld::kNotPending
 };
 
 struct BodyState : Record {
@@ -160,6 +162,8 @@ class BulletWorld {
     BodyState* ResolveOwner(const Collider& collider) const;
     void BuildShape(ColliderState& cs, const ShapeParams& params, const Vec3& scale);
     void AddOwnObject(ColliderState& cs);
+    void InsertOwnObject(ColliderState& cs);
+    void InsertPendingStatics();
     void RemoveOwnObject(ColliderState& cs);
     btTransform WorldPose(const ColliderState& cs) const;
     btTransform MemberPose(const ColliderState& cs) const;
@@ -228,6 +232,9 @@ class BulletWorld {
     std::vector<Point> points_;
     std::vector<ContactPoint> sideContacts_;
     std::vector<btVector3> positionsBefore_;
+    // Static colliders not yet in Bullet; a slot is null once its collider left first.
+    std::vector<ColliderState*> pendingStatics_;
+    static constexpr size_t kNotPending = ~size_t(0);
 };
 
 }  // namespace engine::physics_internal

@@ -1,6 +1,8 @@
 // Ray casts: the nearest hit's point, normal and collider, length limits, triggers and layers.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace engine {
@@ -112,6 +114,53 @@ TEST_F(RaycastTest, RaysSeeCollidersWhereTheSceneHasThemWithoutAStep) {
     EXPECT_NEAR(hit.point.y, 3.5f, 1e-3f);
     box->SetEnabled(false);
     EXPECT_FALSE(physics.Raycast(Vec3(10, 10, 0), Vec3(0, -1, 0), &hit));
+}
+
+// New static colliders reach Bullet at the next sync, in an order of their own: whatever
+// happens to one before then, a ray finds exactly the colliders that are there.
+TEST_F(RaycastTest, ARayFindsWhatBecameOfCollidersChangedBeforeTheyReachedBullet) {
+    struct Case {
+        const char* what;
+        std::function<void(BoxCollider&)> change;
+        bool hit[2];  // in the frame of the change and the next
+        float top;    // y of the hit
+    };
+    const Case cases[] = {
+        {"left alone", [](BoxCollider&) {}, {true, true}, 1},
+        // Destroying takes effect at the end of the frame.
+        {"destroyed", [&](BoxCollider& c) { world.Destroy(c.Owner()); }, {true, false}, 1},
+        {"made inactive", [](BoxCollider& c) { c.Owner()->SetActive(false); }, {false, false}, 0},
+        {"made inactive and active again",
+         [](BoxCollider& c) {
+             c.Owner()->SetActive(false);
+             c.Owner()->SetActive(true);
+         },
+         {true, true},
+         1},
+        {"resized", [](BoxCollider& c) { c.size = Vec3(2, 4, 2); }, {true, true}, 2},
+        {"moved up",
+         [](BoxCollider& c) { c.Owner()->GetTransform().SetPosition(Vec3(0, 3, 0)); },
+         {true, true},
+         4},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 50; ++i)
+            Box("Neighbour", Vec3(float(i + 2) * 3, 0, 0), Vec3(1, 1, 1));
+        BoxCollider* box = Box("Box", Vec3(0, 0, 0), Vec3(2, 2, 2));
+        c.change(*box);
+        for (int frame = 0; frame < 2; ++frame) {
+            RaycastHit hit;
+            const bool got = physics.Raycast(Vec3(0.2f, 50, 0.1f), Vec3(0, -1, 0), &hit);
+            EXPECT_EQ(got, c.hit[frame]) << c.what << ", frame " << frame;
+            if (got && c.hit[frame]) {
+                EXPECT_NEAR(hit.point.y, c.top, 1e-4f) << c.what << ", frame " << frame;
+            }
+            Steps();
+        }
+        for (SceneObject* root : world.RootObjects())
+            world.Destroy(root);
+        Steps();
+    }
 }
 
 }  // namespace
