@@ -84,20 +84,18 @@ auto Tied(const TextKeyOf<Text>& k) {
                            std::string_view(k.text));
 }
 
-// An open face at a size and outline, looked up by a view of its path.
+// An open face, looked up by a view of its path.
 template <class Text>
 struct FaceKeyOf {
     Text path;
     int face;
-    int pixels;
-    int outline;
 };
 using FaceKey = FaceKeyOf<std::string>;
 using FaceKeyView = FaceKeyOf<std::string_view>;
 
 template <class Text>
 auto Tied(const FaceKeyOf<Text>& k) {
-    return std::make_tuple(std::string_view(k.path), k.face, k.pixels, k.outline);
+    return std::make_tuple(std::string_view(k.path), k.face);
 }
 
 // Compares owned keys and borrowed views alike.
@@ -123,8 +121,15 @@ struct Fonts::Impl {
     bool cjkSearched = false;
     std::set<std::string, std::less<>> warnedFamilies;
     std::set<std::string, std::less<>> cjkFamilies;
-    // (path, face, pixel size, outline) -> open font.
-    std::map<FaceKey, TTF_Font*, ViewLess> open;
+    // One open font per face, set to the size and outline of each use: a font of its own for
+    // every size and outline held a face, a shaper and a glyph cache each, some 12 MB in a race.
+    // Texts are drawn once and kept, so setting the size each time costs little.
+    struct OpenFont {
+        TTF_Font* font;
+        int pixels;
+        int outline;
+    };
+    std::map<FaceKey, OpenFont, ViewLess> open;
     struct CachedText {
         std::shared_ptr<const Picture> picture;
         long lastUsed;
@@ -144,24 +149,38 @@ struct Fonts::Impl {
 
     ~Impl() {
         if (TTF_WasInit() > 0)
-            for (auto& [key, font] : open)
-                TTF_CloseFont(font);
+            for (auto& [key, f] : open)
+                TTF_CloseFont(f.font);
     }
 
+    // The face at `pixels` and `outline`, until the next call.
     TTF_Font* Open(const FontFile& file, int pixels, int outline) {
         const std::string& path = file.path.native();
-        if (auto it = open.find(FaceKeyView{path, file.face, pixels, outline}); it != open.end())
-            return it->second;
-        if (!EnsureTtf()) return nullptr;
-        TTF_Font* font = TTF_OpenFontIndex(file.path.string().c_str(), pixels, file.face);
-        if (!font) {
-            Log::Error("cannot open the font " + file.path.string() + ": " + TTF_GetError());
-            return nullptr;
+        auto it = open.find(FaceKeyView{path, file.face});
+        if (it == open.end()) {
+            if (!EnsureTtf()) return nullptr;
+            TTF_Font* font = TTF_OpenFontIndex(file.path.string().c_str(), pixels, file.face);
+            if (!font) {
+                Log::Error("cannot open the font " + file.path.string() + ": " + TTF_GetError());
+                return nullptr;
+            }
+            TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+            it = open.emplace(FaceKey{path, file.face}, OpenFont{font, pixels, 0}).first;
         }
-        if (outline > 0) TTF_SetFontOutline(font, outline);
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        open.emplace(FaceKey{path, file.face, pixels, outline}, font);
-        return font;
+        OpenFont& f = it->second;
+        if (f.pixels != pixels) {
+            if (TTF_SetFontSize(f.font, pixels) != 0) {
+                Log::Error("cannot set the font " + file.path.string() + " to " + std::to_string(pixels) +
+                           " pixels: " + TTF_GetError());
+                return nullptr;
+            }
+            f.pixels = pixels;
+        }
+        if (f.outline != outline) {
+            TTF_SetFontOutline(f.font, outline);
+            f.outline = outline;
+        }
+        return f.font;
     }
 };
 

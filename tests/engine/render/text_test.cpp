@@ -1,6 +1,9 @@
 // Fonts, text pictures and the 2D batch: all without a graphics API.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "engine/core/world.h"
 #include "engine/render/batch2d.h"
 #include "engine/render/fonts.h"
@@ -95,6 +98,34 @@ TEST(FontsTest, AFamilyMovedToAnotherFileIsMeasuredAndDrawnAfresh) {
     fonts.RegisterFamily("Title", FontFile{"/nonexistent/title.ttf", 0});
     EXPECT_EQ(fonts.Measure("金币 120", style), Vec2(0, 0));
     EXPECT_EQ(fonts.Rasterize("金币 120", style), nullptr);
+}
+
+// One open font serves every size and outline of a face: whatever was drawn or measured before,
+// a text comes out as it does from fonts that never drew anything else.
+TEST(FontsTest, ATextDrawsTheSameWhateverSizesAndOutlinesCameBefore) {
+    struct Use {
+        float size, outline;
+    };
+    const Use uses[] = {{40, 3}, {24, 0}, {40, 0}, {24, 2}, {40, 3}, {61, 0}, {24, 0}};
+    World drawnInTurn;
+    Fonts& inTurn = drawnInTurn.Service<Fonts>();
+    for (size_t i = 0; i < std::size(uses); ++i) {
+        TextStyle style;
+        style.size = uses[i].size;
+        style.outline = uses[i].outline;
+        style.outlineColor = Color(0, 0, 1);
+        // A new text each time, so that nothing comes from the picture cache.
+        const std::string text = "金币 " + std::to_string(i);
+        World alone;
+        Fonts& fresh = alone.Service<Fonts>();
+        const auto expected = fresh.Rasterize(text, style);
+        const auto got = inTurn.Rasterize(text, style);
+        ASSERT_TRUE(expected && got) << i;
+        EXPECT_EQ(got->Width(), expected->Width()) << i;
+        EXPECT_EQ(got->Height(), expected->Height()) << i;
+        EXPECT_TRUE(got->Rgba() == expected->Rgba()) << i;
+        EXPECT_EQ(inTurn.LineHeight(style), fresh.LineHeight(style)) << i;
+    }
 }
 
 TEST(FontsTest, LinesBreakAtNewlines) {
