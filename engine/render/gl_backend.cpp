@@ -3,6 +3,10 @@
 // OpenGL 3.3 core and OpenGL ES 3.0; only the version line differs.
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -1022,14 +1026,31 @@ std::shared_ptr<Picture> GlBackend::ReadPixels() {
     return std::make_shared<Picture>(width_, height_, std::move(flipped));
 }
 
+bool IsSoftwareRenderer(std::string_view renderer) {
+    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (renderer.find(software) != std::string_view::npos) return true;
+    return false;
+}
+
+void KeepHeapForSoftwareRenderer() {
+#if defined(__GLIBC__)
+    // Mesa's software renderer takes some 15 MB in blocks of up to 128 KB while it draws a busy
+    // frame and gives them all back at its end. With glibc's defaults the heap's top is handed
+    // back to the system each frame and faulted in again page by page in the next: some 2000
+    // page faults a frame, more than a millisecond of the main thread. Fixed thresholds keep
+    // those pages; the peak is the same, only the dips between frames are gone. Blocks of a
+    // megabyte and more (decoded pictures) still get pages of their own, given back when freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 int ChooseSamples(std::string_view renderer, const char* setting) {
     if (setting && *setting) return std::max(1, SDL_atoi(setting));
     // A tiled GPU resolves 4x nearly free; a CPU pays for every sample, 7-10 ms a frame at 540 x 960.
-    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
-        if (renderer.find(software) != std::string_view::npos) return 1;
-    return 4;
+    return IsSoftwareRenderer(renderer) ? 1 : 4;
 }
 
 std::unique_ptr<RenderBackend> CreateGlBackend() {
@@ -1040,6 +1061,7 @@ std::unique_ptr<RenderBackend> CreateGlBackend() {
     auto backend = std::make_unique<GlBackend>();
     if (!backend->Init()) return nullptr;
     Log::Info("rendering with OpenGL " + backend->Describe());
+    if (IsSoftwareRenderer(backend->Describe())) KeepHeapForSoftwareRenderer();
     return backend;
 }
 
