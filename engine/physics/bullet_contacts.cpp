@@ -25,6 +25,17 @@ bool BulletWorld::MovedWithinBody(const btPersistentManifold& manifold) const {
     return false;
 }
 
+PairKey BulletWorld::ManifoldKey(const btPersistentManifold& manifold) const {
+    // A manifold holds the points of one collider against one other; without points it adds
+    // nothing to solve, and where it goes does not matter.
+    if (manifold.getNumContacts() == 0) return {0, 0};
+    const btManifoldPoint& p = manifold.getContactPoint(0);
+    const ColliderState* a = ColliderOf(RecordOf(manifold.getBody0()), p.m_index0);
+    const ColliderState* b = ColliderOf(RecordOf(manifold.getBody1()), p.m_index1);
+    const uint64_t sa = a ? a->serial : 0, sb = b ? b->serial : 0;
+    return {std::min(sa, sb), std::max(sa, sb)};
+}
+
 // ---- contacts and triggers -----------------------------------------------------------------
 
 void BulletWorld::Gather() {

@@ -41,12 +41,21 @@ class SweptLegSolver final : public btSequentialImpulseConstraintSolver {
         btContactSolverInfo sweep = info;
         sweep.m_splitImpulsePenetrationThreshold = SIMD_INFINITY;
         sweep.m_erp2 = 1;
+        // Contacts are solved one after another, so their order shows in the result. Bullet's
+        // follows the history of its pair cache; ordered by the colliders, it depends only on
+        // what touches what.
+        order_.clear();
         for (int i = 0; i < count; ++i)
+            order_.push_back({world_.ManifoldKey(*manifolds[i]), i});
+        // Ties, if any, keep Bullet's order (std::stable_sort would allocate).
+        std::sort(order_.begin(), order_.end());
+        for (const auto& [key, i] : order_)
             convertContact(manifolds[i], world_.MovedWithinBody(*manifolds[i]) ? sweep : info);
     }
 
   private:
     const BulletWorld& world_;
+    std::vector<std::pair<PairKey, int>> order_;
 };
 
 template <class T>
@@ -442,8 +451,7 @@ ChainHash BulletWorld::HashChain(const SceneObject* object, const SceneObject* b
     // sees the chain.
     ChainHash h;
     if (!body) {
-        for (const SceneObject* o = object; o; o = o->Parent())
-            h.links = (h.links ^ reinterpret_cast<uintptr_t>(o)) * 0x100000001b3ull;
+        h.links = HashLinks(object);
         h.pose = object->GetTransform().WorldVersion();
         return h;
     }
@@ -464,6 +472,13 @@ ChainHash BulletWorld::HashChain(const SceneObject* object, const SceneObject* b
         break;
     }
     return h;
+}
+
+uint64_t BulletWorld::HashLinks(const SceneObject* object) {
+    uint64_t links = 0;
+    for (const SceneObject* o = object; o; o = o->Parent())
+        links = (links ^ reinterpret_cast<uintptr_t>(o)) * 0x100000001b3ull;
+    return links;
 }
 
 // ---- bodies --------------------------------------------------------------------------------
@@ -566,6 +581,22 @@ void BulletWorld::Remember(const ColliderState& cs) {
     w.layer = cs.layer;
     w.trigger = cs.trigger;
     w.member = cs.body && !cs.trigger;
+    w.deferrable = cs.object && !cs.body;
+    const ShapeParams& p = cs.params;
+    float extent = 0;
+    switch (p.kind) {
+        case ShapeKind::Box:
+            extent = glm::length(p.size) * 0.5f;
+            break;
+        case ShapeKind::Sphere:
+            extent = std::abs(p.radius);
+            break;
+        case ShapeKind::Capsule:
+            extent = std::max(std::abs(p.height) * 0.5f, std::abs(p.radius));
+            break;
+    }
+    // The thinnest shapes are built a little thicker than asked.
+    w.extent = glm::length(p.center) + extent + 2 * kMinExtent;
 }
 
 bool BulletWorld::Unchanged(const Watch& w) {
@@ -590,24 +621,111 @@ bool BulletWorld::Unchanged(const Watch& w) {
 }
 
 void BulletWorld::Sync() {
+    Sync(false, 0);
+}
+
+void BulletWorld::Sync(bool deferFar, float dt) {
     CloseColliderGaps();
     InsertPendingStatics();
     if (layersChanged_) ReaddAll();
     for (size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
-    for (Watch& w : watches_) {
+    moved_.clear();
+    for (size_t i = 0; i < watches_.size(); ++i) {
+        Watch& w = watches_[i];
         const uint64_t version = w.owner->GetTransform().WorldVersion();
         // Most colliders are the track standing still: nothing above them moved, so only what
         // game code may set directly on the collider is looked at.
         if (version == w.seenVersion && Unchanged(w)) continue;
+        // Re-bounding a moved collider in Bullet's tree costs far more than all of this, and a
+        // long track has many that turn or slide where no runner is: such a move only has to
+        // reach Bullet once a body could meet the collider. One that has come to rest is
+        // brought up to date at once, so that it is not looked at again every step.
+        if (deferFar && w.deferrable && version != w.deferredVersion && Unchanged(w) &&
+            HashLinks(w.owner) == w.cs->chain.links) {
+            w.deferredVersion = version;
+            moved_.push_back(i);
+            continue;
+        }
         SyncCollider(*w.cs);
         w.seenVersion = version;
         Remember(*w.cs);
     }
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
+    if (!moved_.empty()) {
+        // Now that every body and what it carries is where this step starts from.
+        FindReach(dt);
+        for (size_t i : moved_) {
+            Watch& w = watches_[i];
+            // Left as it is, it stays "moved" and is looked at again at the next sync.
+            if (!Reaches(w)) continue;
+            SyncCollider(*w.cs);
+            w.seenVersion = w.owner->GetTransform().WorldVersion();
+            Remember(*w.cs);
+        }
+    }
     // Those re-added while syncing (a new shape, a new layer).
     InsertPendingStatics();
+}
+
+void BulletWorld::FindReach(float dt) {
+    // Beyond what a body's motion over the step accounts for: Bullet pairs things a few
+    // centimetres apart, and a push out of a deep overlap can move a body by its own size.
+    // Whatever it carries turns with it about its origin.
+    constexpr float kSlack = 1;
+    reach_.clear();
+    for (const auto& owned : bodies_) {
+        const BodyState& bs = *owned;
+        const btRigidBody& body = *bs.body;
+        btVector3 lo, hi;
+        body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+        const float size = (hi - lo).length() * 0.5f;
+        for (const ColliderState* t : bs.triggers) {
+            if (const btBroadphaseProxy* proxy = t->object->getBroadphaseHandle()) {
+                lo.setMin(proxy->m_aabbMin);
+                hi.setMax(proxy->m_aabbMax);
+            }
+        }
+        const btVector3& origin = body.getWorldTransform().getOrigin();
+        btVector3 farthest;
+        for (int a = 0; a < 3; ++a)
+            farthest[a] = std::max(std::abs(lo[a] - origin[a]), std::abs(hi[a] - origin[a]));
+        const float radius = farthest.length();
+        // The fastest it can go this step: its velocity, what is pending for it, gravity.
+        const float invMass = bs.kinematic ? 0.f : 1.f / bs.mass;
+        const float speed =
+            body.getLinearVelocity().length() + glm::length(bs.impulse) * invMass +
+            glm::length(bs.velocityChange) +
+            dt * (glm::length(gravity) + glm::length(bs.force) * invMass + glm::length(bs.acceleration));
+        const float grow = kSlack + size + dt * (speed + body.getAngularVelocity().length() * radius);
+        const btVector3 g(grow, grow, grow);
+        reach_.push_back({lo - g, hi + g});
+    }
+}
+
+bool BulletWorld::Reaches(const Watch& w) const {
+    const Transform& t = w.owner->GetTransform();
+    const Vec3 p = t.Position();
+    const Vec3 s = glm::abs(t.LossyScale());
+    const float r = w.extent * std::max({s.x, s.y, s.z});
+    const btBroadphaseProxy* proxy = w.cs->object->getBroadphaseHandle();
+    if (!proxy) return true;
+    for (const Reach& z : reach_) {
+        // Where it is now...
+        float d2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const float out = std::max({z.lo[a] - p[a], p[a] - z.hi[a], 0.f});
+            d2 += out * out;
+        }
+        if (d2 <= r * r) return true;
+        // ...or where Bullet still has it.
+        bool overlap = true;
+        for (int a = 0; a < 3; ++a)
+            overlap = overlap && proxy->m_aabbMin[a] <= z.hi[a] && z.lo[a] <= proxy->m_aabbMax[a];
+        if (overlap) return true;
+    }
+    return false;
 }
 
 // ---- stepping ------------------------------------------------------------------------------
@@ -662,7 +780,7 @@ void BulletWorld::WriteBack(BodyState& bs, const btVector3& before) {
 }
 
 void BulletWorld::Step(float dt) {
-    Sync();
+    Sync(deferFarColliders, dt);
     positionsBefore_.resize(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyState& bs = *bodies_[i];

@@ -112,8 +112,12 @@ class BulletWorld {
     // Registers every live collider and body of the world not registered yet.
     void RegisterExisting();
 
+    // Everything, as ray casts and SyncTransforms want it.
     void Sync();
     void Step(float dt);
+    // Whether a step may leave a moved static collider where Bullet last had it while it is far
+    // from every body; off, every move reaches Bullet at the next step.
+    bool deferFarColliders = true;
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
                  uint32_t layerMask, TriggerQuery triggers);
 
@@ -126,6 +130,8 @@ class BulletWorld {
     // Whether the manifold's points lie on a compound member that game code moved within its
     // body for the step now being solved (legs turned about their hub).
     bool MovedWithinBody(const btPersistentManifold& manifold) const;
+    // The pair of collider serials a manifold's points lie on, lower first; {0, 0} when empty.
+    PairKey ManifoldKey(const btPersistentManifold& manifold) const;
 
     // Rigidbody's window into its state.
     static Vec3 Velocity(const BodyState& s);
@@ -175,6 +181,8 @@ class BulletWorld {
     void SyncBody(BodyState& bs);
     void SyncCollider(ColliderState& cs);
     void ReaddAll();
+    void Sync(bool deferFar, float dt);
+    void FindReach(float dt);
     void Integrate(BodyState& bs, float dt);
     void WriteBack(BodyState& bs, const btVector3& positionBefore);
     void Gather();
@@ -186,6 +194,7 @@ class BulletWorld {
     void DeliverSide(EventType type, Collider& self, Collider& other, const Event& ev, bool flip);
     void Deliver(EventType type, Collider& self, Collider& other, std::span<const ContactPoint> contacts);
     static ChainHash HashChain(const SceneObject* object, const SceneObject* body);
+    static uint64_t HashLinks(const SceneObject* object);
 
     World& world_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -213,7 +222,14 @@ class BulletWorld {
         int layer = 0;
         bool trigger = false;
         bool member = false;
+        // Static or a trigger on its own: it can only meet bodies, so while far from all of
+        // them a move may wait.
+        bool deferrable = false;
+        // The owner's world version when a move of it was last left waiting.
+        uint64_t deferredVersion = ~0ull;
         ShapeType type = ShapeType::Other;
+        // The farthest any of the shape reaches from the owner's origin, in its local units.
+        float extent = 0;
     };
     std::vector<Watch> watches_;
     void Remember(const ColliderState& cs);
@@ -235,6 +251,14 @@ class BulletWorld {
     // Static colliders not yet in Bullet; a slot is null once its collider left first.
     std::vector<ColliderState*> pendingStatics_;
     static constexpr size_t kNotPending = ~size_t(0);
+    // Moved deferrable colliders waiting for the bodies' reach, as indices into watches_.
+    std::vector<size_t> moved_;
+    // Where, as far as this step goes, a body or a trigger it carries could meet anything.
+    struct Reach {
+        btVector3 lo, hi;
+    };
+    std::vector<Reach> reach_;
+    bool Reaches(const Watch& w) const;
 };
 
 }  // namespace engine::physics_internal

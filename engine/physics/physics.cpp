@@ -55,6 +55,10 @@ void Physics::Step(float dt) {
     impl_->Step(dt);
 }
 
+void Physics::SetDeferFarColliders(bool defer) {
+    impl_->deferFarColliders = defer;
+}
+
 Rigidbody* RaycastHit::Body() const {
     return collider ? collider->AttachedRigidbody() : nullptr;
 }

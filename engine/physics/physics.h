@@ -64,6 +64,12 @@ class Physics final : public WorldService {
     // and trigger callbacks.
     void Step(float dt);
 
+    // A step leaves a moved static collider (or a trigger without a body) where Bullet last
+    // had it while no body could reach it, and brings it up to date once one could: a long
+    // track turns and slides far more than its runners meet. Off, every move reaches Bullet at
+    // the next step; the results are the same either way, which is what the switch is for.
+    void SetDeferFarColliders(bool defer);
+
     physics_internal::BulletWorld& Internal() { return *impl_; }
 
   private:
