@@ -32,6 +32,24 @@ namespace {
 const char* const kDesktopVersion = "#version 330 core\n";
 const char* const kEsVersion = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
+// The mesh shaders come in variants by what a draw needs, chosen by defines: TEXTURED samples the
+// draw's picture (an untextured draw would only multiply by white), FOG fades with distance, and
+// VERTEX_LIGHT lights each vertex instead of each pixel. A software renderer runs the fragment
+// shader for every pixel of every draw, so each of these it leaves out is time saved there.
+const char* const kMeshLighting = R"(
+uniform int uLit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+// Lambert light over a sky-to-ground ambient: soft and flat, as the look asks.
+vec3 Light(vec3 n) {
+    float diffuse = max(dot(n, uToLight), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    return ambient + uLightColor * diffuse;
+}
+)";
+
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -39,50 +57,75 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+#ifdef VERTEX_LIGHT
+out vec3 vLight;
+#else
 out vec3 vNormal;
+#endif
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
+#ifdef FOG
 out vec3 vWorld;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
+#ifdef VERTEX_LIGHT
+    // Mesh faces are culled from behind, so a vertex's normal is the side seen.
+    vLight = uLit != 0 ? Light(normalize(uNormalMatrix * aNormal)) : vec3(1.0);
+#else
     vNormal = uNormalMatrix * aNormal;
+#endif
+#ifdef TEXTURED
     // Mesh coordinates count v from the bottom of the picture; pictures are stored top row first.
     vUv = vec2(aUv.x, 1.0 - aUv.y);
+#endif
+#ifdef FOG
+    vWorld = world.xyz;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-// Lambert light over a sky-to-ground ambient, then distance fog: soft and flat, as the look asks.
+// The draw's colour (and picture), lit, then distance fog.
 const char* const kMeshFragment = R"(
+#ifdef VERTEX_LIGHT
+in vec3 vLight;
+#else
 in vec3 vNormal;
+#endif
+#ifdef TEXTURED
 in vec2 vUv;
-in vec3 vWorld;
-uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform int uLit;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
+#endif
+#ifdef FOG
+in vec3 vWorld;
 uniform vec3 uCameraPosition;
-uniform vec3 uFog;
+uniform vec2 uFog;
 uniform vec3 uFogColor;
+#endif
+uniform vec4 uColor;
 out vec4 outColor;
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
+    vec4 base = uColor;
+#ifdef TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
     vec3 rgb = base.rgb;
+#ifdef VERTEX_LIGHT
+    rgb *= vLight;
+#else
     if (uLit != 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uToLight), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        rgb = base.rgb * (ambient + uLightColor * diffuse);
+        rgb *= Light(n);
     }
-    if (uFog.z > 0.5) {
-        float d = distance(vWorld, uCameraPosition);
-        float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-        rgb = mix(rgb, uFogColor, f);
-    }
+#endif
+#ifdef FOG
+    float d = distance(vWorld, uCameraPosition);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    rgb = mix(rgb, uFogColor, f);
+#endif
     outColor = vec4(rgb, base.a);
 }
 )";
@@ -189,6 +232,7 @@ void main() {
 }
 )";
 
+// One variant of the mesh shaders; the back end keeps one for each combination of picture and fog.
 struct MeshProgram {
     GLuint id = 0;
     GLint model, normalMatrix, viewProjection, color, texture, lit, toLight, lightColor, ambientSky,
@@ -225,6 +269,12 @@ struct ScreenBackground {
     GLuint texture = 0, fbo = 0;
     long lastFrame = 0;
 };
+
+bool IsSoftwareRenderer(std::string_view renderer) {
+    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (renderer.find(software) != std::string_view::npos) return true;
+    return false;
+}
 
 bool AllOpaque(const Picture& picture) {
     const std::vector<uint8_t>& rgba = picture.Rgba();
@@ -269,7 +319,11 @@ class GlBackend final : public RenderBackend {
     std::string Describe() const override { return description_; }
 
   private:
-    GLuint Compile(const char* vertex, const char* fragment, const char* what);
+    // Each stage's prefix goes between the version line and its body.
+    GLuint Compile(const char* vertex, const char* fragment, const char* what,
+                   const std::string& vertexPrefix = {}, const std::string& fragmentPrefix = {});
+    bool CompileMeshPrograms(bool vertexLight);
+    MeshProgram& MeshFor(bool textured, bool fog) { return mesh_[(textured ? 1 : 0) | (fog ? 2 : 0)]; }
     void DrawWarmUpStep(int step);
     bool CreateTarget(int width, int height);
     void DestroyTarget();
@@ -287,13 +341,14 @@ class GlBackend final : public RenderBackend {
     void DrawViewIn(const ViewFrame& view, const std::optional<glm::vec4>& scissor);
     void Resolve();
     void SetViewUniforms(const ViewFrame& view);
-    void DrawMesh(const DrawItem& item);
+    // Fog: whether the view's fog reaches this draw.
+    void DrawMesh(const DrawItem& item, bool fog);
     void DrawVertices(const ColorVertex* vertices, size_t count, GLuint texture);
 
     gl::Api g_;
     bool loaded_ = false;
     std::string description_;
-    MeshProgram mesh_;
+    MeshProgram mesh_[4];
     ColorProgram color_;
     OverlayProgram overlay_;         // shapes
     OverlayProgram overlayPicture_;  // pictures and text
@@ -329,18 +384,22 @@ GlBackend::~GlBackend() {
     g_.DeleteBuffers(1, &colorVbo_);
     g_.DeleteVertexArrays(1, &overlayVao_);
     g_.DeleteBuffers(1, &overlayVbo_);
-    for (GLuint p : {mesh_.id, color_.id, overlay_.id, overlayPicture_.id})
+    for (const MeshProgram& m : mesh_)
+        if (m.id) g_.DeleteProgram(m.id);
+    for (GLuint p : {color_.id, overlay_.id, overlayPicture_.id})
         if (p) g_.DeleteProgram(p);
 }
 
-GLuint GlBackend::Compile(const char* vertex, const char* fragment, const char* what) {
+GLuint GlBackend::Compile(const char* vertex, const char* fragment, const char* what,
+                          const std::string& vertexPrefix, const std::string& fragmentPrefix) {
     const char* version = g_.es ? kEsVersion : kDesktopVersion;
     GLuint shaders[2] = {g_.CreateShader(GL_VERTEX_SHADER), g_.CreateShader(GL_FRAGMENT_SHADER)};
     const char* bodies[2] = {vertex, fragment};
+    const char* prefixes[2] = {vertexPrefix.c_str(), fragmentPrefix.c_str()};
     bool ok = true;
     for (int i = 0; i < 2; ++i) {
-        const char* parts[2] = {version, bodies[i]};
-        g_.ShaderSource(shaders[i], 2, parts, nullptr);
+        const char* parts[3] = {version, prefixes[i], bodies[i]};
+        g_.ShaderSource(shaders[i], 3, parts, nullptr);
         g_.CompileShader(shaders[i]);
         GLint status = 0;
         g_.GetShaderiv(shaders[i], GL_COMPILE_STATUS, &status);
@@ -373,6 +432,33 @@ GLuint GlBackend::Compile(const char* vertex, const char* fragment, const char* 
     return program;
 }
 
+bool GlBackend::CompileMeshPrograms(bool vertexLight) {
+    const std::string light = vertexLight ? "#define VERTEX_LIGHT\n" : "";
+    for (int variant = 0; variant < 4; ++variant) {
+        MeshProgram& m = mesh_[variant];
+        const std::string defines =
+            light + ((variant & 1) ? "#define TEXTURED\n" : "") + ((variant & 2) ? "#define FOG\n" : "");
+        m.id = Compile(kMeshVertex, kMeshFragment, "mesh", defines + (vertexLight ? kMeshLighting : ""),
+                       defines + (vertexLight ? "" : kMeshLighting));
+        if (!m.id) return false;
+        auto u = [&](const char* name) { return g_.GetUniformLocation(m.id, name); };
+        m.model = u("uModel");
+        m.normalMatrix = u("uNormalMatrix");
+        m.viewProjection = u("uViewProjection");
+        m.color = u("uColor");
+        m.texture = u("uTexture");
+        m.lit = u("uLit");
+        m.toLight = u("uToLight");
+        m.lightColor = u("uLightColor");
+        m.ambientSky = u("uAmbientSky");
+        m.ambientGround = u("uAmbientGround");
+        m.cameraPosition = u("uCameraPosition");
+        m.fog = u("uFog");
+        m.fogColor = u("uFogColor");
+    }
+    return true;
+}
+
 bool GlBackend::Init() {
     std::string missing;
     if (!gl::Load(g_, missing)) {
@@ -386,30 +472,18 @@ bool GlBackend::Init() {
     };
     description_ = str(GL_VERSION) + " on " + str(GL_RENDERER);
 
-    mesh_.id = Compile(kMeshVertex, kMeshFragment, "mesh");
+    // A GPU lights every pixel at no cost worth saving; a software renderer pays for every one.
+    if (!CompileMeshPrograms(IsSoftwareRenderer(str(GL_RENDERER)))) return false;
     color_.id = Compile(kColorVertex, kColorFragment, "colour");
     overlay_.id = Compile(kOverlayVertex, kOverlayFragment, "overlay");
     overlayPicture_.id = Compile(kOverlayVertex, kOverlayPictureFragment, "overlay picture");
-    if (!mesh_.id || !color_.id || !overlay_.id || !overlayPicture_.id) return false;
+    if (!color_.id || !overlay_.id || !overlayPicture_.id) return false;
     auto u = [&](GLuint p, const char* name) { return g_.GetUniformLocation(p, name); };
-    mesh_.model = u(mesh_.id, "uModel");
-    mesh_.normalMatrix = u(mesh_.id, "uNormalMatrix");
-    mesh_.viewProjection = u(mesh_.id, "uViewProjection");
-    mesh_.color = u(mesh_.id, "uColor");
-    mesh_.texture = u(mesh_.id, "uTexture");
-    mesh_.lit = u(mesh_.id, "uLit");
-    mesh_.toLight = u(mesh_.id, "uToLight");
-    mesh_.lightColor = u(mesh_.id, "uLightColor");
-    mesh_.ambientSky = u(mesh_.id, "uAmbientSky");
-    mesh_.ambientGround = u(mesh_.id, "uAmbientGround");
-    mesh_.cameraPosition = u(mesh_.id, "uCameraPosition");
-    mesh_.fog = u(mesh_.id, "uFog");
-    mesh_.fogColor = u(mesh_.id, "uFogColor");
     color_.viewProjection = u(color_.id, "uViewProjection");
     color_.texture = u(color_.id, "uTexture");
     overlay_.targetSize = u(overlay_.id, "uTargetSize");
     overlayPicture_.targetSize = u(overlayPicture_.id, "uTargetSize");
-    for (GLuint p : {mesh_.id, color_.id, overlayPicture_.id}) {
+    for (GLuint p : {mesh_[1].id, mesh_[3].id, color_.id, overlayPicture_.id}) {
         g_.UseProgram(p);
         g_.Uniform1i(g_.GetUniformLocation(p, "uTexture"), 0);
     }
@@ -483,11 +557,13 @@ void GlBackend::DrawWarmUpStep(int step) {
     const auto opaque = WarmUpPicture(6, 10, 1), translucent = WarmUpPicture(6, 10, 0.5f),
                square = WarmUpPicture(8, 8, 0.5f), wide = WarmUpPicture(8, 10, 0.5f),
                tall = WarmUpPicture(6, 8, 0.5f);
-    auto item = [](std::shared_ptr<const Picture> texture, bool lit) {
+    // Each shader variant: with a picture or without, in fog or out of it.
+    auto item = [](std::shared_ptr<const Picture> texture, bool lit, bool fog = true) {
         DrawItem d;
         d.mesh = Mesh::Quad();
         d.texture = std::move(texture);
         d.lit = lit;
+        d.fog = fog;
         return d;
     };
     auto triangles = [](std::shared_ptr<const Picture> texture) {
@@ -507,12 +583,14 @@ void GlBackend::DrawWarmUpStep(int step) {
             DrawView(view);
             break;
         case 1:
-            view.opaque = {item(nullptr, true), item(opaque, true), item(square, false)};
+            view.opaque = {item(nullptr, true),        item(opaque, true),        item(square, false),
+                           item(nullptr, true, false), item(opaque, true, false), item(square, false, false)};
             DrawView(view);
             break;
         case 2:
             view.clear = ClearFlags::Depth;
-            view.blended = {item(translucent, true), triangles(nullptr), triangles(translucent),
+            view.blended = {item(translucent, true),    item(nullptr, true), item(translucent, true, false),
+                            item(nullptr, true, false), triangles(nullptr),  triangles(translucent),
                             triangles(square)};
             DrawView(view);
             break;
@@ -767,31 +845,39 @@ const GpuTexture* GlBackend::Upload(const std::shared_ptr<const Picture>& pictur
 void GlBackend::SetViewUniforms(const ViewFrame& view) {
     const Mat4 viewProjection = view.projection * view.view;
     const Lighting& l = view.lighting;
-    g_.UseProgram(mesh_.id);
-    g_.UniformMatrix4fv(mesh_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    g_.Uniform3f(mesh_.toLight, l.toLight.x, l.toLight.y, l.toLight.z);
-    g_.Uniform3f(mesh_.lightColor, l.lightColor.r * l.intensity, l.lightColor.g * l.intensity,
-                 l.lightColor.b * l.intensity);
-    g_.Uniform3f(mesh_.ambientSky, l.ambientSky.r * l.ambientIntensity, l.ambientSky.g * l.ambientIntensity,
-                 l.ambientSky.b * l.ambientIntensity);
-    g_.Uniform3f(mesh_.ambientGround, l.ambientGround.r * l.ambientIntensity,
-                 l.ambientGround.g * l.ambientIntensity, l.ambientGround.b * l.ambientIntensity);
-    g_.Uniform3f(mesh_.cameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
-    g_.Uniform3f(mesh_.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
+    for (const MeshProgram& m : mesh_) {
+        g_.UseProgram(m.id);
+        g_.UniformMatrix4fv(m.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        g_.Uniform3f(m.toLight, l.toLight.x, l.toLight.y, l.toLight.z);
+        g_.Uniform3f(m.lightColor, l.lightColor.r * l.intensity, l.lightColor.g * l.intensity,
+                     l.lightColor.b * l.intensity);
+        g_.Uniform3f(m.ambientSky, l.ambientSky.r * l.ambientIntensity, l.ambientSky.g * l.ambientIntensity,
+                     l.ambientSky.b * l.ambientIntensity);
+        g_.Uniform3f(m.ambientGround, l.ambientGround.r * l.ambientIntensity,
+                     l.ambientGround.g * l.ambientIntensity, l.ambientGround.b * l.ambientIntensity);
+        if (m.fog < 0) continue;
+        g_.Uniform3f(m.cameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
+        g_.Uniform2f(m.fog, l.fogStart, l.fogEnd);
+        g_.Uniform3f(m.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
+    }
     g_.UseProgram(color_.id);
     g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
 }
 
-void GlBackend::DrawMesh(const DrawItem& item) {
+void GlBackend::DrawMesh(const DrawItem& item, bool fog) {
     const GpuMesh* m = Upload(item.mesh);
-    g_.UseProgram(mesh_.id);
-    g_.UniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const GpuTexture* t = item.texture ? Upload(item.texture, true) : nullptr;
+    const MeshProgram& p = MeshFor(t != nullptr, fog);
+    g_.UseProgram(p.id);
+    g_.UniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-    g_.UniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    g_.Uniform4f(mesh_.color, item.color.r, item.color.g, item.color.b, item.color.a);
-    g_.Uniform1i(mesh_.lit, item.lit ? 1 : 0);
-    g_.ActiveTexture(GL_TEXTURE0);
-    g_.BindTexture(GL_TEXTURE_2D, Texture(item.texture));
+    g_.UniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    g_.Uniform4f(p.color, item.color.r, item.color.g, item.color.b, item.color.a);
+    g_.Uniform1i(p.lit, item.lit ? 1 : 0);
+    if (t) {
+        g_.ActiveTexture(GL_TEXTURE0);
+        g_.BindTexture(GL_TEXTURE_2D, t->id);
+    }
     g_.BindVertexArray(m->vao);
     g_.DrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
 }
@@ -887,29 +973,16 @@ void GlBackend::DrawViewIn(const ViewFrame& view, const std::optional<glm::vec4>
     g_.DepthFunc(GL_LEQUAL);
     g_.Disable(GL_BLEND);
     g_.Enable(GL_CULL_FACE);
-    g_.UseProgram(mesh_.id);
-    const Lighting& l = view.lighting;
-    bool fogOn = false;
-    auto setFog = [&](bool on) {
-        if (on == fogOn) return;
-        fogOn = on;
-        g_.Uniform3f(mesh_.fog, l.fogStart, l.fogEnd, on ? 1.f : 0.f);
-    };
-    g_.Uniform3f(mesh_.fog, l.fogStart, l.fogEnd, 0.f);
-    for (const DrawItem& item : view.opaque) {
-        g_.UseProgram(mesh_.id);
-        setFog(l.fog && item.fog);
-        DrawMesh(item);
-    }
+    const bool fog = view.lighting.fog;
+    for (const DrawItem& item : view.opaque)
+        DrawMesh(item, fog && item.fog);
 
     g_.Enable(GL_BLEND);
     g_.DepthMask(GL_FALSE);
     for (const DrawItem& item : view.blended) {
         if (item.mesh) {
             g_.Enable(GL_CULL_FACE);
-            g_.UseProgram(mesh_.id);
-            setFog(l.fog && item.fog);
-            DrawMesh(item);
+            DrawMesh(item, fog && item.fog);
         } else {
             g_.Disable(GL_CULL_FACE);
             DrawVertices(item.vertices.data(), item.vertices.size(), Texture(item.texture));
@@ -1024,12 +1097,6 @@ std::shared_ptr<Picture> GlBackend::ReadPixels() {
     for (size_t i = 3; i < flipped.size(); i += 4)
         flipped[i] = 255;
     return std::make_shared<Picture>(width_, height_, std::move(flipped));
-}
-
-bool IsSoftwareRenderer(std::string_view renderer) {
-    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
-        if (renderer.find(software) != std::string_view::npos) return true;
-    return false;
 }
 
 void KeepHeapForSoftwareRenderer() {

@@ -440,6 +440,38 @@ TEST_F(DrawTest, FogFadesDistantSurfacesTowardsItsColour) {
     EXPECT_TRUE(Near(At(*frame, {8, 10, 49.5f}), Color(1, 1, 1)));
 }
 
+// Draws with and without a picture, in fog and out of it, take different shaders: each must
+// still show its picture and its fog.
+TEST_F(DrawTest, PicturesAndFogShowInEveryMixOfTheTwo) {
+    TempAssets assets;
+    assets.AddPicture("fog_texture", 8, 8, Color(0, 0, 1), Color(1, 1, 1));  // top white, bottom blue
+    world_.Resources().AddRoot(assets.root);
+    Environment* env = world_.FindComponent<Environment>();
+    env->fogColor = Color(1, 1, 1);
+    env->fogStart = 20;
+    env->fogEnd = 40;
+    MeshRenderer* quad = Add<MeshRenderer>("Quad", {0, 0, 20});  // 30 away: half fogged
+    quad->mesh = "Quad";
+    quad->color = Color(1, 0, 0);
+    quad->lit = false;
+    quad->GetTransform().SetLocalScale({8, 8, 1});
+    const struct {
+        bool textured, fog;
+        Color bottom;  // the blue half of the picture, or the plain red
+    } cases[] = {{false, false, Color(1, 0, 0)},
+                 {true, false, Color(0, 0, 0)},
+                 {false, true, Color(1, 0.5f, 0.5f)},
+                 {true, true, Color(0.5f, 0.5f, 0.5f)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.textured ? "with" : "without") + " a picture, " +
+                     (c.fog ? "in" : "out of") + " fog");
+        quad->texture = c.textured ? "fog_texture" : "";
+        env->fog = c.fog;
+        auto frame = Frame();
+        EXPECT_TRUE(Near(At(*frame, {0, -2, 20}), c.bottom, 0.03f));
+    }
+}
+
 TEST_F(DrawTest, WithoutACameraTheScreenIsClearedToTheSky) {
     camera_->SetEnabled(false);
     Box({0, 0, 0}, Color(1, 0, 0));
