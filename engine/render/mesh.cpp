@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
 
@@ -80,9 +82,10 @@ void AddRevolution(Builder& b, const std::vector<ProfilePoint>& profile, float v
             const uint32_t a = first + uint32_t(row * columns + s);
             const uint32_t c = a + uint32_t(columns);
             const Vec3 mid = (b.vertices[a].normal + b.vertices[c + 1].normal);
-            // Degenerate triangles at the poles are harmless and keep the grid regular.
-            b.Triangle(a, a + 1, c + 1, mid);
-            b.Triangle(a, c + 1, c, mid);
+            // A pole's row is one point: the triangle along it has no area, but would still cost
+            // a vertex fetch and a set-up each (a quarter of a small sphere's triangles).
+            if (profile[row].radius > 1e-6f) b.Triangle(a, a + 1, c + 1, mid);
+            if (profile[row + 1].radius > 1e-6f) b.Triangle(a, c + 1, c, mid);
         }
     }
 }
@@ -200,23 +203,44 @@ std::shared_ptr<const Mesh> Mesh::Sphere() {
     static const std::shared_ptr<const Mesh> mesh = MakeSphere(kSphereRings, kRoundSegments);
     return mesh;
 }
+namespace {
+
+// Levels of detail of a round shape, finest first, each with the largest size on screen (pixels
+// across) it serves: there, its facets cut into the outline by under a pixel (0.9: the depth of a
+// facet of angle a on a circle of diameter D is D / 2 * (1 - cos(a / 2))).
+struct RoundLevel {
+    int rings, segments;
+    float upTo;
+};
+// Segments go by fours, so that every level reaches out as far as the finest along x and z.
+constexpr RoundLevel kRoundLevels[] = {{10, 20, 120}, {6, 12, 52}, {4, 8, 24}, {2, 4, 6}};
+
+template <class Make>
+std::shared_ptr<const Mesh> RoundFor(float pixelDiameter, const std::shared_ptr<const Mesh>& finest,
+                                     Make make) {
+    static const auto levels = [&] {
+        std::vector<std::shared_ptr<const Mesh>> made;
+        for (const RoundLevel& level : kRoundLevels)
+            made.push_back(make(level.rings, level.segments));
+        return made;
+    }();
+    if (!(pixelDiameter < kRoundLevels[0].upTo)) return finest;
+    size_t i = 0;
+    while (i + 1 < std::size(kRoundLevels) && pixelDiameter < kRoundLevels[i + 1].upTo)
+        ++i;
+    return levels[i];
+}
+
+}  // namespace
+
 std::shared_ptr<const Mesh> Mesh::SphereFor(float pixelDiameter) {
-    // Each level keeps the outline within about a pixel of the true circle at the sizes it serves.
-    static const std::shared_ptr<const Mesh> middle = MakeSphere(10, 20);
-    static const std::shared_ptr<const Mesh> small = MakeSphere(6, 12);
-    static const std::shared_ptr<const Mesh> tiny = MakeSphere(4, 8);
-    if (!(pixelDiameter < 120.f)) return Sphere();
-    if (pixelDiameter < 16.f) return tiny;
-    return pixelDiameter < 40.f ? small : middle;
+    return RoundFor(pixelDiameter, Sphere(),
+                    [](int rings, int segments) { return MakeSphere(rings, segments); });
 }
 std::shared_ptr<const Mesh> Mesh::CapsuleFor(float pixelDiameter) {
     // The capsule's ends are half spheres: the sphere's levels, at the same sizes.
-    static const std::shared_ptr<const Mesh> middle = MakeCapsule(10, 20);
-    static const std::shared_ptr<const Mesh> small = MakeCapsule(6, 12);
-    static const std::shared_ptr<const Mesh> tiny = MakeCapsule(4, 8);
-    if (!(pixelDiameter < 120.f)) return Capsule();
-    if (pixelDiameter < 16.f) return tiny;
-    return pixelDiameter < 40.f ? small : middle;
+    return RoundFor(pixelDiameter, Capsule(),
+                    [](int rings, int segments) { return MakeCapsule(rings, segments); });
 }
 std::shared_ptr<const Mesh> Mesh::Cylinder() {
     static const std::shared_ptr<const Mesh> mesh = MakeCylinder();

@@ -107,6 +107,22 @@ TEST(MeshTest, CapsuleDetailFollowsItsSizeOnScreen) {
     }
 }
 
+// A triangle without area draws nothing but still costs its vertices and its set-up, which on a
+// small sphere was a quarter of the mesh.
+TEST(MeshTest, RoundShapesHaveNoTrianglesWithoutArea) {
+    for (float pixels : {4.f, 12.f, 30.f, 80.f, 200.f}) {
+        for (const auto& mesh : {Mesh::SphereFor(pixels), Mesh::CapsuleFor(pixels)}) {
+            const auto& v = mesh->Vertices();
+            const auto& i = mesh->Indices();
+            for (size_t t = 0; t < i.size(); t += 3) {
+                const Vec3 n = glm::cross(v[i[t + 1]].position - v[i[t]].position,
+                                          v[i[t + 2]].position - v[i[t]].position);
+                EXPECT_GT(glm::length(n), 1e-6f) << pixels << " px, face " << t / 3;
+            }
+        }
+    }
+}
+
 TEST(MeshTest, UnknownPrimitiveIsNull) {
     EXPECT_EQ(Mesh::Primitive("Teapot"), nullptr);
 }
