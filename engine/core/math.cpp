@@ -19,9 +19,20 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
     return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
 }
 
+namespace {
+
+// A turn about a basis axis, as AngleAxis makes it: normalising such an axis changes nothing,
+// and most placed things lean by exactly zero, whose sine and cosine need no call.
+Quat AboutBasis(float degrees, const Vec3& axis) {
+    if (degrees == 0.f && !std::signbit(degrees)) return Quat(1.f, 0.f, 0.f, 0.f);
+    return glm::angleAxis(glm::radians(degrees), axis);
+}
+
+}  // namespace
+
 Quat EulerToQuat(const Vec3& degrees) {
-    return AngleAxis(degrees.y, {0, 1, 0}) * AngleAxis(degrees.x, {1, 0, 0}) *
-           AngleAxis(degrees.z, {0, 0, 1});
+    return AboutBasis(degrees.y, {0, 1, 0}) * AboutBasis(degrees.x, {1, 0, 0}) *
+           AboutBasis(degrees.z, {0, 0, 1});
 }
 
 Vec3 QuatToEuler(const Quat& q) {

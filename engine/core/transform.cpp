@@ -27,8 +27,15 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 Mat4 Transform::LocalMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_);
-    return glm::scale(m, localScale_);
+    // translate * rotate * scale without the full products: the translation's identity columns
+    // only ever add zeros, so each column is the rotation's scaled, and the last the position.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    Mat4 m;
+    m[0] = glm::vec4(r[0] * localScale_.x, 0.f);
+    m[1] = glm::vec4(r[1] * localScale_.y, 0.f);
+    m[2] = glm::vec4(r[2] * localScale_.z, 0.f);
+    m[3] = glm::vec4(localPosition_, 1.f);
+    return m;
 }
 
 void Transform::Touch() {
@@ -107,6 +114,22 @@ Quat Transform::Rotation() const {
 Vec3 Transform::LossyScale() const {
     Refresh();
     return lossyScale_;
+}
+
+Vec3 Transform::PeekPosition() const {
+    if (!dirty_) return position_;
+    const Transform* parent = ParentTransform();
+    if (!parent) return localPosition_;
+    parent->Refresh();
+    return Vec3(parent->world_ * glm::vec4(localPosition_, 1.f));
+}
+
+Vec3 Transform::PeekLossyScale() const {
+    if (!dirty_) return lossyScale_;
+    const Transform* parent = ParentTransform();
+    if (!parent) return localScale_;
+    parent->Refresh();
+    return parent->lossyScale_ * localScale_;
 }
 
 void Transform::SetPosition(const Vec3& p) {

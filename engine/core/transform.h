@@ -35,6 +35,10 @@ class Transform {
     Vec3 EulerAngles() const { return QuatToEuler(Rotation()); }
     // Scale in world space, ignoring shear from rotated, unevenly scaled parents.
     Vec3 LossyScale() const;
+    // The same values, leaving this transform's own world matrix unbuilt when it is stale: for
+    // asking where something is without paying for the matrix nobody may ever read.
+    Vec3 PeekPosition() const;
+    Vec3 PeekLossyScale() const;
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }

@@ -706,8 +706,10 @@ void BulletWorld::FindReach(float dt) {
 
 bool BulletWorld::Reaches(const Watch& w) const {
     const Transform& t = w.owner->GetTransform();
-    const Vec3 p = t.Position();
-    const Vec3 s = glm::abs(t.LossyScale());
+    // Most moved colliders are found out of reach, and their world matrices would be built for
+    // nothing.
+    const Vec3 p = t.PeekPosition();
+    const Vec3 s = glm::abs(t.PeekLossyScale());
     const float r = w.extent * std::max({s.x, s.y, s.z});
     const btBroadphaseProxy* proxy = w.cs->object->getBroadphaseHandle();
     if (!proxy) return true;
