@@ -701,6 +701,13 @@ void BulletWorld::FindReach(float dt) {
         const float grow = kSlack + size + dt * (speed + body.getAngularVelocity().length() * radius);
         const btVector3 g(grow, grow, grow);
         reach_.push_back({lo - g, hi + g});
+        const Reach& z = reach_.back();
+        if (reach_.size() == 1) {
+            reachAll_ = z;
+        } else {
+            reachAll_.lo.setMin(z.lo);
+            reachAll_.hi.setMax(z.hi);
+        }
     }
 }
 
@@ -713,7 +720,7 @@ bool BulletWorld::Reaches(const Watch& w) const {
     const float r = w.extent * std::max({s.x, s.y, s.z});
     const btBroadphaseProxy* proxy = w.cs->object->getBroadphaseHandle();
     if (!proxy) return true;
-    for (const Reach& z : reach_) {
+    const auto meets = [&](const Reach& z) {
         // Where it is now...
         float d2 = 0;
         for (int a = 0; a < 3; ++a) {
@@ -725,8 +732,12 @@ bool BulletWorld::Reaches(const Watch& w) const {
         bool overlap = true;
         for (int a = 0; a < 3; ++a)
             overlap = overlap && proxy->m_aabbMin[a] <= z.hi[a] && z.lo[a] <= proxy->m_aabbMax[a];
-        if (overlap) return true;
-    }
+        return overlap;
+    };
+    // The runners keep close together, so most of the track is out of all their reach at once.
+    if (reach_.empty() || !meets(reachAll_)) return false;
+    for (const Reach& z : reach_)
+        if (meets(z)) return true;
     return false;
 }
 

@@ -258,6 +258,7 @@ class BulletWorld {
         btVector3 lo, hi;
     };
     std::vector<Reach> reach_;
+    Reach reachAll_;  // holds every one of reach_
     bool Reaches(const Watch& w) const;
 };
 
