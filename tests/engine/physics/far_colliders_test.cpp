@@ -129,15 +129,11 @@ struct Race {
     }
 
     SceneObject* Object(const std::string& name, const Vec3& position, SceneObject* parent = nullptr) {
-        SceneObject* o = world.CreateObject(name, parent);
-        o->GetTransform().SetLocalPosition(position);
-        return o;
+        return testing::MakeObject(world, name, position, parent);
     }
     BoxCollider* Box(const std::string& name, const Vec3& position, const Vec3& size,
                      SceneObject* parent = nullptr) {
-        auto* box = Object(name, position, parent)->AddComponent<BoxCollider>();
-        box->size = size;
-        return box;
+        return testing::MakeBox(world, name, position, size, parent);
     }
     void Listen(SceneObject* o, const std::string& label) {
         auto* log = o->AddComponent<CallbackLog>();

@@ -48,6 +48,20 @@ class CallbackLog : public Component, public CollisionListener {
     }
 };
 
+// An object at a local position, and a box collider on a new one: for fixtures of their own world.
+inline SceneObject* MakeObject(World& world, const std::string& name, const Vec3& position,
+                               SceneObject* parent = nullptr) {
+    SceneObject* o = world.CreateObject(name, parent);
+    o->GetTransform().SetLocalPosition(position);
+    return o;
+}
+inline BoxCollider* MakeBox(World& world, const std::string& name, const Vec3& position, const Vec3& size,
+                            SceneObject* parent = nullptr) {
+    auto* box = MakeObject(world, name, position, parent)->AddComponent<BoxCollider>();
+    box->size = size;
+    return box;
+}
+
 class PhysicsTest : public ::testing::Test {
   protected:
     static constexpr float kStep = 0.02f;
@@ -62,15 +76,11 @@ class PhysicsTest : public ::testing::Test {
 
     SceneObject* Object(const std::string& name, const Vec3& position = Vec3(0.f),
                         SceneObject* parent = nullptr) {
-        SceneObject* o = world.CreateObject(name, parent);
-        o->GetTransform().SetLocalPosition(position);
-        return o;
+        return MakeObject(world, name, position, parent);
     }
     BoxCollider* Box(const std::string& name, const Vec3& position, const Vec3& size,
                      SceneObject* parent = nullptr) {
-        auto* box = Object(name, position, parent)->AddComponent<BoxCollider>();
-        box->size = size;
-        return box;
+        return MakeBox(world, name, position, size, parent);
     }
     // A floor whose top face is at y = 0, centred on x = 0.
     BoxCollider* Floor(float width = 40.f) { return Box("Floor", Vec3(0, -0.5f, 0), Vec3(width, 1, 10)); }
