@@ -276,6 +276,19 @@ bool IsSoftwareRenderer(std::string_view renderer) {
     return false;
 }
 
+void KeepHeapForSoftwareRenderer() {
+#if defined(__GLIBC__)
+    // Mesa's software renderer takes some 15 MB in blocks of up to 128 KB while it draws a busy
+    // frame and gives them all back at its end. With glibc's defaults the heap's top is handed
+    // back to the system each frame and faulted in again page by page in the next: some 2000
+    // page faults a frame, more than a millisecond of the main thread. Fixed thresholds keep
+    // those pages; the peak is the same, only the dips between frames are gone. Blocks of a
+    // megabyte and more (decoded pictures) still get pages of their own, given back when freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 bool AllOpaque(const Picture& picture) {
     const std::vector<uint8_t>& rgba = picture.Rgba();
     for (size_t i = 3; i < rgba.size(); i += 4)
@@ -474,12 +487,14 @@ bool GlBackend::Init() {
     };
     description_ = str(GL_VERSION) + " on " + str(GL_RENDERER);
 
+    const bool software = IsSoftwareRenderer(str(GL_RENDERER));
+    if (software) KeepHeapForSoftwareRenderer();
     // A GPU lights every pixel at no cost worth saving; a software renderer pays for every one.
-    if (!CompileMeshPrograms(IsSoftwareRenderer(str(GL_RENDERER)))) return false;
+    if (!CompileMeshPrograms(software)) return false;
     // Mesa's software renderer bins a whole frame on this thread and only then rasterizes it on
     // its own threads. Handing it the frame in parts lets them fill the first draws' pixels while
     // this thread bins the rest; a busy frame (the skin gallery's 534 draws) takes a quarter less.
-    if (IsSoftwareRenderer(str(GL_RENDERER))) flushEvery_ = 64;
+    if (software) flushEvery_ = 64;
     color_.id = Compile(kColorVertex, kColorFragment, "colour");
     overlay_.id = Compile(kOverlayVertex, kOverlayFragment, "overlay");
     overlayPicture_.id = Compile(kOverlayVertex, kOverlayPictureFragment, "overlay picture");
@@ -1109,19 +1124,6 @@ std::shared_ptr<Picture> GlBackend::ReadPixels() {
     return std::make_shared<Picture>(width_, height_, std::move(flipped));
 }
 
-void KeepHeapForSoftwareRenderer() {
-#if defined(__GLIBC__)
-    // Mesa's software renderer takes some 15 MB in blocks of up to 128 KB while it draws a busy
-    // frame and gives them all back at its end. With glibc's defaults the heap's top is handed
-    // back to the system each frame and faulted in again page by page in the next: some 2000
-    // page faults a frame, more than a millisecond of the main thread. Fixed thresholds keep
-    // those pages; the peak is the same, only the dips between frames are gone. Blocks of a
-    // megabyte and more (decoded pictures) still get pages of their own, given back when freed.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
-}
-
 }  // namespace
 
 int ChooseSamples(std::string_view renderer, const char* setting) {
@@ -1138,7 +1140,6 @@ std::unique_ptr<RenderBackend> CreateGlBackend() {
     auto backend = std::make_unique<GlBackend>();
     if (!backend->Init()) return nullptr;
     Log::Info("rendering with OpenGL " + backend->Describe());
-    if (IsSoftwareRenderer(backend->Describe())) KeepHeapForSoftwareRenderer();
     return backend;
 }
 
