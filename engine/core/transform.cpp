@@ -48,14 +48,18 @@ void Transform::OnParentChanged() {
 }
 
 void Transform::MarkWorldDirty() {
-    if (dirty_ && unseen_) return;
+    // A stale matrix has stale descendants: a child's values are only filled after its parent's
+    // matrix. The values of this node may have been read since, so they are marked anyway.
+    const bool below = matrixDirty_ && unseen_;
     // One step up for everyone who read the version since it last grew; more would tell no one.
     if (!unseen_) {
         ++worldVersion_;
         unseen_ = true;
     }
     dirty_ = true;
+    matrixDirty_ = true;
     inverseDirty_ = true;
+    if (below) return;
     for (size_t i = 0; i < owner_.ChildCount(); ++i)
         owner_.Child(i)->GetTransform().MarkWorldDirty();
 }
@@ -72,28 +76,38 @@ void Transform::Refresh() const {
     // The same products, in the same order, as deriving each value afresh from the parent's:
     // caching must not move anything by a rounding step.
     if (const Transform* parent = ParentTransform()) {
-        parent->Refresh();
-        world_ = parent->world_ * LocalMatrix();
+        parent->RefreshMatrix();
         position_ = Vec3(parent->world_ * glm::vec4(localPosition_, 1.f));
         rotation_ = parent->rotation_ * localRotation_;
         lossyScale_ = parent->lossyScale_ * localScale_;
     } else {
-        world_ = LocalMatrix();
         position_ = localPosition_;
         rotation_ = localRotation_;
         lossyScale_ = localScale_;
     }
-    inverseDirty_ = true;
     dirty_ = false;
 }
 
-Mat4 Transform::LocalToWorld() const {
+void Transform::RefreshMatrix() const {
+    if (!matrixDirty_) return;
     Refresh();
+    if (const Transform* parent = ParentTransform()) {
+        parent->RefreshMatrix();
+        world_ = parent->world_ * LocalMatrix();
+    } else {
+        world_ = LocalMatrix();
+    }
+    inverseDirty_ = true;
+    matrixDirty_ = false;
+}
+
+Mat4 Transform::LocalToWorld() const {
+    RefreshMatrix();
     return world_;
 }
 
 Mat4 Transform::WorldToLocal() const {
-    Refresh();
+    RefreshMatrix();
     if (inverseDirty_) {
         inverse_ = glm::inverse(world_);
         inverseDirty_ = false;
@@ -120,7 +134,7 @@ Vec3 Transform::PeekPosition() const {
     if (!dirty_) return position_;
     const Transform* parent = ParentTransform();
     if (!parent) return localPosition_;
-    parent->Refresh();
+    parent->RefreshMatrix();
     return Vec3(parent->world_ * glm::vec4(localPosition_, 1.f));
 }
 
@@ -143,7 +157,7 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    Refresh();
+    RefreshMatrix();
     return Vec3(world_ * glm::vec4(local, 1.f));
 }
 

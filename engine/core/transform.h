@@ -79,16 +79,21 @@ class Transform {
     void Touch();
     void MarkWorldDirty();
     void Refresh() const;
+    void RefreshMatrix() const;
     void See() const;
     SceneObject& owner_;
-    // A dirty transform always has dirty descendants: a cache is only filled after its parent's.
-    // Likewise an unseen one (its world version grew since anyone read it) has unseen
+    // A transform whose matrix is stale always has stale descendants: a cache is only filled after
+    // its parent's matrix. Likewise an unseen one (its world version grew since anyone read it) has unseen
     // descendants, as a read marks the ancestors seen too. So marking stops at the first node
     // that is both already, and neither reading the version nor the pose has to walk far.
     // First, next to the owner's layer: the physics sync reads them for every collider.
     uint64_t worldVersion_ = 0;
     mutable bool unseen_ = true;
+    // The position, rotation and scale are stale.
     mutable bool dirty_ = true;
+    // The matrix is stale: it is built apart, as most moved things are only ever asked where
+    // they are (by the physics, by game code) and a leaf's matrix is read by no one else.
+    mutable bool matrixDirty_ = true;
     mutable bool inverseDirty_ = true;
     Vec3 localPosition_{0.f};
     Quat localRotation_{kIdentityRotation};

@@ -272,6 +272,48 @@ TEST_F(TransformTest, TurningAboutAnAxisGivesExactlyTheRotationOfThatAxisAndAngl
     }
 }
 
+// A pose is kept apart from the matrix, which is built only when asked for. Whatever of the two
+// was read along a chain, a later move above must reach both, move after move.
+TEST_F(TransformTest, PosesAndMatricesReadApartFollowEachLaterMoveAbove) {
+    struct Read {
+        const char* name;
+        std::function<void(const Transform&)> read;
+    };
+    const Read reads[] = {
+        {"nothing", [](const Transform&) {}},
+        {"the pose", [](const Transform& t) { (void)t.Position(); }},
+        {"the matrix", [](const Transform& t) { (void)t.LocalToWorld(); }},
+        {"the inverse", [](const Transform& t) { (void)t.WorldToLocal(); }},
+        {"the position alone", [](const Transform& t) { (void)t.PeekPosition(); }},
+    };
+    for (const Read& middle : reads) {
+        for (const Read& leaf : reads) {
+            SceneObject* top = MakeParent();
+            SceneObject* mid = world.CreateObject("Mid", top);
+            mid->GetTransform().SetLocalPosition({0, 3, 0});
+            mid->GetTransform().SetLocalEulerAngles({0, 0, 30});
+            SceneObject* bottom = world.CreateObject("Leaf", mid);
+            bottom->GetTransform().SetLocalPosition({1, 0, 2});
+            const Transform& t = bottom->GetTransform();
+            for (float x : {-4.f, 6.f, 1.f}) {
+                middle.read(mid->GetTransform());
+                leaf.read(t);
+                top->GetTransform().SetLocalPosition({x, 1, 0});
+                top->GetTransform().Rotate({0, 1, 0}, 20);
+                const Mat4 fresh = FreshLocalToWorld(bottom);
+                const std::string what = std::string(middle.name) + " above, " + leaf.name +
+                                         " at the leaf, x " + std::to_string(x);
+                EXPECT_TRUE(Near(t.PeekPosition(), Vec3(fresh[3]))) << what;
+                EXPECT_TRUE(Near(t.Position(), Vec3(fresh[3]))) << what;
+                EXPECT_TRUE(Near(t.TransformPoint({0, 0, 1}), Vec3(fresh * glm::vec4(0, 0, 1, 1)))) << what;
+                EXPECT_TRUE(Near(t.Forward(), glm::normalize(Vec3(fresh[2])))) << what;
+                EXPECT_TRUE(Near(mid->GetTransform().Position(), Vec3(FreshLocalToWorld(mid)[3]))) << what;
+            }
+            world.Destroy(top);
+        }
+    }
+}
+
 // Reading only the version, on a chain whose poses nobody has computed, must still hear of
 // each later change, however far above it is made.
 TEST_F(TransformTest, AVersionReadAloneHearsOfEachLaterChangeAtAnyHeight) {
