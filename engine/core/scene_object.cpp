@@ -94,6 +94,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         scene_->roots_.push_back(std::move(self));
     }
     transform_.OnParentChanged();
+    world_.OnParentChanged();
 
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);

@@ -124,7 +124,12 @@ class World {
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
 
+    // Grows whenever a live object is given a new parent: while it holds, every chain of
+    // ancestors is as it was.
+    uint64_t ParentChanges() const { return parentChanges_; }
+
     // Lifecycle plumbing used by SceneObject.
+    void OnParentChanged() { ++parentChanges_; }
     void OnComponentAdded(Component* component);
     void OnActiveChanged(SceneObject* object);
     void RefreshLive(Component* component);
@@ -216,6 +221,7 @@ class World {
     double physicsAccumulator_ = 0;
     int lifecycleSuspended_ = 0;
     bool tearingDown_ = false;
+    uint64_t parentChanges_ = 0;
 };
 
 // A frame hook that goes when its holder does.

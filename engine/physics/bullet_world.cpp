@@ -577,6 +577,8 @@ void BulletWorld::SyncBody(BodyState& bs) {
 
 void BulletWorld::Remember(const ColliderState& cs) {
     Watch& w = watches_[cs.index];
+    // The chain may have been hashed anew.
+    w.linksCheckedAt = ~0ull;
     w.params = cs.params;
     w.layer = cs.layer;
     w.trigger = cs.trigger;
@@ -620,6 +622,16 @@ bool BulletWorld::Unchanged(const Watch& w) {
     return c.Shape() == p;
 }
 
+bool BulletWorld::SameChain(Watch& w) const {
+    // Walking up to the root takes a miss at every ancestor, for every moved collider each step;
+    // a chain only changes when some object gets a new parent.
+    const uint64_t changes = world_.ParentChanges();
+    if (w.linksCheckedAt == changes) return true;
+    if (HashLinks(w.owner) != w.cs->chain.links) return false;
+    w.linksCheckedAt = changes;
+    return true;
+}
+
 void BulletWorld::Sync() {
     Sync(false, 0);
 }
@@ -641,8 +653,7 @@ void BulletWorld::Sync(bool deferFar, float dt) {
         // long track has many that turn or slide where no runner is: such a move only has to
         // reach Bullet once a body could meet the collider. One that has come to rest is
         // brought up to date at once, so that it is not looked at again every step.
-        if (deferFar && w.deferrable && version != w.deferredVersion && Unchanged(w) &&
-            HashLinks(w.owner) == w.cs->chain.links) {
+        if (deferFar && w.deferrable && version != w.deferredVersion && Unchanged(w) && SameChain(w)) {
             w.deferredVersion = version;
             moved_.push_back(i);
             continue;

@@ -227,6 +227,9 @@ class BulletWorld {
         bool deferrable = false;
         // The owner's world version when a move of it was last left waiting.
         uint64_t deferredVersion = ~0ull;
+        // World::ParentChanges when the chain was last found to be the one hashed; while it
+        // holds, the chain need not be walked again.
+        uint64_t linksCheckedAt = ~0ull;
         ShapeType type = ShapeType::Other;
         // The farthest any of the shape reaches from the owner's origin, in its local units.
         float extent = 0;
@@ -234,6 +237,7 @@ class BulletWorld {
     std::vector<Watch> watches_;
     void Remember(const ColliderState& cs);
     static bool Unchanged(const Watch& w);
+    bool SameChain(Watch& w) const;
     bool colliderGaps_ = false;
     void CloseColliderGaps();
     std::vector<std::unique_ptr<BodyState>> bodies_;

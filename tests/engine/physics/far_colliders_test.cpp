@@ -230,5 +230,29 @@ TEST_F(FarCollidersTest, ABodyPutNextToAFarMovingColliderMeetsItThereAndNowhereE
     EXPECT_EQ(onto->enters[0].other, slat);
 }
 
+// A far slat given a new parent may now belong to a body: that must not wait for the body to come
+// near, however many moves of it waited before, nor may an earlier move of another object hide it.
+TEST_F(FarCollidersTest, AFarMovingColliderGivenANewParentJoinsTheBodyAboveAtOnce) {
+    for (bool otherMovedFirst : {false, true}) {
+        SCOPED_TRACE(otherMovedFirst ? "after another object got a new parent" : "alone");
+        SceneObject* carrier = Object("Carrier", Vec3(-300, 0, 0));
+        carrier->AddComponent<Rigidbody>()->useGravity = false;
+        Steps(20);
+        ASSERT_EQ(slat->AttachedRigidbody(), nullptr);
+        if (otherMovedFirst) {
+            Object("Loose")->SetParent(conveyor);
+            Steps(5);
+        }
+        SceneObject* holder = Object("Holder", Vec3(SlatX(), 0, 0), carrier);
+        slat->Owner()->SetParent(holder);
+        Steps(1);
+        EXPECT_EQ(slat->AttachedRigidbody(), carrier->GetComponent<Rigidbody>());
+        slat->Owner()->SetParent(conveyor);
+        world.Destroy(carrier);
+        Steps(1);
+        EXPECT_EQ(slat->AttachedRigidbody(), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -181,5 +181,23 @@ TEST_F(MoversTest, RotatorsTurnAtTheirSpeedAndARotateKeepsItsTilt) {
     EXPECT_NEAR(std::abs(glm::dot(model->GetTransform().LocalRotation(), spun)), 1, 1e-5);
 }
 
+// A model's turn is made once for a run of equal frames; it must still be exactly the turn of the
+// frame's own length, however the frame rate changes, or models would drift apart.
+TEST_F(MoversTest, AModelTurnsExactlyByEachFramesStepWhenTheRateChanges) {
+    engine::SceneObject* model = world_.CreateObject("Model");
+    model->GetTransform().SetLocalEulerAngles({10, 20, 30});
+    auto* spin = model->AddComponent<ModelRotate>();
+    spin->RotSpeed = 75;
+    engine::Transform& twin = world_.CreateObject("Twin")->GetTransform();
+    twin.SetLocalRotation(model->GetTransform().LocalRotation());
+    for (double dt : {1.0 / 60.0, 1.0 / 60.0, 1.0 / 30.0, 1.0 / 30.0, 0.25, 1.0 / 60.0}) {
+        RunFrames(1, dt);
+        twin.Rotate(Vec3(0, 1, 0), 75 * world_.Time().DeltaTime());
+        const engine::Quat q = model->GetTransform().LocalRotation(), e = twin.LocalRotation();
+        EXPECT_TRUE(q.w == e.w && q.x == e.x && q.y == e.y && q.z == e.z)
+            << "after a frame of " << dt << " s";
+    }
+}
+
 }  // namespace
 }  // namespace game
