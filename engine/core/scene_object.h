@@ -81,6 +81,12 @@ class SceneObject : public Trackable {
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) return t;
         return nullptr;
     }
+    // Those of this object alone, appended to `out`.
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+    }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return nullptr;

@@ -54,13 +54,17 @@ const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+// White unless the mesh has colours of its own (a batch of parts).
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 #ifdef VERTEX_LIGHT
+// The vertex's colour, lit.
 out vec3 vLight;
 #else
 out vec3 vNormal;
+out vec3 vColor;
 #endif
 #ifdef TEXTURED
 out vec2 vUv;
@@ -70,11 +74,14 @@ out vec3 vWorld;
 #endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+    // A vertex without a normal (an unlit part of a batch) is not lit.
+    vec3 n = uNormalMatrix * aNormal;
 #ifdef VERTEX_LIGHT
     // Mesh faces are culled from behind, so a vertex's normal is the side seen.
-    vLight = uLit != 0 ? Light(normalize(uNormalMatrix * aNormal)) : vec3(1.0);
+    vLight = aColor.rgb * (uLit != 0 && dot(n, n) > 0.0 ? Light(normalize(n)) : vec3(1.0));
 #else
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = n;
+    vColor = aColor.rgb;
 #endif
 #ifdef TEXTURED
     // Mesh coordinates count v from the bottom of the picture; pictures are stored top row first.
@@ -93,6 +100,7 @@ const char* const kMeshFragment = R"(
 in vec3 vLight;
 #else
 in vec3 vNormal;
+in vec3 vColor;
 #endif
 #ifdef TEXTURED
 in vec2 vUv;
@@ -115,7 +123,8 @@ void main() {
 #ifdef VERTEX_LIGHT
     rgb *= vLight;
 #else
-    if (uLit != 0) {
+    rgb *= vColor;
+    if (uLit != 0 && dot(vNormal, vNormal) > 0.0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         rgb *= Light(n);
@@ -250,6 +259,7 @@ struct OverlayProgram {
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint colors = 0;  // 0: the mesh has none
     GLsizei count = 0;
 };
 struct GpuTexture {
@@ -347,6 +357,7 @@ class GlBackend final : public RenderBackend {
         const GpuTexture* t = Upload(picture, true);
         return t ? t->id : white_;
     }
+    void DeleteMesh(const GpuMesh& m);
     void SweepUploads();
     void DeleteBackground(ScreenBackground& b);
     const ScreenBackground* ScreenSized(const Background& bg, int width, int height);
@@ -378,18 +389,17 @@ class GlBackend final : public RenderBackend {
     bool resolved_ = true;
     long frame_ = 0;
     int warmUpStep_ = 0;
-    int flushEvery_ = 0;  // mesh draws between flushes; 0 for one flush a frame
-    int drawsSinceFlush_ = 0;
+    // Mesh draws, or their triangles, between flushes; 0 for one flush a frame.
+    int flushEvery_ = 0, flushTriangles_ = 0;
+    int drawsSinceFlush_ = 0, trianglesSinceFlush_ = 0;
+    bool whiteIsCurrent_ = false;  // the current value of the mesh colour attribute
 };
 
 GlBackend::~GlBackend() {
     if (!loaded_) return;
     DestroyTarget();
-    for (auto& [id, m] : meshes_) {
-        g_.DeleteVertexArrays(1, &m.vao);
-        g_.DeleteBuffers(1, &m.vbo);
-        g_.DeleteBuffers(1, &m.ibo);
-    }
+    for (auto& [id, m] : meshes_)
+        DeleteMesh(m);
     for (auto& [id, t] : textures_)
         g_.DeleteTextures(1, &t.id);
     for (ScreenBackground& b : screenBackgrounds_)
@@ -493,8 +503,12 @@ bool GlBackend::Init() {
     if (!CompileMeshPrograms(software)) return false;
     // Mesa's software renderer bins a whole frame on this thread and only then rasterizes it on
     // its own threads. Handing it the frame in parts lets them fill the first draws' pixels while
-    // this thread bins the rest; a busy frame (the skin gallery's 534 draws) takes a quarter less.
-    if (software) flushEvery_ = 64;
+    // this thread bins the rest; a busy frame takes a quarter less. A part ends after so many draws
+    // or so many triangles, whichever comes first: a batched model is one draw of thousands.
+    if (software) {
+        flushEvery_ = 64;
+        flushTriangles_ = 8192;
+    }
     color_.id = Compile(kColorVertex, kColorFragment, "colour");
     overlay_.id = Compile(kOverlayVertex, kOverlayFragment, "overlay");
     overlayPicture_.id = Compile(kOverlayVertex, kOverlayPictureFragment, "overlay picture");
@@ -587,6 +601,15 @@ void GlBackend::DrawWarmUpStep(int step) {
         d.fog = fog;
         return d;
     };
+    // A batch's mesh brings its own colours: another layout of vertices to fetch.
+    auto colored = [](bool fog) {
+        DrawItem d;
+        const Mesh& quad = *Mesh::Quad();
+        d.mesh = std::make_shared<const Mesh>(quad.Vertices(), quad.Indices(),
+                                              std::vector<uint32_t>(quad.Vertices().size(), 0xFF808080u));
+        d.fog = fog;
+        return d;
+    };
     auto triangles = [](std::shared_ptr<const Picture> texture) {
         DrawItem d;
         d.texture = std::move(texture);
@@ -604,8 +627,14 @@ void GlBackend::DrawWarmUpStep(int step) {
             DrawView(view);
             break;
         case 1:
-            view.opaque = {item(nullptr, true),        item(opaque, true),        item(square, false),
-                           item(nullptr, true, false), item(opaque, true, false), item(square, false, false)};
+            view.opaque = {item(nullptr, true),
+                           item(opaque, true),
+                           item(square, false),
+                           item(nullptr, true, false),
+                           item(opaque, true, false),
+                           item(square, false, false),
+                           colored(true),
+                           colored(false)};
             DrawView(view);
             break;
         case 2:
@@ -728,9 +757,7 @@ void GlBackend::SweepUploads() {
     // Uploads live as long as the meshes and pictures they came from.
     std::erase_if(meshes_, [&](auto& entry) {
         if (!entry.second.source.expired()) return false;
-        g_.DeleteVertexArrays(1, &entry.second.vao);
-        g_.DeleteBuffers(1, &entry.second.vbo);
-        g_.DeleteBuffers(1, &entry.second.ibo);
+        DeleteMesh(entry.second);
         return true;
     });
     std::erase_if(textures_, [&](auto& entry) {
@@ -744,6 +771,13 @@ void GlBackend::SweepUploads() {
         DeleteBackground(b);
         return true;
     });
+}
+
+void GlBackend::DeleteMesh(const GpuMesh& m) {
+    g_.DeleteVertexArrays(1, &m.vao);
+    g_.DeleteBuffers(1, &m.vbo);
+    g_.DeleteBuffers(1, &m.ibo);
+    if (m.colors) g_.DeleteBuffers(1, &m.colors);
 }
 
 void GlBackend::DeleteBackground(ScreenBackground& b) {
@@ -829,6 +863,14 @@ const GpuMesh* GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
     g_.EnableVertexAttribArray(2);
     g_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                            reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    if (!mesh->Colors().empty()) {
+        g_.GenBuffers(1, &m.colors);
+        g_.BindBuffer(GL_ARRAY_BUFFER, m.colors);
+        g_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->Colors().size() * sizeof(uint32_t)),
+                      mesh->Colors().data(), GL_STATIC_DRAW);
+        g_.EnableVertexAttribArray(3);
+        g_.VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(uint32_t), nullptr);
+    }
     g_.BindVertexArray(0);
     return &meshes_.emplace(mesh->Id(), m).first->second;
 }
@@ -899,11 +941,22 @@ void GlBackend::DrawMesh(const DrawItem& item, bool fog) {
         g_.ActiveTexture(GL_TEXTURE0);
         g_.BindTexture(GL_TEXTURE_2D, t->id);
     }
+    // A mesh without colours of its own reads the context's current value for every vertex. Drawing
+    // from an array in that slot (a batch, the overlay) may leave that value undefined, so it is
+    // set again after one.
+    if (m->colors) {
+        whiteIsCurrent_ = false;
+    } else if (!whiteIsCurrent_) {
+        g_.VertexAttrib4f(3, 1, 1, 1, 1);
+        whiteIsCurrent_ = true;
+    }
     g_.BindVertexArray(m->vao);
     g_.DrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
-    if (flushEvery_ > 0 && ++drawsSinceFlush_ >= flushEvery_) {
+    trianglesSinceFlush_ += m->count / 3;
+    if (flushEvery_ > 0 && (++drawsSinceFlush_ >= flushEvery_ || trianglesSinceFlush_ >= flushTriangles_)) {
         g_.Flush();
         drawsSinceFlush_ = 0;
+        trianglesSinceFlush_ = 0;
     }
 }
 
@@ -1078,6 +1131,7 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
             g_.BindTexture(GL_TEXTURE_2D, t ? t->id : white_);
         }
         g_.DrawArrays(GL_TRIANGLES, GLint(command.firstVertex), GLsizei(command.vertexCount));
+        whiteIsCurrent_ = false;
     }
     g_.Disable(GL_SCISSOR_TEST);
     g_.BindVertexArray(0);

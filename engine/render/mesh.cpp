@@ -195,6 +195,11 @@ Mesh::Mesh(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices)
         bounds_.Encapsulate(v.position);
 }
 
+Mesh::Mesh(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices, std::vector<uint32_t> colors)
+    : Mesh(std::move(vertices), std::move(indices)) {
+    if (colors.size() == vertices_.size()) colors_ = std::move(colors);
+}
+
 std::shared_ptr<const Mesh> Mesh::Box() {
     static const std::shared_ptr<const Mesh> mesh = MakeBox();
     return mesh;

@@ -38,9 +38,14 @@ class Mesh {
     Mesh();
     // Triangles wind so that (b - a) x (c - a) points out of the surface.
     Mesh(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+    // With a colour per vertex (R, G, B, A bytes), which tints the draw's colour; one per vertex
+    // or none.
+    Mesh(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices, std::vector<uint32_t> colors);
 
     const std::vector<MeshVertex>& Vertices() const { return vertices_; }
     const std::vector<uint32_t>& Indices() const { return indices_; }
+    // Empty for a mesh of one colour: the draw's.
+    const std::vector<uint32_t>& Colors() const { return colors_; }
     const Bounds& LocalBounds() const { return bounds_; }
     // Unique for the life of the process: back ends key their uploads by it.
     uint64_t Id() const { return id_; }
@@ -68,6 +73,7 @@ class Mesh {
   private:
     std::vector<MeshVertex> vertices_;
     std::vector<uint32_t> indices_;
+    std::vector<uint32_t> colors_;
     Bounds bounds_;
     uint64_t id_;
 };

@@ -58,21 +58,35 @@ Bounds MeshRenderer::WorldBounds() const {
     return local.Transformed(GetTransform().LocalToWorld());
 }
 
+namespace {
+
+// Round primitives get the detail of their size on screen, judged by their largest axis.
+std::shared_ptr<const Mesh> WithDetail(std::shared_ptr<const Mesh> m, const ViewContext& context,
+                                       const Mat4& model) {
+    const bool sphere = m == Mesh::Sphere(), capsule = !sphere && m == Mesh::Capsule();
+    if (!sphere && !capsule) return m;
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float pixels = context.PixelDiameter(Vec3(model[3]), 0.5f * scale);
+    return sphere ? Mesh::SphereFor(pixels) : Mesh::CapsuleFor(pixels);
+}
+
+}  // namespace
+
+std::shared_ptr<const Mesh> MeshRenderer::MeshFor(const ViewContext& context, const Mat4& model) const {
+    auto m = GetMesh();
+    if (!m || m->Indices().empty()) return nullptr;
+    return WithDetail(std::move(m), context, model);
+}
+
 void MeshRenderer::Collect(const ViewContext& context, ViewFrame& frame) const {
+    if (context.gather != 0 && batchedIn_ == context.gather) return;
     auto m = GetMesh();
     if (!m || m->Indices().empty()) return;
     DrawItem item;
-    item.mesh = std::move(m);
     item.model = GetTransform().LocalToWorld();
-    if (!context.Sees(item.mesh->LocalBounds().Transformed(item.model))) return;
-    // Round primitives get the detail of their size on screen, judged by their largest axis.
-    const bool sphere = item.mesh == Mesh::Sphere(), capsule = !sphere && item.mesh == Mesh::Capsule();
-    if (sphere || capsule) {
-        const float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
-                                      glm::length(Vec3(item.model[2]))});
-        const float pixels = context.PixelDiameter(Vec3(item.model[3]), 0.5f * scale);
-        item.mesh = sphere ? Mesh::SphereFor(pixels) : Mesh::CapsuleFor(pixels);
-    }
+    if (!context.Sees(m->LocalBounds().Transformed(item.model))) return;
+    item.mesh = WithDetail(std::move(m), context, item.model);
     item.color = color;
     if (!texture.empty() && context.resources) item.texture = Pictures::Get(*context.resources, texture);
     item.lit = lit;

@@ -27,8 +27,14 @@ class MeshRenderer : public Renderer {
     Bounds LocalBounds() const;
     Bounds WorldBounds() const override;
     void Collect(const ViewContext& context, ViewFrame& frame) const override;
+    // The mesh drawn at `model` in this view (round primitives by their size on screen); nullptr
+    // when there is nothing to draw.
+    std::shared_ptr<const Mesh> MeshFor(const ViewContext& context, const Mat4& model) const;
 
   private:
+    friend class MeshBatch;
+    // The gathering whose batch draws this renderer (ViewContext::gather).
+    mutable uint64_t batchedIn_ = 0;
     mutable std::shared_ptr<const Mesh> resolved_;
     mutable std::string resolvedName_;
     mutable size_t resolvedVertexCount_ = 0;

@@ -94,6 +94,9 @@ struct ViewContext {
 
     const Camera* camera = nullptr;
     Resources* resources = nullptr;
+    // Which gathering of a view this is, unique within its world (0: none counted). A mesh batch
+    // marks the renderers it draws for one, which then leave themselves out of it.
+    uint64_t gather = 0;
     Vec3 cameraPosition{0.f};
     Vec3 cameraForward{0, 0, 1};
     bool orthographic = false;

@@ -14,6 +14,7 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_batch.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/picture.h"
 #include "engine/render/screen_text.h"
@@ -87,6 +88,11 @@ size_t RenderSystem::GatherViews(int targetWidth, int targetHeight, std::vector<
         view.cameraForward = context.cameraForward;
         view.orthographic = camera->orthographic;
         view.lighting = lighting;
+        // Batches first: they mark the renderers they draw, which then leave themselves out.
+        context.gather = ++gathers_;
+        for (const MeshBatch* batch : live_.batches)
+            if (batch->IsActiveAndEnabled() && camera->DrawsLayer(batch->Owner()->Layer()))
+                batch->Collect(context, view);
         for (const Renderer* renderer : live_.renderers) {
             if (!renderer->IsActiveAndEnabled() || !camera->DrawsLayer(renderer->Owner()->Layer())) continue;
             renderer->Collect(context, view);
@@ -139,6 +145,12 @@ std::shared_ptr<ViewFrame> RenderSystem::GatherObjectView(const SceneObject& hol
     context.orthographic = true;
     context.view = view->view;
     context.projection = p;
+    context.gather = ++gathers_;
+    objectBatches_.clear();
+    holder.GetComponentsInChildren<MeshBatch>(objectBatches_);
+    for (const MeshBatch* batch : objectBatches_)
+        if (batch->IsActiveAndEnabled()) batch->Collect(context, *view);
+    objectBatches_.clear();
     objectRenderers_.clear();
     holder.GetComponentsInChildren<Renderer>(objectRenderers_);
     for (const Renderer* renderer : objectRenderers_)
@@ -260,6 +272,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         .Field("vertices", &MeshRenderer::vertices)
         .Field("triangles", &MeshRenderer::triangles)
         .Field<int>("sortingOrder", &MeshRenderer::sortingOrder);
+    registry.Register<MeshBatch>("MeshBatch");
     registry.Register<SpriteRenderer>("SpriteRenderer")
         .Field("sprite", &SpriteRenderer::sprite)
         .Field("color", &SpriteRenderer::color)

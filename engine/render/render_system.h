@@ -23,6 +23,7 @@ class Camera;
 class ComponentRegistry;
 class Environment;
 class Light;
+class MeshBatch;
 class Renderer;
 class SceneObject;
 class ScreenText;
@@ -36,6 +37,7 @@ struct RenderLists {
     std::vector<Light*> lights;
     std::vector<Environment*> environments;
     std::vector<ScreenText*> texts;
+    std::vector<MeshBatch*> batches;
 
     template <class T>
     static void Add(std::vector<T*>& list, T* item) {
@@ -110,6 +112,8 @@ class RenderSystem final : public WorldService {
     std::vector<ViewFrame> views_;
     mutable std::vector<const Camera*> cameras_;
     mutable std::vector<Renderer*> objectRenderers_;
+    mutable std::vector<MeshBatch*> objectBatches_;
+    mutable uint64_t gathers_ = 0;
     // Views of objects inside the UI; one no longer held elsewhere is reused.
     mutable std::vector<std::shared_ptr<ViewFrame>> objectViews_;
     int nextOverlay_ = 1;
@@ -122,7 +126,7 @@ class RenderSystem final : public WorldService {
 };
 
 // The engine's render components by template name: Camera, Light, Environment, MeshRenderer,
-// SpriteRenderer, LineRenderer, ScreenText, Animation.
+// MeshBatch, SpriteRenderer, LineRenderer, ScreenText, Animation.
 void RegisterRenderComponents(ComponentRegistry& registry);
 
 }  // namespace engine
