@@ -58,6 +58,67 @@ class SweptLegSolver final : public btSequentialImpulseConstraintSolver {
     std::vector<std::pair<PairKey, int>> order_;
 };
 
+// Two of Bullet's passes each step go over every collision object of the world for the few they
+// have work for: the bounds of the awake ones, the motion of the kinematic bodies. A long
+// track's hundreds of static colliders sleep, as they are moved by hand (see AddOwnObject), so
+// these passes go over a list of the others instead, gathered in the world's own order
+// whenever an object comes or goes, and ask each the same question Bullet would.
+class TrackDynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        stale_ = true;
+    }
+    void removeCollisionObject(btCollisionObject* object) override {
+        btDiscreteDynamicsWorld::removeCollisionObject(object);
+        stale_ = true;
+    }
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        stale_ = true;
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        stale_ = true;
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        stale_ = true;
+    }
+
+    void updateAabbs() override {
+        for (btCollisionObject* object : Awake())
+            if (m_forceUpdateAllAabbs || object->isActive()) updateSingleAabb(object);
+    }
+
+  protected:
+    void saveKinematicState(btScalar timeStep) override {
+        for (btCollisionObject* object : Awake()) {
+            btRigidBody* body = btRigidBody::upcast(object);
+            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
+    }
+
+  private:
+    // Static and asleep when it came in: nothing but our own moves wakes such an object.
+    const std::vector<btCollisionObject*>& Awake() {
+        if (stale_) {
+            awake_.clear();
+            for (int i = 0; i < m_collisionObjects.size(); ++i) {
+                btCollisionObject* object = m_collisionObjects[i];
+                if (!object->isStaticObject() || object->isActive()) awake_.push_back(object);
+            }
+            stale_ = false;
+        }
+        return awake_;
+    }
+    std::vector<btCollisionObject*> awake_;
+    bool stale_ = true;
+};
+
 template <class T>
 void EraseValue(std::vector<T*>& v, T* value) {
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
@@ -73,8 +134,8 @@ BulletWorld::BulletWorld(World& world)
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<SweptLegSolver>(*this)),
-      dynamics_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get())),
+      dynamics_(std::make_unique<TrackDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                     config_.get())),
       filter_(std::make_unique<PairFilter>(*this)) {
     layerMasks_.fill(kAllLayers);
     // Gravity, drag and forces are integrated here, so that their definitions hold exactly.
