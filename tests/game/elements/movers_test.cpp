@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/render_backend.h"
+#include "engine/render/render_system.h"
 #include "game/elements/model_rotate.h"
 #include "game/elements/reverse_port.h"
 #include "game/elements/rotate.h"
@@ -196,6 +198,37 @@ TEST_F(MoversTest, AModelTurnsExactlyByEachFramesStepWhenTheRateChanges) {
         const engine::Quat q = model->GetTransform().LocalRotation(), e = twin.LocalRotation();
         EXPECT_TRUE(q.w == e.w && q.x == e.x && q.y == e.y && q.z == e.z)
             << "after a frame of " << dt << " s";
+    }
+}
+
+// A back end that draws, into nothing.
+class DrawingBackend final : public engine::NullBackend {
+  public:
+    bool Draws() const override { return true; }
+    int TargetWidth() const override { return 64; }
+    int TargetHeight() const override { return 64; }
+};
+
+// Where nothing draws, a model's turns may wait; once something may draw it, it must stand
+// exactly where it would have stood had it turned every frame, through changes of frame rate.
+TEST_F(MoversTest, AModelUnseenWhileNothingDrawsStandsWhereItWouldHaveOnceSomethingDraws) {
+    engine::RenderSystem& renderer = world_.Service<engine::RenderSystem>();
+    renderer.SetBackend(nullptr);
+    engine::SceneObject* model = world_.CreateObject("Model");
+    model->GetTransform().SetLocalEulerAngles({0, 40, 10});
+    model->AddComponent<ModelRotate>()->RotSpeed = -210;
+    engine::Transform& twin = world_.CreateObject("Twin")->GetTransform();
+    twin.SetLocalRotation(model->GetTransform().LocalRotation());
+    for (double dt : {1.0 / 60.0, 1.0 / 60.0, 1.0 / 60.0, 1.0 / 30.0, 1.0 / 30.0, 1.0 / 60.0}) {
+        RunFrames(1, dt);
+        twin.Rotate(Vec3(0, 1, 0), -210 * world_.Time().DeltaTime());
+    }
+    renderer.SetBackend(std::make_unique<DrawingBackend>());
+    for (int frame = 0; frame < 2; ++frame) {
+        RunFrames(1);
+        twin.Rotate(Vec3(0, 1, 0), -210 * world_.Time().DeltaTime());
+        const engine::Quat q = model->GetTransform().LocalRotation(), e = twin.LocalRotation();
+        EXPECT_TRUE(q.w == e.w && q.x == e.x && q.y == e.y && q.z == e.z) << "drawn frame " << frame;
     }
 }
 
