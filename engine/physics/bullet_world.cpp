@@ -470,7 +470,16 @@ void BulletWorld::SyncCollider(ColliderState& cs) {
     Collider& c = *cs.collider;
     SceneObject& owner = *c.Owner();
     const bool member = cs.body && !cs.trigger;
-    const ChainHash h = HashChain(&owner, member ? cs.body->rb->Owner() : nullptr);
+    ChainHash h;
+    Watch& w = watches_[cs.index];
+    if (!member && w.linksCheckedAt == world_.ParentChanges()) {
+        // No object got a new parent since the chain was last found the one hashed.
+        h.links = cs.chain.links;
+        h.pose = owner.GetTransform().WorldVersion();
+    } else {
+        h = HashChain(&owner, member ? cs.body->rb->Owner() : nullptr);
+        if (!member && h.links == cs.chain.links) w.linksCheckedAt = world_.ParentChanges();
+    }
     if (c.isTrigger != cs.trigger || (h.links != cs.chain.links && ResolveOwner(c) != cs.body)) {
         Reattach(cs);
         return;
@@ -638,8 +647,6 @@ void BulletWorld::SyncBody(BodyState& bs) {
 
 void BulletWorld::Remember(const ColliderState& cs) {
     Watch& w = watches_[cs.index];
-    // The chain may have been hashed anew.
-    w.linksCheckedAt = ~0ull;
     w.params = cs.params;
     w.layer = cs.layer;
     w.trigger = cs.trigger;

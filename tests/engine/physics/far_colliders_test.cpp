@@ -230,27 +230,41 @@ TEST_F(FarCollidersTest, ABodyPutNextToAFarMovingColliderMeetsItThereAndNowhereE
     EXPECT_EQ(onto->enters[0].other, slat);
 }
 
-// A far slat given a new parent may now belong to a body: that must not wait for the body to come
-// near, however many moves of it waited before, nor may an earlier move of another object hide it.
-TEST_F(FarCollidersTest, AFarMovingColliderGivenANewParentJoinsTheBodyAboveAtOnce) {
-    for (bool otherMovedFirst : {false, true}) {
-        SCOPED_TRACE(otherMovedFirst ? "after another object got a new parent" : "alone");
-        SceneObject* carrier = Object("Carrier", Vec3(-300, 0, 0));
-        carrier->AddComponent<Rigidbody>()->useGravity = false;
-        Steps(20);
-        ASSERT_EQ(slat->AttachedRigidbody(), nullptr);
-        if (otherMovedFirst) {
-            Object("Loose")->SetParent(conveyor);
-            Steps(5);
+// A moving collider given a new parent may now belong to a body: that must not wait, far from
+// the bodies or near them, however many of its moves went by before, nor may an earlier new
+// parent of another object hide it.
+TEST_F(FarCollidersTest, AMovingColliderGivenANewParentJoinsTheBodyAboveAtOnce) {
+    // Near the only body, creeping along.
+    SceneObject* nearConveyor = Object("NearConveyor", Vec3(1.5f, 0, 0));
+    nearConveyor->AddComponent<Slide>()->speed = 0.05f;
+    BoxCollider* nearSlat = Box("NearSlat", Vec3(0, 0, 0), Vec3(0.5f, 0.2f, 0.5f), nearConveyor);
+    struct Case {
+        const char* name;
+        BoxCollider* moving;
+        SceneObject* from;
+    };
+    for (const Case& c : {Case{"far", slat, conveyor}, Case{"near", nearSlat, nearConveyor}}) {
+        for (bool otherMovedFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (otherMovedFirst ? ", after another object got a new parent" : ""));
+            SceneObject* carrier = Object("Carrier", Vec3(-300, 0, 0));
+            carrier->AddComponent<Rigidbody>()->useGravity = false;
+            Steps(20);
+            ASSERT_EQ(c.moving->AttachedRigidbody(), nullptr);
+            if (otherMovedFirst) {
+                Object("Loose")->SetParent(c.from);
+                Steps(5);
+            }
+            const Vec3 at = c.moving->Owner()->GetTransform().Position();
+            SceneObject* holder = Object("Holder", at, carrier);
+            c.moving->Owner()->SetParent(holder);
+            Steps(1);
+            EXPECT_EQ(c.moving->AttachedRigidbody(), carrier->GetComponent<Rigidbody>());
+            c.moving->Owner()->SetParent(c.from);
+            world.Destroy(carrier);
+            Steps(1);
+            EXPECT_EQ(c.moving->AttachedRigidbody(), nullptr);
         }
-        SceneObject* holder = Object("Holder", Vec3(SlatX(), 0, 0), carrier);
-        slat->Owner()->SetParent(holder);
-        Steps(1);
-        EXPECT_EQ(slat->AttachedRigidbody(), carrier->GetComponent<Rigidbody>());
-        slat->Owner()->SetParent(conveyor);
-        world.Destroy(carrier);
-        Steps(1);
-        EXPECT_EQ(slat->AttachedRigidbody(), nullptr);
     }
 }
 
