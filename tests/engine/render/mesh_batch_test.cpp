@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -270,14 +271,29 @@ TEST_F(MeshBatchTest, EveryChangeOfThePartsShowsInTheNextFrame) {
 }
 
 // Drawn, the batch shows the pixels its parts would, lit and unlit, and a plain mesh drawn after
-// it keeps its own colour.
-class MeshBatchDrawTest : public GlRenderFixture {};
+// it keeps its own colour; on OpenGL and on OpenGL ES (the phone's).
+class MeshBatchDrawTest : public GlRenderFixture, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        if (GetParam()) setenv("LEGRACE_GLES", "1", 1);
+        GlRenderFixture::SetUp();
+        unsetenv("LEGRACE_GLES");
+    }
+};
 
-TEST_F(MeshBatchDrawTest, ABatchedModelDrawsThePixelsOfItsParts) {
+INSTANTIATE_TEST_SUITE_P(Apis, MeshBatchDrawTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Es" : "Desktop";
+                         });
+
+TEST_P(MeshBatchDrawTest, ABatchedModelDrawsThePixelsOfItsParts) {
     Camera* camera = Add<Camera>("Camera", {0, 0, -10});
     camera->backgroundColor = Color(0.2f, 0.4f, 1.0f);
     Add<Light>("Sun")->GetTransform().SetEulerAngles({40, 30, 0});
     Add<Environment>("Env")->fog = false;
+    if (GetParam()) {
+        ASSERT_NE(renderer_->Backend().Describe().find("OpenGL ES"), std::string::npos);
+    }
     SceneObject* model = world_.CreateObject("Model");
     model->GetTransform().SetLocalEulerAngles({15, 25, 0});
     MeshBatch* batch = model->AddComponent<MeshBatch>();
