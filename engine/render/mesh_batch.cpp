@@ -20,12 +20,18 @@ uint64_t Mix(uint64_t h, uint64_t v) {
     return h ^ (h >> 29);
 }
 
-// Where a part sits relative to the batch's object: which transforms lie between them and how
-// often each was set. Any move or new parent on the way changes it; the object's own moves don't.
+// Which instance this is: one made where another was destroyed has another.
+uint64_t Identity(const Trackable& t) {
+    return uint64_t(t.RefSlot()) << 32 | t.RefGeneration();
+}
+
+// Where a part sits relative to the batch's object: which objects lie between them and how often
+// each one's transform was set. Any move or new parent on the way changes it; the object's own
+// moves don't.
 uint64_t Placement(const Transform* t, const Transform* top) {
     uint64_t h = 1;
     for (; t && t != top; t = t->ParentTransform())
-        h = Mix(Mix(h, uint64_t(reinterpret_cast<uintptr_t>(t))), t->Version());
+        h = Mix(Mix(h, Identity(t->Owner())), t->Version());
     return h;
 }
 
@@ -64,8 +70,9 @@ bool MeshBatch::Matches(const Built& built) const {
     for (size_t i = 0; i < found_.size(); ++i) {
         const Part& p = built.parts[i];
         const MeshRenderer& r = *found_[i];
-        if (p.renderer != &r || p.mesh != foundMeshes_[i] || p.placement != foundPlacements_[i] ||
-            !(p.color == r.color) || p.lit != r.lit || p.texture != r.texture)
+        if (p.renderer != &r || p.identity != Identity(r) || p.mesh != foundMeshes_[i] ||
+            p.placement != foundPlacements_[i] || !(p.color == r.color) || p.lit != r.lit ||
+            p.texture != r.texture)
             return false;
     }
     return true;
@@ -85,7 +92,7 @@ void MeshBatch::Build(Built& into) const {
     const Transform& top = GetTransform();
     for (size_t i = 0; i < found_.size(); ++i) {
         const MeshRenderer& r = *found_[i];
-        parts[i] = {&r, foundMeshes_[i], r.color, r.lit, r.texture, foundPlacements_[i]};
+        parts[i] = {&r, Identity(r), foundMeshes_[i], r.color, r.lit, r.texture, foundPlacements_[i]};
         size_t g = 0;
         while (g < groups.size() && groups[g].texture != r.texture)
             ++g;
@@ -135,7 +142,10 @@ void MeshBatch::Collect(const ViewContext& context, ViewFrame& frame) const {
     foundPlacements_.resize(kept);
     Built* use = nullptr;
     for (Built& b : built_)
-        if (Matches(b)) use = &b;
+        if (Matches(b)) {
+            use = &b;
+            break;
+        }
     if (!use) {
         if (built_.size() < kKept) {
             use = &built_.emplace_back();

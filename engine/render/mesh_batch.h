@@ -40,6 +40,7 @@ class MeshBatch : public Component {
     // What a part looked like when last put together: any difference means building again.
     struct Part {
         const MeshRenderer* renderer = nullptr;
+        uint64_t identity = 0;  // of the renderer: another may come to the same address
         std::shared_ptr<const Mesh> mesh;
         Color color;
         bool lit = true;

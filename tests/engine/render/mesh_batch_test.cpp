@@ -112,9 +112,8 @@ class MeshBatchTest : public RenderFixture {
         Part("Pupil", eye_->Owner(), "Sphere", Color(0.1f, 0.1f, 0.2f))
             ->GetTransform()
             .SetLocalScale(Vec3(0.5f));
-        Part("Ear", face_, "Capsule", Color(0.6f, 0.4f, 0.3f))
-            ->GetTransform()
-            .SetLocalPosition({0.3f, 0.4f, 0});
+        ear_ = Part("Ear", face_, "Capsule", Color(0.6f, 0.4f, 0.3f));
+        ear_->GetTransform().SetLocalPosition({0.3f, 0.4f, 0});
         Part("Glass", model_, "Box", Color(0, 0, 1, 0.5f))->transparent = true;
         Part("Badge", model_, "Box", Color(0, 1, 0))->Owner()->SetLayer(3);
         assets_.AddPicture("stripes", 4, 4, Color(1, 1, 1));
@@ -145,6 +144,7 @@ class MeshBatchTest : public RenderFixture {
     MeshBatch* batch_ = nullptr;
     MeshRenderer* head_ = nullptr;
     MeshRenderer* eye_ = nullptr;
+    MeshRenderer* ear_ = nullptr;
     MeshRenderer* outsider_ = nullptr;
 };
 
@@ -240,6 +240,16 @@ TEST_F(MeshBatchTest, EveryChangeOfThePartsShowsInTheNextFrame) {
         {"a part is switched on again", [&] { head_->SetEnabled(true); }, false},
         {"a group is hidden", [&] { face_->SetActive(false); }, false},
         {"a group shows again", [&] { face_->SetActive(true); }, false},
+        {"a part is replaced by one like it elsewhere",
+         [&] {
+             // Likely at the very addresses of the one gone, in its place among the parts, and
+             // set as often.
+             world_.Destroy(ear_->Owner());
+             world_.Tick(1.0 / 60);
+             ear_ = Part("Ear", face_, "Capsule", Color(0.6f, 0.4f, 0.3f));
+             ear_->GetTransform().SetLocalPosition({-0.3f, 0.5f, 0});
+         },
+         false},
         {"a part turns blended", [&] { head_->transparent = true; }, false},
         {"a part takes another mesh", [&] { eye_->mesh = "Box"; }, false},
         {"a part takes a picture", [&] { eye_->texture = "stripes"; }, false},
