@@ -152,12 +152,26 @@ void UIGame::PlayerPosChange(engine::SceneObject* player) {
         levels_ = levels;
     }
     if (!levels) return;
-    const float a = levels->GetStartPos(player->Name()).x;
-    const float b = levels->GetEndPos(player->Name()).x;
+    const LaneSpan* span = SpanOf(*player, *levels);
+    engine::ui::GProgressBar* bar = span == &spans_[0] ? player1Bar : span ? player2Bar : nullptr;
+    if (!bar) return;
+    const float a = span->start, b = span->end;
     const float x = player->GetTransform().Position().x;
     const double value = x > b ? 100.0 : double((x - a) / (b - a) * 100.f);
-    if (player->Name() == "Player1" && player1Bar) player1Bar->SetValue(value);
-    if (player->Name() == "Player2" && player2Bar) player2Bar->SetValue(value);
+    bar->SetValue(value);
+}
+
+UIGame::LaneSpan* UIGame::SpanOf(engine::SceneObject& runner, LevelCreate& levels) {
+    for (LaneSpan& span : spans_)
+        if (span.runner.Get() == &runner && span.lanesBuilt == levels.LanesBuilt()) return &span;
+    const int slot = runner.Name() == "Player1" ? 0 : runner.Name() == "Player2" ? 1 : -1;
+    if (slot < 0) return nullptr;
+    LaneSpan& span = spans_[size_t(slot)];
+    span.runner = &runner;
+    span.lanesBuilt = levels.LanesBuilt();
+    span.start = levels.GetStartPos(runner.Name()).x;
+    span.end = levels.GetEndPos(runner.Name()).x;
+    return &span;
 }
 
 void UIGame::MatchPre() {

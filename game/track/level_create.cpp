@@ -258,6 +258,7 @@ SceneObject* LevelCreate::Lane(const std::string& name) const {
 }
 
 void LevelCreate::CreateLevel(const std::string& parentName, float zOffset) {
+    ++lanesBuilt_;
     auto& world = GetWorld();
     SceneObject* root = EnsureLevelRoot();
     SceneObject* lane = root->FindChild(parentName);

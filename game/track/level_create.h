@@ -75,6 +75,9 @@ class LevelCreate : public engine::Component {
     void AddLevelGO(const InfoPtr& levelInfo);
 
     void CreateLevel(const std::string& parentName, float zOffset);
+    // Moves each time a lane is laid anew: what was read of the lanes before is stale then, and
+    // only then, since a laid lane stays where it is.
+    uint64_t LanesBuilt() const { return lanesBuilt_; }
     engine::Vec3 GetStartPos(const std::string& parent) const;
     engine::Vec3 GetEndPos(const std::string& parent) const;
     void SetCheckPoint(const std::string& playerName, const engine::Vec3& checkPoint);
@@ -90,6 +93,7 @@ class LevelCreate : public engine::Component {
     const SceneConfig& Config() const;
 
     engine::Ref<engine::SceneObject> _levelRoot;
+    uint64_t lanesBuilt_ = 0;
 };
 
 }  // namespace game

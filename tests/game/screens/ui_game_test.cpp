@@ -179,5 +179,24 @@ TEST_F(UIGameTest, TheBarsShowEachRunnersShareOfItsLane) {
     EXPECT_EQ(game->player2Bar->Value(), before2);
 }
 
+// The same runner keeps reporting while the track is laid anew for another level: its bar must
+// follow the new lane, not the one it was first measured on.
+TEST_F(UIGameTest, TheBarsFollowALaneLaidAnew) {
+    auto* levels = GameRoot()->AddComponent<LevelCreate>();
+    levels->LoadAllLevels();
+    engine::SceneObject* runner = world_.CreateObject("Player1");
+    float lastEnd = 0;
+    for (int level : {1, 31}) {
+        levels->CreaLevelInfo(level);
+        levels->CreateLevel("Player1", 0);
+        const float a = levels->GetStartPos("Player1").x, b = levels->GetEndPos("Player1").x;
+        ASSERT_NE(b, lastEnd) << "the levels' lanes must differ for this to show anything";
+        lastEnd = b;
+        runner->GetTransform().SetPosition({a + (b - a) * 0.5f, 0, 0});
+        SendArgs(EventID::PlayerPosChange, runner);
+        EXPECT_NEAR(game->player1Bar->Value(), 50, 1e-3) << "level " << level;
+    }
+}
+
 }  // namespace
 }  // namespace game::testing
