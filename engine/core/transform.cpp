@@ -13,7 +13,11 @@ const Transform* Transform::ParentTransform() const {
 
 void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
+    // Things slid every frame (conveyor slats, runners' parts) stay as turned and scaled as
+    // they were: their next refresh need only place them again.
+    const bool turnKept = !dirty_ || turnKept_;
     Touch();
+    turnKept_ = turnKept;
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
@@ -57,6 +61,7 @@ void Transform::MarkWorldDirty() {
         unseen_ = true;
     }
     dirty_ = true;
+    turnKept_ = false;
     matrixDirty_ = true;
     inverseDirty_ = true;
     if (below) return;
@@ -78,14 +83,17 @@ void Transform::Refresh() const {
     if (const Transform* parent = ParentTransform()) {
         parent->RefreshMatrix();
         position_ = Vec3(parent->world_ * glm::vec4(localPosition_, 1.f));
-        rotation_ = parent->rotation_ * localRotation_;
-        lossyScale_ = parent->lossyScale_ * localScale_;
+        if (!turnKept_) {
+            rotation_ = parent->rotation_ * localRotation_;
+            lossyScale_ = parent->lossyScale_ * localScale_;
+        }
     } else {
         position_ = localPosition_;
         rotation_ = localRotation_;
         lossyScale_ = localScale_;
     }
     dirty_ = false;
+    turnKept_ = false;
 }
 
 void Transform::RefreshMatrix() const {

@@ -91,6 +91,8 @@ class Transform {
     mutable bool unseen_ = true;
     // The position, rotation and scale are stale.
     mutable bool dirty_ = true;
+    // Stale only because the local position changed: the world rotation and scale still hold.
+    mutable bool turnKept_ = false;
     // The matrix is stale: it is built apart, as most moved things are only ever asked where
     // they are (by the physics, by game code) and a leaf's matrix is read by no one else.
     mutable bool matrixDirty_ = true;

@@ -233,6 +233,34 @@ INSTANTIATE_TEST_SUITE_P(
                       CacheCase{"ChildMovedToTheRootKeepingItsLocalPose",
                                 [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) {
                                     c->SetParent(nullptr, false);
+                                }},
+                      // A slid child's refresh keeps its world turn and scale: anything else that
+                      // changes after the slide must still reach them.
+                      CacheCase{"ChildSlidThenGrandparentTurned",
+                                [](SceneObject* g, SceneObject*, SceneObject* c, SceneObject*) {
+                                    c->GetTransform().SetLocalPosition({2, 0, 0});
+                                    g->GetTransform().Rotate({0, 0, 1}, 45, Space::World);
+                                }},
+                      CacheCase{"ChildSlidThenParentScaled",
+                                [](SceneObject*, SceneObject* p, SceneObject* c, SceneObject*) {
+                                    c->GetTransform().SetLocalPosition({2, 0, 0});
+                                    p->GetTransform().SetLocalScale({2, 1, 3});
+                                }},
+                      CacheCase{"ChildSlidThenTurnedAndSlidAgain",
+                                [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) {
+                                    c->GetTransform().SetLocalPosition({2, 0, 0});
+                                    c->GetTransform().SetLocalEulerAngles({0, 60, 0});
+                                    c->GetTransform().SetLocalPosition({3, 0, 0});
+                                }},
+                      CacheCase{"ChildSlidThenMovedUnderAnother",
+                                [](SceneObject*, SceneObject*, SceneObject* c, SceneObject* o) {
+                                    c->GetTransform().SetLocalPosition({2, 0, 0});
+                                    c->SetParent(o, false);
+                                }},
+                      CacheCase{"GrandparentTurnedThenChildSlid",
+                                [](SceneObject* g, SceneObject*, SceneObject* c, SceneObject*) {
+                                    g->GetTransform().Rotate({0, 0, 1}, 45, Space::World);
+                                    c->GetTransform().SetLocalPosition({2, 0, 0});
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
