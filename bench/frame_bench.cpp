@@ -75,7 +75,7 @@ class Stride : public engine::Component {
 void Box(engine::World& world, const engine::Vec3& center, const engine::Vec3& size) {
     engine::SceneObject* o = world.CreateObject("Box");
     o->GetTransform().SetPosition(center);
-    o->AddComponent<engine::BoxCollider>()->size = size;
+    o->AddComponent<engine::BoxCollider>()->SetSize(size);
 }
 
 void BM_FrameByRunners(benchmark::State& state) {
@@ -102,9 +102,9 @@ void BM_FrameByRunners(benchmark::State& state) {
             engine::SceneObject* point = world.CreateObject("Point", hub);
             point->GetTransform().SetLocalEulerAngles(engine::Vec3(0, 0, leg));
             auto* capsule = point->AddComponent<engine::CapsuleCollider>();
-            capsule->direction = 0;
-            capsule->radius = 0.1f;
-            capsule->height = 3;
+            capsule->SetDirection(0);
+            capsule->SetRadius(0.1f);
+            capsule->SetHeight(3);
         }
         auto* stride = root->AddComponent<Stride>();
         stride->body = body;

@@ -70,7 +70,7 @@ void BM_PhysicsLayerStep(benchmark::State& state) {
     for (const auto& b : Track()) {
         engine::SceneObject* o = world.CreateObject("Box");
         o->GetTransform().SetPosition(b.center);
-        o->AddComponent<engine::BoxCollider>()->size = b.size;
+        o->AddComponent<engine::BoxCollider>()->SetSize(b.size);
     }
     struct Runner {
         engine::Rigidbody* body;
@@ -89,9 +89,9 @@ void BM_PhysicsLayerStep(benchmark::State& state) {
             point->GetTransform().SetLocalPosition(Vec3(0, 0, leg.z));
             point->GetTransform().SetLocalEulerAngles(Vec3(0, 0, leg.degrees));
             auto* capsule = point->AddComponent<engine::CapsuleCollider>();
-            capsule->direction = 0;
-            capsule->radius = leg.radius;
-            capsule->height = leg.height;
+            capsule->SetDirection(0);
+            capsule->SetRadius(leg.radius);
+            capsule->SetHeight(leg.height);
         }
         runners.push_back({body, &hub->GetTransform()});
     }
@@ -161,6 +161,13 @@ void BM_TearDownColliders(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_TearDownColliders)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TearDownColliders)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,19 @@ class ComponentRegistry {
         requires std::is_base_of_v<B, T> Entry& Field(std::string name, V B::*member) {
             fields_[std::move(name)] = [member](Component& c, const nlohmann::json& value) {
                 return ReadField(value, static_cast<T&>(c).*member);
+            };
+            return *this;
+        }
+        // A tunable behind a getter and a setter, for components that must hear of a change.
+        template <class G, class S>
+        requires std::is_invocable_v<G, const T&> Entry& Field(std::string name, G get, S set) {
+            using V = std::remove_cvref_t<std::invoke_result_t<G, const T&>>;
+            fields_[std::move(name)] = [get, set](Component& c, const nlohmann::json& value) {
+                T& t = static_cast<T&>(c);
+                V v = std::invoke(get, std::as_const(t));
+                if (!ReadField(value, v)) return false;
+                std::invoke(set, t, v);
+                return true;
             };
             return *this;
         }

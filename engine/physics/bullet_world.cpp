@@ -209,6 +209,7 @@ void BulletWorld::ReaddAll() {
 ColliderState* BulletWorld::NewCollider(Collider& collider) {
     auto cs = std::make_unique<ColliderState>();
     cs->collider = &collider;
+    cs->world = this;
     cs->serial = nextSerial_++;
     collider.state_ = cs.get();
     cs->index = colliders_.size();
@@ -216,12 +217,9 @@ ColliderState* BulletWorld::NewCollider(Collider& collider) {
     w.cs = cs.get();
     w.collider = &collider;
     w.owner = collider.Owner();
-    // Only the engine's own kinds are compared field by field; any other asks for its shape.
     const std::type_info& type = typeid(collider);
-    w.type = type == typeid(BoxCollider)       ? ShapeType::Box
-             : type == typeid(SphereCollider)  ? ShapeType::Sphere
-             : type == typeid(CapsuleCollider) ? ShapeType::Capsule
-                                               : ShapeType::Other;
+    w.ownKind =
+        type == typeid(BoxCollider) || type == typeid(SphereCollider) || type == typeid(CapsuleCollider);
     watches_.push_back(w);
     colliders_.push_back(std::move(cs));
     return colliders_.back().get();
@@ -242,6 +240,10 @@ void BulletWorld::Unregister(Collider& collider) {
     colliderGaps_ = true;
     // The books are straight before any game code runs, since the callbacks may do anything.
     EndPairs(*own);
+}
+
+void BulletWorld::SettingsChanged(ColliderState& cs) {
+    watches_[cs.index].changed = true;
 }
 
 void BulletWorld::CloseColliderGaps() {
@@ -426,7 +428,7 @@ void BulletWorld::RemoveOwnObject(ColliderState& cs) {
 void BulletWorld::Attach(ColliderState& cs) {
     Collider& c = *cs.collider;
     SceneObject& owner = *c.Owner();
-    cs.trigger = c.isTrigger;
+    cs.trigger = c.IsTrigger();
     cs.body = ResolveOwner(c);
     cs.layer = owner.Layer();
     BuildShape(cs, c.Shape(), owner.GetTransform().LossyScale());
@@ -480,7 +482,7 @@ void BulletWorld::SyncCollider(ColliderState& cs) {
         h = HashChain(&owner, member ? cs.body->rb->Owner() : nullptr);
         if (!member && h.links == cs.chain.links) w.linksCheckedAt = world_.ParentChanges();
     }
-    if (c.isTrigger != cs.trigger || (h.links != cs.chain.links && ResolveOwner(c) != cs.body)) {
+    if (c.IsTrigger() != cs.trigger || (h.links != cs.chain.links && ResolveOwner(c) != cs.body)) {
         Reattach(cs);
         return;
     }
@@ -652,6 +654,7 @@ void BulletWorld::Remember(const ColliderState& cs) {
     w.trigger = cs.trigger;
     w.member = cs.body && !cs.trigger;
     w.deferrable = cs.object && !cs.body;
+    w.changed = false;
     const ShapeParams& p = cs.params;
     float extent = 0;
     switch (p.kind) {
@@ -670,24 +673,12 @@ void BulletWorld::Remember(const ColliderState& cs) {
 }
 
 bool BulletWorld::Unchanged(const Watch& w) {
-    const Collider& c = *w.collider;
     // Members collide on their body's layer; every other collider on its own.
-    if (c.isTrigger != w.trigger || (!w.member && w.owner->Layer() != w.layer)) return false;
-    const ShapeParams& p = w.params;
-    switch (w.type) {
-        case ShapeType::Box:
-            return c.center == p.center && static_cast<const BoxCollider&>(c).size == p.size;
-        case ShapeType::Sphere:
-            return c.center == p.center && static_cast<const SphereCollider&>(c).radius == p.radius;
-        case ShapeType::Capsule: {
-            const auto& capsule = static_cast<const CapsuleCollider&>(c);
-            return c.center == p.center && capsule.radius == p.radius && capsule.height == p.height &&
-                   capsule.direction == p.direction;
-        }
-        case ShapeType::Other:
-            break;
-    }
-    return c.Shape() == p;
+    if (!w.member && w.owner->Layer() != w.layer) return false;
+    // A track standing still costs a look at each collider's owner, not at the collider too.
+    if (w.ownKind) return !w.changed;
+    const Collider& c = *w.collider;
+    return !w.changed && c.IsTrigger() == w.trigger && c.Shape() == w.params;
 }
 
 bool BulletWorld::SameChain(Watch& w) const {

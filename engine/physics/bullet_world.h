@@ -49,6 +49,7 @@ struct ChainHash {
 struct ColliderState : Record {
     ColliderState() : Record(Kind::Static) {}
     Collider* collider = nullptr;
+    BulletWorld* world = nullptr;
     uint64_t serial = 0;
     // The compound it is part of, or for a trigger the body it follows; null when static.
     BodyState* body = nullptr;
@@ -111,6 +112,8 @@ class BulletWorld {
     void Unregister(Rigidbody& rb);
     // Registers every live collider and body of the world not registered yet.
     void RegisterExisting();
+    // A setting of the collider changed: the next sync looks at its settings.
+    void SettingsChanged(ColliderState& cs);
 
     // Everything, as ray casts and SyncTransforms want it.
     void Sync();
@@ -209,7 +212,6 @@ class BulletWorld {
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     // What the sync looks at for every collider every step, side by side and one pointer away
     // from what it reads, so that a track standing still costs one pass over this array.
-    enum class ShapeType : uint8_t { Box, Sphere, Capsule, Other };
     struct Watch {
         ColliderState* cs = nullptr;  // null in a gap
         const Collider* collider = nullptr;
@@ -222,6 +224,8 @@ class BulletWorld {
         int layer = 0;
         bool trigger = false;
         bool member = false;
+        // A setter was called since Remember; only then are an engine kind's settings looked at.
+        bool changed = false;
         // Static or a trigger on its own: it can only meet bodies, so while far from all of
         // them a move may wait.
         bool deferrable = false;
@@ -230,7 +234,9 @@ class BulletWorld {
         // World::ParentChanges when the chain was last found to be the one hashed; while it
         // holds, the chain need not be walked again.
         uint64_t linksCheckedAt = ~0ull;
-        ShapeType type = ShapeType::Other;
+        // An engine kind, whose setters say when a setting changed; any other kind is asked for its
+        // shape at every sync.
+        bool ownKind = false;
         // The farthest any of the shape reaches from the owner's origin, in its local units.
         float extent = 0;
     };

@@ -21,6 +21,53 @@ void Collider::OnDisable() {
     if (Physics* physics = GetWorld().FindService<Physics>()) physics->Internal().Unregister(*this);
 }
 
+void Collider::SettingsChanged() {
+    // Not in a world yet, or not any more: it is read afresh when it comes in.
+    if (state_) state_->world->SettingsChanged(*state_);
+}
+
+void Collider::SetCenter(const Vec3& center) {
+    if (center == center_) return;
+    center_ = center;
+    SettingsChanged();
+}
+
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    SettingsChanged();
+}
+
+void BoxCollider::SetSize(const Vec3& size) {
+    if (size == size_) return;
+    size_ = size;
+    SettingsChanged();
+}
+
+void SphereCollider::SetRadius(float radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    SettingsChanged();
+}
+
+void CapsuleCollider::SetRadius(float radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    SettingsChanged();
+}
+
+void CapsuleCollider::SetHeight(float height) {
+    if (height == height_) return;
+    height_ = height;
+    SettingsChanged();
+}
+
+void CapsuleCollider::SetDirection(int direction) {
+    if (direction == direction_) return;
+    direction_ = direction;
+    SettingsChanged();
+}
+
 Rigidbody* Collider::AttachedRigidbody() const {
     if (state_) return state_->body ? state_->body->rb : nullptr;
     for (const SceneObject* o = Owner(); o; o = o->Parent())
@@ -32,26 +79,26 @@ Rigidbody* Collider::AttachedRigidbody() const {
 ShapeParams BoxCollider::Shape() const {
     ShapeParams p;
     p.kind = ShapeKind::Box;
-    p.center = center;
-    p.size = size;
+    p.center = Center();
+    p.size = size_;
     return p;
 }
 
 ShapeParams SphereCollider::Shape() const {
     ShapeParams p;
     p.kind = ShapeKind::Sphere;
-    p.center = center;
-    p.radius = radius;
+    p.center = Center();
+    p.radius = radius_;
     return p;
 }
 
 ShapeParams CapsuleCollider::Shape() const {
     ShapeParams p;
     p.kind = ShapeKind::Capsule;
-    p.center = center;
-    p.radius = radius;
-    p.height = height;
-    p.direction = direction;
+    p.center = Center();
+    p.radius = radius_;
+    p.height = height_;
+    p.direction = direction_;
     return p;
 }
 

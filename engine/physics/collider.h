@@ -33,9 +33,13 @@ class Collider : public Component {
   public:
     ~Collider() override;
 
-    // Tunables; the physics world picks up changes at its next step or ray cast.
-    Vec3 center{0.f};
-    bool isTrigger = false;
+    // Tunables; the physics world picks up changes at its next step or ray cast. They are set
+    // through setters so that the world hears of a change and, in a step, looks at the settings
+    // only of colliders that were changed.
+    const Vec3& Center() const { return center_; }
+    void SetCenter(const Vec3& center);
+    bool IsTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
 
     // The rigid body this collider moves with, or nullptr when it is static.
     Rigidbody* AttachedRigidbody() const;
@@ -44,31 +48,53 @@ class Collider : public Component {
   protected:
     void OnEnable() override;
     void OnDisable() override;
+    // What every setter calls once its value changed. A kind of collider of one's own need not:
+    // its Shape() is compared with what the world has at every step.
+    void SettingsChanged();
 
   private:
     friend class physics_internal::BulletWorld;
     physics_internal::ColliderState* state_ = nullptr;
+    Vec3 center_{0.f};
+    bool isTrigger_ = false;
 };
 
 class BoxCollider : public Collider {
   public:
-    Vec3 size{1.f};
+    const Vec3& Size() const { return size_; }
+    void SetSize(const Vec3& size);
     ShapeParams Shape() const override;
+
+  private:
+    Vec3 size_{1.f};
 };
 
 class SphereCollider : public Collider {
   public:
-    float radius = 0.5f;
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
     ShapeParams Shape() const override;
+
+  private:
+    float radius_ = 0.5f;
 };
 
 // Height runs end to end, caps included; a capsule no longer than its diameter is a sphere.
 class CapsuleCollider : public Collider {
   public:
-    float radius = 0.5f;
-    float height = 2.f;
-    int direction = 1;
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
+    float Height() const { return height_; }
+    void SetHeight(float height);
+    // The capsule's axis: 0 = X, 1 = Y, 2 = Z.
+    int Direction() const { return direction_; }
+    void SetDirection(int direction);
     ShapeParams Shape() const override;
+
+  private:
+    float radius_ = 0.5f;
+    float height_ = 2.f;
+    int direction_ = 1;
 };
 
 }  // namespace engine

@@ -64,16 +64,11 @@ Rigidbody* RaycastHit::Body() const {
 }
 
 namespace {
-// Fields declared on Collider, as seen from each concrete collider type.
-template <class T, class V>
-V T::*Inherited(V Collider::*member) {
-    return static_cast<V T::*>(member);
-}
 template <class T>
 ComponentRegistry::Entry<T> RegisterCollider(ComponentRegistry& registry, std::string name) {
     auto entry = registry.Register<T>(std::move(name));
-    entry.Field("center", Inherited<T>(&Collider::center))
-        .Field("isTrigger", Inherited<T>(&Collider::isTrigger));
+    entry.Field("center", &Collider::Center, &Collider::SetCenter)
+        .Field("isTrigger", &Collider::IsTrigger, &Collider::SetTrigger);
     return entry;
 }
 }  // namespace
@@ -86,12 +81,14 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
         .Field("useGravity", &Rigidbody::useGravity)
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("constraints", &Rigidbody::constraints);
-    RegisterCollider<BoxCollider>(registry, "BoxCollider").Field("size", &BoxCollider::size);
-    RegisterCollider<SphereCollider>(registry, "SphereCollider").Field("radius", &SphereCollider::radius);
+    RegisterCollider<BoxCollider>(registry, "BoxCollider")
+        .Field("size", &BoxCollider::Size, &BoxCollider::SetSize);
+    RegisterCollider<SphereCollider>(registry, "SphereCollider")
+        .Field("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
     RegisterCollider<CapsuleCollider>(registry, "CapsuleCollider")
-        .Field("radius", &CapsuleCollider::radius)
-        .Field("height", &CapsuleCollider::height)
-        .Field("direction", &CapsuleCollider::direction);
+        .Field("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius)
+        .Field("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight)
+        .Field("direction", &CapsuleCollider::Direction, &CapsuleCollider::SetDirection);
 }
 
 }  // namespace engine

@@ -56,10 +56,10 @@ void MeshHelper::CaculateBounds(engine::SceneObject* parent, const std::vector<e
 
     auto* capsule = parent->GetComponent<engine::CapsuleCollider>();
     if (!capsule) capsule = parent->AddComponent<engine::CapsuleCollider>();
-    capsule->center = box.Center() - parent->GetTransform().Position();
-    capsule->radius = box.Size().y * 0.5f;
-    capsule->height = box.Size().x;
-    capsule->direction = 0;
+    capsule->SetCenter(box.Center() - parent->GetTransform().Position());
+    capsule->SetRadius(box.Size().y * 0.5f);
+    capsule->SetHeight(box.Size().x);
+    capsule->SetDirection(0);
 }
 
 engine::Bounds MeshHelper::GetBounds(engine::SceneObject* parent) {

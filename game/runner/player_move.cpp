@@ -57,7 +57,7 @@ bool PlayerMove::HasLegs() const {
 float PlayerMove::LegLength() const {
     if (!legCenter || legCenter->ChildCount() == 0) return 0;
     auto* capsule = legCenter->Child(0)->GetComponent<engine::CapsuleCollider>();
-    return capsule ? capsule->height : 0;
+    return capsule ? capsule->Height() : 0;
 }
 
 float PlayerMove::LegSpeed() const {

@@ -21,6 +21,18 @@ class ColliderTest : public PhysicsTest {
         RaycastHit hit;
         return physics.Raycast(Vec3(x, 100, z), Vec3(0, -1, 0), &hit) ? hit.point.y : std::nanf("");
     }
+    // Of what is solid (triggers left out) straight down at x = 0; NaN for nothing.
+    void ExpectSolidTop(float expected) {
+        RaycastHit hit;
+        const bool found = physics.Raycast(Vec3(0, 100, 0), Vec3(0, -1, 0), &hit, kUnlimited,
+                                           kDefaultRaycastLayers, TriggerQuery::Ignore);
+        if (std::isnan(expected)) {
+            EXPECT_FALSE(found);
+            return;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_NEAR(hit.point.y, expected, 1e-3f);
+    }
 };
 
 struct ShapeCase {
@@ -48,10 +60,10 @@ TEST_P(ShapeTest, RaysMeetTheShapeWhereItsSizeSays) {
 
 Collider* Capsule(SceneObject* o, float radius, float height, int direction, Vec3 center = Vec3(0.f)) {
     auto* c = o->AddComponent<CapsuleCollider>();
-    c->radius = radius;
-    c->height = height;
-    c->direction = direction;
-    c->center = center;
+    c->SetRadius(radius);
+    c->SetHeight(height);
+    c->SetDirection(direction);
+    c->SetCenter(center);
     return c;
 }
 
@@ -61,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"BoxWithCentre",
                   [](SceneObject* o) {
                       auto* b = o->AddComponent<BoxCollider>();
-                      b->size = Vec3(2, 1, 2);
-                      b->center = Vec3(0, 3, 0);
+                      b->SetSize(Vec3(2, 1, 2));
+                      b->SetCenter(Vec3(0, 3, 0));
                       return b;
                   },
                   Vec3(1), 0.9f, 3.5f},
@@ -71,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"BoxCentreScales",
                   [](SceneObject* o) {
                       auto* b = o->AddComponent<BoxCollider>();
-                      b->center = Vec3(0, 1, 0);
+                      b->SetCenter(Vec3(0, 1, 0));
                       return b;
                   },
                   Vec3(1, 3, 1), 0, 4.5f},
@@ -202,12 +214,12 @@ TEST_F(ColliderTest, TemplatesSetBodyAndColliderFields) {
     EXPECT_FALSE(body->useGravity);
     EXPECT_EQ(body->constraints, kFreezeRotation);
     auto* lid = crate->FindChild("Lid")->GetComponent<BoxCollider>();
-    EXPECT_EQ(lid->center, Vec3(0, 1, 0));
-    EXPECT_EQ(lid->size, Vec3(2, 0.5f, 2));
-    EXPECT_TRUE(crate->FindChild("Ball")->GetComponent<SphereCollider>()->isTrigger);
+    EXPECT_EQ(lid->Center(), Vec3(0, 1, 0));
+    EXPECT_EQ(lid->Size(), Vec3(2, 0.5f, 2));
+    EXPECT_TRUE(crate->FindChild("Ball")->GetComponent<SphereCollider>()->IsTrigger());
     auto* leg = crate->FindChild("Leg")->GetComponent<CapsuleCollider>();
-    EXPECT_EQ(leg->height, 3.f);
-    EXPECT_EQ(leg->direction, 0);
+    EXPECT_EQ(leg->Height(), 3.f);
+    EXPECT_EQ(leg->Direction(), 0);
     EXPECT_FALSE(leg->Enabled());
     Steps(10);
     EXPECT_NEAR(TopAt(0), 4.25f, 1e-3f);
@@ -220,10 +232,10 @@ TEST_F(ColliderTest, ChangesMadeToAStillStaticColliderAreTakenUp) {
     BoxCollider* box = Box("Box", Vec3(0.f), Vec3(1.f));
     Steps(2);
     ASSERT_NEAR(TopAt(0), 0.5f, 1e-3f);
-    box->size = Vec3(1, 3, 1);
+    box->SetSize(Vec3(1, 3, 1));
     Steps(1);
     EXPECT_NEAR(TopAt(0), 1.5f, 1e-3f);
-    box->center = Vec3(0, 1, 0);
+    box->SetCenter(Vec3(0, 1, 0));
     Steps(1);
     EXPECT_NEAR(TopAt(0), 2.5f, 1e-3f);
     box->Owner()->SetLayer(2);  // "Ignore Raycast"
@@ -238,7 +250,7 @@ class Slab : public Collider {
     ShapeParams Shape() const override {
         ShapeParams p;
         p.kind = ShapeKind::Box;
-        p.center = center;
+        p.center = Center();
         p.size = Vec3(4, thickness, 4);
         return p;
     }
@@ -251,20 +263,7 @@ struct SettingCase {
     float before, after;  // the top of what is solid at x = 0; NaN for nothing
 };
 
-class SettingTest : public ColliderTest, public ::testing::WithParamInterface<SettingCase> {
-  protected:
-    void ExpectSolidTop(float expected) {
-        RaycastHit hit;
-        const bool found = physics.Raycast(Vec3(0, 100, 0), Vec3(0, -1, 0), &hit, kUnlimited,
-                                           kDefaultRaycastLayers, TriggerQuery::Ignore);
-        if (std::isnan(expected)) {
-            EXPECT_FALSE(found);
-            return;
-        }
-        ASSERT_TRUE(found);
-        EXPECT_NEAR(hit.point.y, expected, 1e-3f);
-    }
-};
+class SettingTest : public ColliderTest, public ::testing::WithParamInterface<SettingCase> {};
 
 // Every setting of every kind of collider counts, though the sync skips still ones.
 TEST_P(SettingTest, EachSettingOfAStillColliderIsTakenUp) {
@@ -286,22 +285,108 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, SettingTest,
     ::testing::Values(
         SettingCase{"SphereRadius", [](SceneObject* o) { return o->AddComponent<SphereCollider>(); },
-                    [](Collider& c) { As<SphereCollider>(c).radius = 1.5f; }, 0.5f, 1.5f},
+                    [](Collider& c) { As<SphereCollider>(c).SetRadius(1.5f); }, 0.5f, 1.5f},
         SettingCase{"SphereCentre", [](SceneObject* o) { return o->AddComponent<SphereCollider>(); },
-                    [](Collider& c) { c.center = Vec3(0, 1, 0); }, 0.5f, 1.5f},
+                    [](Collider& c) { c.SetCenter(Vec3(0, 1, 0)); }, 0.5f, 1.5f},
         SettingCase{"CapsuleHeight", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); },
-                    [](Collider& c) { As<CapsuleCollider>(c).height = 5; }, 1.5f, 2.5f},
+                    [](Collider& c) { As<CapsuleCollider>(c).SetHeight(5); }, 1.5f, 2.5f},
         SettingCase{"CapsuleRadius", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 0); },
-                    [](Collider& c) { As<CapsuleCollider>(c).radius = 1; }, 0.5f, 1.f},
+                    [](Collider& c) { As<CapsuleCollider>(c).SetRadius(1); }, 0.5f, 1.f},
         SettingCase{"CapsuleDirection", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); },
-                    [](Collider& c) { As<CapsuleCollider>(c).direction = 0; }, 1.5f, 0.5f},
+                    [](Collider& c) { As<CapsuleCollider>(c).SetDirection(0); }, 1.5f, 0.5f},
         SettingCase{"CapsuleCentre", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); },
-                    [](Collider& c) { c.center = Vec3(0, -1, 0); }, 1.5f, 0.5f},
+                    [](Collider& c) { c.SetCenter(Vec3(0, -1, 0)); }, 1.5f, 0.5f},
         SettingCase{"BoxBecomesATrigger", [](SceneObject* o) { return o->AddComponent<BoxCollider>(); },
-                    [](Collider& c) { c.isTrigger = true; }, 0.5f, NAN},
+                    [](Collider& c) { c.SetTrigger(true); }, 0.5f, NAN},
         SettingCase{"OwnKindsOwnSetting", [](SceneObject* o) { return o->AddComponent<Slab>(); },
                     [](Collider& c) { As<Slab>(c).thickness = 3; }, 0.5f, 1.5f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A setter tells the world of its change, which then looks at that collider's settings alone:
+// the change has to count wherever the collider is in its life and whatever it belongs to.
+enum class Moment {
+    BeforeBullet,   // changed as soon as it is added, before any sync put it into Bullet
+    Settled,        // changed after it has stood in Bullet for some steps
+    WhileDisabled,  // changed while disabled, then enabled again
+    AfterAGap,      // changed just after a collider registered before it left
+};
+enum class Holder { Static, KinematicBody };
+
+struct SetterCase {
+    const char* name;
+    std::function<Collider*(SceneObject*)> make;  // on an object at the origin
+    std::function<void(Collider&)> change;
+    float before, after;  // the top of what is solid at x = 0; NaN for nothing
+};
+
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetterTest : public ColliderTest,
+                   public ::testing::WithParamInterface<std::tuple<SetterCase, Moment, Holder>> {};
+
+TEST_P(SetterTest, AChangeMadeThroughASetterShowsAtTheNextStep) {
+    const auto& [c, moment, holder] = GetParam();
+    // Registered before the shape, so that its leaving moves the shape's place in the books.
+    BoxCollider* leaver = Box("Leaver", Vec3(50, 0, 0), Vec3(1.f));
+    SceneObject* parent = nullptr;
+    if (holder == Holder::KinematicBody) {
+        parent = Object("Body");
+        parent->AddComponent<Rigidbody>()->isKinematic = true;
+    }
+    Collider* collider = c.make(Object("Shape", Vec3(0.f), parent));
+    if (moment != Moment::BeforeBullet) {
+        Steps(2);
+        ExpectSolidTop(c.before);
+    }
+    if (moment == Moment::WhileDisabled) collider->SetEnabled(false);
+    if (moment == Moment::AfterAGap) leaver->SetEnabled(false);
+    c.change(*collider);
+    if (moment == Moment::WhileDisabled) collider->SetEnabled(true);
+    Steps(1);
+    ExpectSolidTop(c.after);
+}
+
+std::string SetterCaseName(const ::testing::TestParamInfo<SetterTest::ParamType>& info) {
+    static const char* const kMoments[] = {"BeforeBullet", "Settled", "WhileDisabled", "AfterAGap"};
+    const auto& [c, moment, holder] = info.param;
+    return std::string(c.name) + "_" + kMoments[int(moment)] +
+           (holder == Holder::Static ? "_Static" : "_OnABody");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, SetterTest,
+    ::testing::Combine(
+        ::testing::Values(
+            SetterCase{"BoxSize", [](SceneObject* o) { return o->AddComponent<BoxCollider>(); },
+                       [](Collider& c) { As<BoxCollider>(c).SetSize(Vec3(1, 3, 1)); }, 0.5f, 1.5f},
+            SetterCase{"BoxCentre", [](SceneObject* o) { return o->AddComponent<BoxCollider>(); },
+                       [](Collider& c) { c.SetCenter(Vec3(0, 2, 0)); }, 0.5f, 2.5f},
+            SetterCase{"BoxBecomesATrigger", [](SceneObject* o) { return o->AddComponent<BoxCollider>(); },
+                       [](Collider& c) { c.SetTrigger(true); }, 0.5f, NAN},
+            SetterCase{"TriggerBecomesSolid",
+                       [](SceneObject* o) {
+                           auto* box = o->AddComponent<BoxCollider>();
+                           box->SetTrigger(true);
+                           return box;
+                       },
+                       [](Collider& c) { c.SetTrigger(false); }, NAN, 0.5f},
+            SetterCase{"SphereRadius", [](SceneObject* o) { return o->AddComponent<SphereCollider>(); },
+                       [](Collider& c) { As<SphereCollider>(c).SetRadius(2); }, 0.5f, 2.f},
+            SetterCase{"SphereCentre", [](SceneObject* o) { return o->AddComponent<SphereCollider>(); },
+                       [](Collider& c) { c.SetCenter(Vec3(0, -1, 0)); }, 0.5f, -0.5f},
+            SetterCase{"CapsuleRadius", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 0); },
+                       [](Collider& c) { As<CapsuleCollider>(c).SetRadius(1); }, 0.5f, 1.f},
+            SetterCase{"CapsuleHeight", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); },
+                       [](Collider& c) { As<CapsuleCollider>(c).SetHeight(5); }, 1.5f, 2.5f},
+            SetterCase{"CapsuleDirection", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 1); },
+                       [](Collider& c) { As<CapsuleCollider>(c).SetDirection(2); }, 1.5f, 0.5f},
+            SetterCase{"CapsuleCentre", [](SceneObject* o) { return Capsule(o, 0.5f, 3, 2); },
+                       [](Collider& c) { c.SetCenter(Vec3(0, 1, 0)); }, 0.5f, 1.5f}),
+        ::testing::Values(Moment::BeforeBullet, Moment::Settled, Moment::WhileDisabled, Moment::AfterAGap),
+        ::testing::Values(Holder::Static, Holder::KinematicBody)),
+    SetterCaseName);
 
 // A trigger carried by a body has an object of its own, which must follow what game code does
 // to the trigger between steps, not only the body's moves.
@@ -309,7 +394,7 @@ TEST_F(ColliderTest, ATriggerCarriedByABodyFollowsItsOwnMovesAndLayer) {
     Rigidbody* body = Object("Body", Vec3(0, 5, 0))->AddComponent<Rigidbody>();
     body->isKinematic = true;
     BoxCollider* sensor = Box("Sensor", Vec3(4, 0, 0), Vec3(1.f), body->Owner());
-    sensor->isTrigger = true;
+    sensor->SetTrigger(true);
     Steps(2);
     EXPECT_NEAR(TopAt(4), 5.5f, 1e-3f);
     sensor->GetTransform().SetLocalPosition(Vec3(8, 1, 0));

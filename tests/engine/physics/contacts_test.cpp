@@ -78,7 +78,7 @@ TEST_F(ContactsTest, TwoBodiesTouchingNameEachOthersColliders) {
 
 TEST_F(ContactsTest, TriggerEnterStayAndExitArriveInOrderOncePerOverlap) {
     BoxCollider* gate = Box("Gate", Vec3(0, 0, 0), Vec3(1, 4, 4));
-    gate->isTrigger = true;
+    gate->SetTrigger(true);
     Listen(gate->Owner(), "gate");
     Rigidbody* ball = Ball("Ball", Vec3(-3, 0, 0), 0.25f);
     Listen(ball->Owner(), "ball");
@@ -119,14 +119,14 @@ TEST_F(ContactsTest, TriggerEnterStayAndExitArriveInOrderOncePerOverlap) {
 
 TEST_F(ContactsTest, TriggersOnABodyAndStaticTriggersNeedABodyOnOneSide) {
     BoxCollider* zone = Box("Zone", Vec3(0, 4, 0), Vec3(2, 2, 2));
-    zone->isTrigger = true;
+    zone->SetTrigger(true);
     Listen(zone->Owner(), "zone");
     Box("Rock", Vec3(0, 0, 0), Vec3(1, 1, 1));  // static inside a static trigger: nothing
     // A trigger carried by a body reports to the body's object too, naming itself.
     Rigidbody* carrier = Object("Carrier", Vec3(0, 10, 0))->AddComponent<Rigidbody>();
     carrier->useGravity = false;
     BoxCollider* sensor = Box("Sensor", Vec3(0, -1, 0), Vec3(0.5f, 0.5f, 0.5f), carrier->Owner());
-    sensor->isTrigger = true;
+    sensor->SetTrigger(true);
     Listen(carrier->Owner(), "carrier");
     EXPECT_EQ(sensor->AttachedRigidbody(), carrier);
     Steps(3);
@@ -152,7 +152,7 @@ class EndingTest : public PhysicsTest, public ::testing::WithParamInterface<EndC
 TEST_P(EndingTest, DisablingOrDestroyingEndsContactsAndOverlapsWithCallbacks) {
     BoxCollider* floor = Floor();
     BoxCollider* gate = Box("Gate", Vec3(0, 0.5f, 0), Vec3(3, 3, 3));
-    gate->isTrigger = true;
+    gate->SetTrigger(true);
     Rigidbody* ball = Ball("Ball", Vec3(0, 0.5f, 0));
     Listen(floor->Owner(), "floor");
     Listen(gate->Owner(), "gate");
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ContactsTest, AHandlerThatDisablesItsTriggerHearsOneEnterAndItsExit) {
     BoxCollider* gate = Box("Gate", Vec3(0, 0, 0), Vec3(1, 4, 4));
-    gate->isTrigger = true;
+    gate->SetTrigger(true);
     CallbackLog* log = Listen(gate->Owner(), "gate");
     log->react = [gate](const std::string& hook, Collider&) {
         if (hook == "TriggerEnter") gate->SetEnabled(false);
@@ -232,7 +232,7 @@ TEST_F(ContactsTest, AHandlerThatDisablesItsTriggerHearsOneEnterAndItsExit) {
 TEST_F(ContactsTest, ObjectsAboutToBeDestroyedStopStartingOverlaps) {
     // A pick-up that destroys itself on the first touch is not taken twice within the frame.
     BoxCollider* coin = Box("Coin", Vec3(0, 0, 0), Vec3(1, 1, 1));
-    coin->isTrigger = true;
+    coin->SetTrigger(true);
     CallbackLog* log = Listen(coin->Owner(), "coin");
     log->react = [this, coin](const std::string& hook, Collider&) {
         if (hook == "TriggerEnter") world.Destroy(coin->Owner());

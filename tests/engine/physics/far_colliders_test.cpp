@@ -103,24 +103,24 @@ struct Race {
                 Box("Arm", Vec3(0, 0.55f, 0), Vec3(0.3f, 0.3f, 3.6f), hub);
                 Box("Post", Vec3(0, 0.6f, 0), Vec3(0.5f, 1.2f, 0.5f), hub);
                 BoxCollider* fire = Box("Fire", Vec3(x + 20, 0, lane), Vec3(0.5f, 0.4f, 4));
-                fire->isTrigger = true;
+                fire->SetTrigger(true);
                 fire->Owner()->AddComponent<Bob>();
                 Listen(fire->Owner(), "fire");
             }
         }
         // Beside the posts, in the arms' sweep.
         SceneObject* runner = Object("Runner", Vec3(1, 0.6f, 1));
-        runner->AddComponent<SphereCollider>()->radius = 0.5f;
+        runner->AddComponent<SphereCollider>()->SetRadius(0.5f);
         auto* body = runner->AddComponent<Rigidbody>();
         body->constraints = kFreezeRotation | kFreezePositionZ;
         runner->AddComponent<Drive>()->speed = 11;
         Listen(runner, "runner");
         BoxCollider* sensor = Box("Sensor", Vec3(7, 0, 0), Vec3(1, 1, 1), runner);
-        sensor->isTrigger = true;
+        sensor->SetTrigger(true);
         bodies.push_back(body);
 
         SceneObject* ghost = Object("Ghost", Vec3(1, 0.8f, 11));
-        ghost->AddComponent<BoxCollider>()->size = Vec3(1, 1, 1);
+        ghost->AddComponent<BoxCollider>()->SetSize(Vec3(1, 1, 1));
         auto* kinematic = ghost->AddComponent<Rigidbody>();
         kinematic->isKinematic = true;
         ghost->AddComponent<Drive>()->speed = 8;
@@ -151,7 +151,7 @@ struct Race {
                 // far from it, and drops a new body ahead of it.
                 bodies[0]->GetTransform().SetPosition(Vec3(38, 1.5f, 1));
                 SceneObject* block = Object("Block", Vec3(66, 2, 0));
-                block->AddComponent<BoxCollider>()->size = Vec3(0.8f, 0.8f, 0.8f);
+                block->AddComponent<BoxCollider>()->SetSize(Vec3(0.8f, 0.8f, 0.8f));
                 bodies.push_back(block->AddComponent<Rigidbody>());
                 Listen(block, "block");
             }

@@ -58,7 +58,7 @@ inline SceneObject* MakeObject(World& world, const std::string& name, const Vec3
 inline BoxCollider* MakeBox(World& world, const std::string& name, const Vec3& position, const Vec3& size,
                             SceneObject* parent = nullptr) {
     auto* box = MakeObject(world, name, position, parent)->AddComponent<BoxCollider>();
-    box->size = size;
+    box->SetSize(size);
     return box;
 }
 
@@ -86,7 +86,7 @@ class PhysicsTest : public ::testing::Test {
     BoxCollider* Floor(float width = 40.f) { return Box("Floor", Vec3(0, -0.5f, 0), Vec3(width, 1, 10)); }
     Rigidbody* Ball(const std::string& name, const Vec3& position, float radius = 0.5f) {
         SceneObject* o = Object(name, position);
-        o->AddComponent<SphereCollider>()->radius = radius;
+        o->AddComponent<SphereCollider>()->SetRadius(radius);
         return o->AddComponent<Rigidbody>();
     }
     CallbackLog* Listen(SceneObject* object, const std::string& label) {

@@ -84,7 +84,7 @@ TEST(PhysicsTeardown, AWorldGoesDownWithBodiesInContactAndListenersStillLive) {
         World world;
         SceneObject* early = world.CreateObject("Early");
         world.DontDestroyOnLoad(early);
-        early->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);  // persistent, before the physics
+        early->AddComponent<BoxCollider>()->SetSize(Vec3(40, 1, 40));  // persistent, before the physics
         auto* log = early->AddComponent<CallbackLog>();
         log->out = &calls;
         for (int i = 0; i < 3; ++i) {

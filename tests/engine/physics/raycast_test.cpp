@@ -39,11 +39,11 @@ class RayCaseTest : public PhysicsTest, public ::testing::WithParamInterface<Ray
     RayCaseTest() {
         Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
         Box("Crate", Vec3(5, 1, 0), Vec3(2, 2, 2));
-        Box("Mist", Vec3(-5, 2, 0), Vec3(2, 2, 2))->isTrigger = true;
+        Box("Mist", Vec3(-5, 2, 0), Vec3(2, 2, 2))->SetTrigger(true);
         SceneObject* tilted = Object("Tilted", Vec3(0, 0, 6));
         tilted->GetTransform().SetLocalScale(Vec3(1, 3, 1));
         tilted->GetTransform().SetLocalEulerAngles(Vec3(0, 45, 0));
-        tilted->AddComponent<BoxCollider>()->center = Vec3(0, 0.5f, 0);  // spans y 0..3
+        tilted->AddComponent<BoxCollider>()->SetCenter(Vec3(0, 0.5f, 0));  // spans y 0..3
         // A body's colliders are found in its compound.
         Rigidbody* body = Object("Cart", Vec3(-5, 6, 6))->AddComponent<Rigidbody>();
         body->isKinematic = true;
@@ -109,7 +109,7 @@ TEST_F(RaycastTest, RaysSeeCollidersWhereTheSceneHasThemWithoutAStep) {
     EXPECT_FALSE(physics.Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), &hit));
     ASSERT_TRUE(physics.Raycast(Vec3(10, 10, 0), Vec3(0, -1, 0), &hit));
     EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
-    box->size = Vec3(1, 3, 1);
+    box->SetSize(Vec3(1, 3, 1));
     ASSERT_TRUE(physics.Raycast(Vec3(10, 10, 0), Vec3(0, -1, 0), &hit));
     EXPECT_NEAR(hit.point.y, 3.5f, 1e-3f);
     box->SetEnabled(false);
@@ -137,7 +137,7 @@ TEST_F(RaycastTest, ARayFindsWhatBecameOfCollidersChangedBeforeTheyReachedBullet
          },
          {true, true},
          1},
-        {"resized", [](BoxCollider& c) { c.size = Vec3(2, 4, 2); }, {true, true}, 2},
+        {"resized", [](BoxCollider& c) { c.SetSize(Vec3(2, 4, 2)); }, {true, true}, 2},
         {"moved up",
          [](BoxCollider& c) { c.Owner()->GetTransform().SetPosition(Vec3(0, 3, 0)); },
          {true, true},

@@ -120,7 +120,7 @@ TEST_F(RigidbodyTest, AKinematicBodyStaysPutUnderGravityAndPushesADynamicOne) {
     Rigidbody* crate = Object("Crate", Vec3(2, 0.5f, 0))->AddComponent<Rigidbody>();
     crate->Owner()->AddComponent<BoxCollider>();
     Rigidbody* pusher = Object("Pusher", Vec3(-2, 0.75f, 0))->AddComponent<Rigidbody>();
-    pusher->Owner()->AddComponent<BoxCollider>()->size = Vec3(1, 1.5f, 1);
+    pusher->Owner()->AddComponent<BoxCollider>()->SetSize(Vec3(1, 1.5f, 1));
     pusher->isKinematic = true;
     Steps(25);
     EXPECT_EQ(pusher->GetTransform().Position(), Vec3(-2, 0.75f, 0));

@@ -77,9 +77,9 @@ class RunnerTest : public PhysicsTest, public ::testing::WithParamInterface<floa
             SceneObject* point = Object(name, Vec3(0, 0, z), hub);
             point->GetTransform().SetLocalEulerAngles(Vec3(0, 0, turn));
             auto* leg = point->AddComponent<CapsuleCollider>();
-            leg->direction = 0;
-            leg->radius = kLegRadius;
-            leg->height = kLegHeight;
+            leg->SetDirection(0);
+            leg->SetRadius(kLegRadius);
+            leg->SetHeight(kLegHeight);
         }
         Legs* legs = runner->AddComponent<Legs>();
         legs->hub = hub;

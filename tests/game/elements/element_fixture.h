@@ -22,8 +22,8 @@ class ElementFixture : public RunnerFixture {
         engine::SceneObject* box = world_.CreateObject(name);
         box->GetTransform().SetPosition(at);
         auto* collider = box->AddComponent<engine::BoxCollider>();
-        collider->size = size;
-        collider->isTrigger = true;
+        collider->SetSize(size);
+        collider->SetTrigger(true);
         return box->AddComponent<T>();
     }
 

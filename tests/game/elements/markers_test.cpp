@@ -22,7 +22,7 @@ class MarkersTest : public testing::ElementFixture {
         board->SetActive(false);
         board->GetTransform().SetPosition({x, 0, 0});
         auto* box = board->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
+        box->SetTrigger(true);
         auto* label = board->AddComponent<engine::ui::WorldPanel>();
         label->packageName = "Korvel";
         label->componentName = "RushBoardLabel";

@@ -23,7 +23,7 @@ class MoversTest : public testing::ElementFixture {
         auto* body = o->AddComponent<engine::Rigidbody>();
         body->mass = mass;
         body->useGravity = false;
-        world_.CreateObject(partName, o)->AddComponent<engine::SphereCollider>()->radius = 0.2f;
+        world_.CreateObject(partName, o)->AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
         return body;
     }
     // One physics step of 0.02 s.

@@ -134,7 +134,7 @@ TEST_F(PlayerViewTest, TheStrokesDistanceFromTheCameraDoesNotMatter) {
         view->SetLegs(&stroke);
         RunSeconds(0.5);  // a leg built while the last one still grows comes out larger
         auto* c = view->RightPoint->GetComponent<engine::CapsuleCollider>();
-        return std::tuple(c->height, c->radius, c->center);
+        return std::tuple(c->Height(), c->Radius(), c->Center());
     };
     const auto flat = legFor(0, 0, 0);
     EXPECT_EQ(legFor(25, 0, 0), flat);
@@ -216,11 +216,11 @@ TEST_F(PlayerViewTest, AReadyMadeLegsLeftCopyIsItsMirrorImage) {
         }
         auto* right = view->RightPoint->GetComponent<engine::CapsuleCollider>();
         auto* left = view->LeftPoint->GetComponent<engine::CapsuleCollider>();
-        EXPECT_NEAR(left->height, right->height, 1e-4);
-        EXPECT_NEAR(left->radius, right->radius, 1e-4);
-        EXPECT_NEAR(left->center.x, -right->center.x, 1e-4);
-        EXPECT_NEAR(left->center.y, -right->center.y, 1e-4);
-        EXPECT_GT(right->center.x, 0.5f);  // the groups reach forward from the hub
+        EXPECT_NEAR(left->Height(), right->Height(), 1e-4);
+        EXPECT_NEAR(left->Radius(), right->Radius(), 1e-4);
+        EXPECT_NEAR(left->Center().x, -right->Center().x, 1e-4);
+        EXPECT_NEAR(left->Center().y, -right->Center().y, 1e-4);
+        EXPECT_GT(right->Center().x, 0.5f);  // the groups reach forward from the hub
     }
 }
 
@@ -276,8 +276,8 @@ TEST_F(PlayerViewTest, LegsRebuiltDuringAGrowMatchTheirStrokeAndTheirColliders) 
             auto* capsule = point->GetComponent<engine::CapsuleCollider>();
             ASSERT_NE(capsule, nullptr);
             const engine::Bounds seen = MeshHelper::GetBounds(point);
-            EXPECT_NEAR(seen.Size().x, capsule->height, 1e-3) << point->Name();
-            EXPECT_NEAR(seen.Size().y * 0.5f, capsule->radius, 1e-3) << point->Name();
+            EXPECT_NEAR(seen.Size().x, capsule->Height(), 1e-3) << point->Name();
+            EXPECT_NEAR(seen.Size().y * 0.5f, capsule->Radius(), 1e-3) << point->Name();
             if (c.drawn) {
                 EXPECT_NEAR(seen.Size().x, 1.3f * 2, 1e-3) << point->Name();
             }

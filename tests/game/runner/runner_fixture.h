@@ -34,7 +34,7 @@ class RunnerFixture : public GameFixture {
         for (const TrackBox& b : boxes) {
             engine::SceneObject* box = world_.CreateObject("Ground");
             box->GetTransform().SetPosition({(b.fromX + b.toX) * 0.5f, b.topY - 1.f, z});
-            box->AddComponent<engine::BoxCollider>()->size = {b.toX - b.fromX, 2.f, 4.f};
+            box->AddComponent<engine::BoxCollider>()->SetSize({b.toX - b.fromX, 2.f, 4.f});
         }
     }
 

@@ -25,8 +25,8 @@ TEST_F(RunnerTest, AStrokeGivesLegsWhoseLengthSetsTheSpeed) {
         for (engine::SceneObject* point : {View(runner)->RightPoint, View(runner)->LeftPoint}) {
             auto* capsule = point->GetComponent<engine::CapsuleCollider>();
             ASSERT_NE(capsule, nullptr);
-            EXPECT_NEAR(capsule->height, c.capsuleHeight, 2e-3) << c.strokeLength;
-            EXPECT_EQ(capsule->direction, 0);
+            EXPECT_NEAR(capsule->Height(), c.capsuleHeight, 2e-3) << c.strokeLength;
+            EXPECT_EQ(capsule->Direction(), 0);
         }
         EXPECT_NEAR(Move(runner)->LegSpeed(), c.speed, 2e-3) << c.strokeLength;
         world_.Destroy(runner);
@@ -42,10 +42,10 @@ TEST_F(RunnerTest, TheLeftLegIsTheStrokeTurnedHalfATurn) {
     auto* left = View(runner)->LeftPoint->GetComponent<engine::CapsuleCollider>();
     // Straight down: the right leg hangs below the hub, the left one points up; each is a
     // capsule shorter than its diameter, so a ball of half the leg's height.
-    EXPECT_LT(right->center.y, -0.5f);
-    EXPECT_GT(left->center.y, 0.5f);
-    EXPECT_NEAR(right->radius, 1.3f, 2e-3);
-    EXPECT_LT(right->height, 2 * right->radius);
+    EXPECT_LT(right->Center().y, -0.5f);
+    EXPECT_GT(left->Center().y, 0.5f);
+    EXPECT_NEAR(right->Radius(), 1.3f, 2e-3);
+    EXPECT_LT(right->Height(), 2 * right->Radius());
 }
 
 TEST_F(RunnerTest, AOnePointStrokeKeepsTheLegsAndReplaysTheGrow) {

@@ -21,7 +21,7 @@ class StrokeFeelTest : public RaceScreenTest {
         game->uiBoard->SetScale(1, 1);
         engine::SceneObject* ground = world_.CreateObject("Ground");
         ground->GetTransform().SetPosition({100, -1, 0});
-        ground->AddComponent<engine::BoxCollider>()->size = {400, 2, 6};
+        ground->AddComponent<engine::BoxCollider>()->SetSize({400, 2, 6});
     }
 
     struct Run {

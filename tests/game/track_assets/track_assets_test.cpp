@@ -120,7 +120,7 @@ TEST_F(TrackAssetsTest, GoldAndAcceleratorAreTriggersAssetGuard) {
         EXPECT_EQ(Trouble(), "");
         auto* collider = item->GetComponent<engine::Collider>();
         ASSERT_NE(collider, nullptr);
-        EXPECT_TRUE(collider->isTrigger);
+        EXPECT_TRUE(collider->IsTrigger());
     }
 }
 
