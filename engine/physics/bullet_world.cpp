@@ -649,7 +649,6 @@ void BulletWorld::SyncBody(BodyState& bs) {
 
 void BulletWorld::Remember(const ColliderState& cs) {
     Watch& w = watches_[cs.index];
-    w.params = cs.params;
     w.layer = cs.layer;
     w.trigger = cs.trigger;
     w.member = cs.body && !cs.trigger;
@@ -678,7 +677,7 @@ bool BulletWorld::Unchanged(const Watch& w) {
     // A track standing still costs a look at each collider's owner, not at the collider too.
     if (w.ownKind) return !w.changed;
     const Collider& c = *w.collider;
-    return !w.changed && c.IsTrigger() == w.trigger && c.Shape() == w.params;
+    return !w.changed && c.IsTrigger() == w.trigger && c.Shape() == w.cs->params;
 }
 
 bool BulletWorld::SameChain(Watch& w) const {

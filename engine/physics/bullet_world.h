@@ -213,32 +213,33 @@ class BulletWorld {
     // What the sync looks at for every collider every step, side by side and one pointer away
     // from what it reads, so that a track standing still costs one pass over this array.
     struct Watch {
-        ColliderState* cs = nullptr;  // null in a gap
-        const Collider* collider = nullptr;
+        // What the pass over a still collider reads, first.
         const SceneObject* owner = nullptr;
         // The owner's world version at the last sync: while it holds, the chain cannot have
         // changed.
         uint64_t seenVersion = ~0ull;
-        // Copies of the collider state's settings, kept by Remember.
-        ShapeParams params;
+        // Copies of the collider state's settings, kept by Remember; a kind of collider of one's
+        // own is compared with the state's shape.
         int layer = 0;
-        bool trigger = false;
         bool member = false;
         // A setter was called since Remember; only then are an engine kind's settings looked at.
         bool changed = false;
+        // An engine kind, whose setters say when a setting changed; any other kind is asked for
+        // its shape at every sync.
+        bool ownKind = false;
+        bool trigger = false;
         // Static or a trigger on its own: it can only meet bodies, so while far from all of
         // them a move may wait.
         bool deferrable = false;
+        // The farthest any of the shape reaches from the owner's origin, in its local units.
+        float extent = 0;
+        ColliderState* cs = nullptr;  // null in a gap
+        const Collider* collider = nullptr;
         // The owner's world version when a move of it was last left waiting.
         uint64_t deferredVersion = ~0ull;
         // World::ParentChanges when the chain was last found to be the one hashed; while it
         // holds, the chain need not be walked again.
         uint64_t linksCheckedAt = ~0ull;
-        // An engine kind, whose setters say when a setting changed; any other kind is asked for its
-        // shape at every sync.
-        bool ownKind = false;
-        // The farthest any of the shape reaches from the owner's origin, in its local units.
-        float extent = 0;
     };
     std::vector<Watch> watches_;
     void Remember(const ColliderState& cs);
