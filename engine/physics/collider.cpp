@@ -27,45 +27,31 @@ void Collider::SettingsChanged() {
 }
 
 void Collider::SetCenter(const Vec3& center) {
-    if (center == center_) return;
-    center_ = center;
-    SettingsChanged();
+    Change(center_, center);
 }
 
 void Collider::SetTrigger(bool trigger) {
-    if (trigger == isTrigger_) return;
-    isTrigger_ = trigger;
-    SettingsChanged();
+    Change(isTrigger_, trigger);
 }
 
 void BoxCollider::SetSize(const Vec3& size) {
-    if (size == size_) return;
-    size_ = size;
-    SettingsChanged();
+    Change(size_, size);
 }
 
 void SphereCollider::SetRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    SettingsChanged();
+    Change(radius_, radius);
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    SettingsChanged();
+    Change(radius_, radius);
 }
 
 void CapsuleCollider::SetHeight(float height) {
-    if (height == height_) return;
-    height_ = height;
-    SettingsChanged();
+    Change(height_, height);
 }
 
 void CapsuleCollider::SetDirection(int direction) {
-    if (direction == direction_) return;
-    direction_ = direction;
-    SettingsChanged();
+    Change(direction_, direction);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {

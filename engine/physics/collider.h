@@ -51,6 +51,13 @@ class Collider : public Component {
     // What every setter calls once its value changed. A kind of collider of one's own need not:
     // its Shape() is compared with what the world has at every step.
     void SettingsChanged();
+    // Sets one of the settings, telling the world only when it really changes.
+    template <class T>
+    void Change(T& setting, const T& value) {
+        if (setting == value) return;
+        setting = value;
+        SettingsChanged();
+    }
 
   private:
     friend class physics_internal::BulletWorld;
