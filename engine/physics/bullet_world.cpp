@@ -473,14 +473,11 @@ void BulletWorld::SyncCollider(ColliderState& cs) {
     SceneObject& owner = *c.Owner();
     const bool member = cs.body && !cs.trigger;
     ChainHash h;
-    Watch& w = watches_[cs.index];
-    if (!member && w.linksCheckedAt == world_.ParentChanges()) {
-        // No object got a new parent since the chain was last found the one hashed.
+    if (!member && SameChain(watches_[cs.index])) {
         h.links = cs.chain.links;
         h.pose = owner.GetTransform().WorldVersion();
     } else {
         h = HashChain(&owner, member ? cs.body->rb->Owner() : nullptr);
-        if (!member && h.links == cs.chain.links) w.linksCheckedAt = world_.ParentChanges();
     }
     if (c.IsTrigger() != cs.trigger || (h.links != cs.chain.links && ResolveOwner(c) != cs.body)) {
         Reattach(cs);
