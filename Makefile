@@ -17,7 +17,9 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+play: configure
+	@echo "make play: building the game alone (its log: $(BUILD_DIR)/play-build.log)"
+	@cmake --build $(BUILD_DIR) --target legrace -j $(JOBS) >$(BUILD_DIR)/play-build.log 2>&1 || { cat $(BUILD_DIR)/play-build.log; exit 1; }
 	$(BUILD_DIR)/apps/legrace/legrace $(ARGS)
 
 test: build
