@@ -44,6 +44,7 @@ const char* CommandLineHelp() {
            "  --window WxH            window size (default 540x960)\n"
            "  --screenshot FILE       write a frame as PNG (with --screenshot-at S)\n"
            "  --bot                   let the autoplay bot play\n"
+           "  --bot-plan WORD         let the bot play by a plan the game names\n"
            "  --scene NAME            start in this scene instead of the start-up scene\n";
 }
 
@@ -65,6 +66,9 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--bot-plan") {
+            if (!value(o.botPlan) || o.botPlan.empty()) return fail("--bot-plan needs a word");
             o.bot = true;
         } else if (a == "--help" || a == "-h") {
             o.showHelp = true;

@@ -32,6 +32,12 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o.screenshotAt, 2.5);
     EXPECT_TRUE(o.bot);
     EXPECT_EQ(o.scene, "Gallery");
+    EXPECT_EQ(o.botPlan, "");
+    // A plan lets the bot play as well.
+    const ParsedOptions planned = ParseCommandLine({"--bot-plan", "best"});
+    ASSERT_EQ(planned.error, "");
+    EXPECT_TRUE(planned.options.bot);
+    EXPECT_EQ(planned.options.botPlan, "best");
 }
 
 TEST(AppOptions, DefaultsWithoutOptions) {
@@ -80,6 +86,8 @@ TEST(AppOptions, ABadCommandLineNamesTheOptionAtFault) {
         {"--screenshot-at", "nan"},
         {"--scene"},
         {"--data-dir"},
+        {"--bot-plan"},
+        {"--bot-plan", ""},
     };
     for (const auto& args : bad) {
         const ParsedOptions p = ParseCommandLine(args);
