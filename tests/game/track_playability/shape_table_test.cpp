@@ -82,6 +82,7 @@ class ShapeRace : public testing::TrackRace {
         world_.Random().Seed(uint32_t(level));
         builder_->CreaLevelInfo(level);
         builder_->CreateLevel("Player1", 0.f);
+        if (PrintRows()) std::printf("[shape sequence] L%d: %s\n", level, builder_->SequenceText().c_str());
     }
     // From the start signal to the finish line.
     double Distance(double finishLine) const {
@@ -253,6 +254,11 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ShapeTablePieces, ::testing::ValuesIn(AllPieces
 
 class ShapeTableLevels : public ::testing::TestWithParam<int32_t> {};
 
+// Sample levels on which some shape finishes at least 10 % sooner than the long flat bar: on
+// these, drawing the right legs matters more than drawing long ones. At least four of the ten.
+constexpr int32_t kLevelsWhereTheBarLoses[] = {6, 16, 19, 23, 27, 33, 38};
+static_assert(std::size(kLevelsWhereTheBarLoses) >= 4);
+
 TEST_P(ShapeTableLevels, TheLevelIsRaced) {
     const int32_t level = GetParam();
     const ShapeRow row = RaceEveryShape([&](ShapeRace& race) { race.BuildLevel(level); });
@@ -264,6 +270,12 @@ TEST_P(ShapeTableLevels, TheLevelIsRaced) {
     ASSERT_TRUE(best) << row.Text(label);
     EXPECT_GE(*row.runs[*best].time, 15.0) << row.Text(label);
     EXPECT_LE(*row.runs[*best].time, 40.0) << row.Text(label);
+    if (std::find(std::begin(kLevelsWhereTheBarLoses), std::end(kLevelsWhereTheBarLoses), level) !=
+        std::end(kLevelsWhereTheBarLoses)) {
+        const ShapeRun& bar = row.runs[size_t(StrokeShape::FlatBar)];
+        EXPECT_NE(*best, size_t(StrokeShape::FlatBar)) << row.Text(label);
+        EXPECT_TRUE(!bar.time || *row.runs[*best].time <= 0.9 * *bar.time) << row.Text(label);
+    }
     // No lazy stroke wins a level: the short bar is far behind the best.
     const ShapeRun& lazy = row.runs[size_t(StrokeShape::ShortBar)];
     EXPECT_TRUE(!lazy.time || *lazy.time > 1.2 * *row.runs[*best].time) << row.Text(label);

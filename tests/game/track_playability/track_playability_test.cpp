@@ -32,7 +32,7 @@ constexpr double kFinishLine = 30.0;
 constexpr double kShortestRace = 15.0;
 constexpr double kLongestRace = 40.0;
 constexpr double kFirstLevelRace = 25.0;
-constexpr double kLongBarOverrun = 1.15;
+constexpr double kLongBarOverrun = 1.2;
 // A lane runs from the start position to GetEndPos, which lies 6 units past the finish line
 // (the rush boards' run-out less the finish piece's), so the race is that much shorter. The good
 // leg's pace over whole levels, measured: up to 13.5 units/s on the boosted easy levels, down to
