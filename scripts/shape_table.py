@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Races the seven pad-drawn shapes over every track piece and the sample levels (the
-ShapeTable tests), prints the table, and with --write brings the crossing times in
+ShapeTable tests), prints the table, and with --write brings the crossing times (and whether
+a hazard sent the shape back on the way) in
 assets/config/PieceLegs.json up to date (what each piece asks and why are the designer's, kept
 as written; a piece without them asks for its fastest shape)."""
 import json
@@ -51,6 +52,7 @@ def main():
         cells = [c.strip() for c in r.split("|")]
         label, times = cells[0], cells[1:1 + len(SHAPES)]
         values = [None if t.rstrip("*") == "DNF" else float(t.rstrip("*")) for t in times]
+        sent_back = [t.endswith("*") for t in times]
         name = template(label)
         if name is None:
             table["open"] = values
@@ -60,6 +62,7 @@ def main():
         entry.setdefault("asks", SHAPES[fastest])
         entry.setdefault("why", "")
         entry["times"] = values
+        entry["sentBack"] = sent_back
     table["shapes"] = SHAPES
     ordered = {"shapes": table["shapes"], "open": table.get("open"), "pieces": dict(sorted(pieces.items()))}
     text = json.dumps(ordered, ensure_ascii=False, indent=1)

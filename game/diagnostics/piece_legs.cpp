@@ -34,6 +34,9 @@ bool PieceLegs::Read(const std::string& text) {
         piece.asks = entry.value("asks", "");
         piece.why = entry.value("why", "");
         if (entry.contains("times")) piece.times = times(entry["times"]);
+        if (const auto back = entry.find("sentBack"); back != entry.end() && back->is_array())
+            for (size_t i = 0; i < kStrokeShapeCount && i < back->size(); ++i)
+                piece.sentBack[i] = (*back)[i].is_boolean() && (*back)[i].get<bool>();
         pieces_[name] = std::move(piece);
     }
     return true;
@@ -48,7 +51,8 @@ void PieceLegs::AddCrossing(const std::string& name, std::array<double, kStrokeS
     const Piece* piece = Find(name);
     if (!piece) return;
     for (size_t i = 0; i < kStrokeShapeCount; ++i)
-        cost[i] += piece->times[i] ? *piece->times[i] - open_[i] : kNotCrossed;
+        cost[i] += piece->times[i] ? *piece->times[i] - open_[i] + (piece->sentBack[i] ? kSentBackCost : 0)
+                                   : kNotCrossed;
 }
 
 }  // namespace game

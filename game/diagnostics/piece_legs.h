@@ -20,9 +20,13 @@ class PieceLegs final : public engine::WorldService {
         std::string asks;  // a shape's key
         std::string why;
         std::array<std::optional<double>, kStrokeShapeCount> times;  // none: did not finish
+        std::array<bool, kStrokeShapeCount> sentBack{};              // a hazard took it back on the way
     };
 
     static constexpr double kNotCrossed = 1000;  // seconds: worse than any crossing
+    // A shape that a hazard sent back in the table's race may meet it again, at a worse place
+    // in its stride: what a return to a check point costs a race, about.
+    static constexpr double kSentBackCost = 6;
 
     explicit PieceLegs(engine::World& world);
     // Read once a world, on first use.
@@ -30,8 +34,9 @@ class PieceLegs final : public engine::WorldService {
 
     bool Read(const std::string& text);
     const Piece* Find(const std::string& piece) const;
-    // Adds to each shape's cost the time the piece takes beyond the open ground of its row; a
-    // shape that does not cross it costs a great deal. Pieces not in the table add nothing.
+    // Adds to each shape's cost the time the piece takes beyond the open ground of its row, and
+    // the risk of a hazard that sent it back; a shape that does not cross it costs a great deal.
+    // Pieces not in the table add nothing.
     void AddCrossing(const std::string& piece, std::array<double, kStrokeShapeCount>& cost) const;
 
   private:

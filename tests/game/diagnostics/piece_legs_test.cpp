@@ -17,7 +17,8 @@ TEST_F(PieceLegsTest, AStretchCostsEachShapeItsPiecesBeyondTheOpenGround) {
         "open": [5, 15, null, 5, 6, 6, 6],
         "pieces": {
             "Tunnel": {"asks": "zigzag", "why": "low roof", "times": [9, 20, null, 9.5, 8.5, 8, 8.2]},
-            "Bridge": {"asks": "short", "times": [14, 12, null, 14, 18, 14.5, 17]}
+            "Bridge": {"asks": "short", "times": [14, 12, null, 14, 18, 14.5, 17],
+                       "sentBack": [false, false, false, false, false, true, false]}
         }})"));
     ASSERT_NE(table.Find("Tunnel"), nullptr);
     EXPECT_EQ(table.Find("Tunnel")->asks, "zigzag");
@@ -31,7 +32,9 @@ TEST_F(PieceLegsTest, AStretchCostsEachShapeItsPiecesBeyondTheOpenGround) {
     EXPECT_DOUBLE_EQ(cost[0], 4 + 9);                // flat bar
     EXPECT_DOUBLE_EQ(cost[1], 5 + -3);               // the short bar gains on the bridge
     EXPECT_GE(cost[2], 2 * PieceLegs::kNotCrossed);  // never crosses: out of the running
-    EXPECT_DOUBLE_EQ(cost[5], 2 + 8.5);              // zigzag
+    EXPECT_DOUBLE_EQ(cost[5], 2 + 8.5 + PieceLegs::kSentBackCost);  // zigzag, burned on the bridge
+    EXPECT_TRUE(table.Find("Bridge")->sentBack[5]);
+    EXPECT_FALSE(table.Find("Tunnel")->sentBack[5]);
 }
 
 TEST_F(PieceLegsTest, TheGamesTableNamesEveryModuleAndCheckPoint) {
