@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps configure build bench clean format
+.PHONY: play test deps configure build bench clean format shape-table
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +24,10 @@ play: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The seven drawn shapes over every piece and the sample levels; WRITE=1 updates the piece table.
+shape-table: build
+	BUILD_DIR=$(BUILD_DIR) python3 scripts/shape_table.py $(if $(WRITE),--write)
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benches -j $(JOBS)

@@ -46,6 +46,8 @@ const char* CommandLineHelp() {
            "  --screenshot-at S       when to take the screenshot, in real seconds (default 0: the first "
            "frame)\n"
            "  --bot                   let the autoplay bot play\n"
+           "  --bot-plan WORD         the bot's strokes: best (the fastest shape per stretch) or one shape\n"
+           "                          (flat, short, vertical, diagonal, v, zigzag, ring)\n"
            "  --scene NAME            start in this scene instead of the start-up scene\n"
            "  --verbose               show diagnostic messages on the console too (the trace always has "
            "them)\n"
@@ -70,6 +72,9 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--bot-plan") {
+            if (!value(o.botPlan) || o.botPlan.empty()) return fail("--bot-plan needs a word");
             o.bot = true;
         } else if (a == "--help" || a == "-h") {
             o.showHelp = true;

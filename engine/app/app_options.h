@@ -25,6 +25,7 @@ struct AppOptions {
     std::string screenshotFile;
     double screenshotAt = 0;
     bool bot = false;
+    std::string botPlan;  // a word for the game's bot (how it plays); implies bot
     std::string scene;
     bool showHelp = false;
     bool verbose = false;  // the console shows diagnostics too, not only what a player needs

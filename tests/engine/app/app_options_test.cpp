@@ -34,6 +34,12 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.bot);
     EXPECT_EQ(o.scene, "Gallery");
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.botPlan, "");
+    // A plan lets the bot play as well.
+    const ParsedOptions planned = ParseCommandLine({"--bot-plan", "best"});
+    ASSERT_EQ(planned.error, "");
+    EXPECT_TRUE(planned.options.bot);
+    EXPECT_EQ(planned.options.botPlan, "best");
 }
 
 TEST(AppOptions, TheHelpHasALineForEveryOption) {
@@ -41,7 +47,8 @@ TEST(AppOptions, TheHelpHasALineForEveryOption) {
     for (const char* option :
          {"--headless", "--frame-dt S", "--seconds S", "--frames N", "--input FILE", "--trace FILE",
           "--dump-state FILE", "--data-dir DIR", "--assets DIR", "--seed N", "--level N", "--window WxH",
-          "--screenshot FILE", "--screenshot-at S", "--bot", "--scene NAME", "--verbose", "-h, --help"}) {
+          "--screenshot FILE", "--screenshot-at S", "--bot", "--bot-plan WORD", "--scene NAME", "--verbose",
+          "-h, --help"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
 }
@@ -93,6 +100,8 @@ TEST(AppOptions, ABadCommandLineNamesTheOptionAtFault) {
         {"--screenshot-at", "nan"},
         {"--scene"},
         {"--data-dir"},
+        {"--bot-plan"},
+        {"--bot-plan", ""},
     };
     for (const auto& args : bad) {
         const ParsedOptions p = ParseCommandLine(args);
