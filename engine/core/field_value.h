@@ -1,6 +1,7 @@
 #pragma once
 // Conversions from template JSON to tunable fields. Each returns false, leaving the field as
 // it was, when the JSON does not hold a value of the field's type.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -32,6 +33,9 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) bool ReadField(con
             const int64_t v = j.get<int64_t>();
             if (v < int64_t(Limits::min()) || (v > 0 && uint64_t(v) > uint64_t(Limits::max()))) return false;
         }
+    } else {
+        // 1e308 in a float field would be infinity: a position or a speed nothing can use.
+        if (!std::isfinite(static_cast<T>(j.get<double>()))) return false;
     }
     out = j.get<T>();
     return true;
@@ -53,7 +57,7 @@ bool ReadField(const nlohmann::json& j, glm::vec<N, float, glm::defaultp>& out) 
     if (!j.is_array() || j.size() != size_t(N)) return false;
     glm::vec<N, float, glm::defaultp> v;
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number() || !std::isfinite(j[i].get<float>())) return false;
         v[i] = j[i].get<float>();
     }
     out = v;

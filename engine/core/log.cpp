@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,13 @@ std::string CaptureStack() {
     // Skip the frames of the log itself.
     out << boost::stacktrace::stacktrace(3, 32);
     return out.str();
+}
+
+std::string Bounded(std::string_view text) {
+    size_t cut = Log::kMaxLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes in all)";
 }
 
 }  // namespace
@@ -69,6 +77,11 @@ void Log::Assert(bool condition, std::string_view text) {
 }
 
 void Log::Write(LogKind kind, std::string_view text) {
+    std::string cut;
+    if (text.size() > kMaxLineBytes) {
+        cut = Bounded(text);
+        text = cut;
+    }
     auto& state = State();
     std::vector<Subscriber> subscribers;
     bool echo;

@@ -1,6 +1,7 @@
 #pragma once
 // The engine log: every message goes to stderr and to each subscribed listener.
 // Thread-safe, so crash capture and worker threads may log too.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ using LogListener = std::function<void(const LogMessage&)>;
 
 class Log {
   public:
+    // A message longer than this is cut (on a character boundary) and says how long it was:
+    // a megabyte of text from a file or a host must not become a megabyte in every listener.
+    static constexpr size_t kMaxLineBytes = 256u << 10;
+
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);

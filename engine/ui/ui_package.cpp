@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
@@ -89,8 +90,12 @@ std::optional<nlohmann::json> ReadJsonFile(const fs::path& file) {
     if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
-    nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
-    if (data.is_discarded()) return std::nullopt;
+    std::string error;
+    nlohmann::json data = ParseJsonText(text.str(), file.string(), &error);
+    if (data.is_discarded()) {
+        Log::Error("UI package file " + error);
+        return std::nullopt;
+    }
     return data;
 }
 

@@ -76,8 +76,7 @@ TEST_F(BrokenContentTest, ATemplateThatEmbedsItselfTwiceIsRefusedAndTheSceneStar
     Write("scenes/Arena.json", R"([{"name": "Floor"}, {"template": "Bomb"}])");
     const RunResult run = Legrace("--scene Arena --frames 3");
     EXPECT_EQ(run.exitCode, 0) << Dump(run);
-    EXPECT_EQ(Logged(run, "error", "template Bomb (in Arena) builds more than 20000 objects"), 1)
-        << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "templates nest too deeply in Bomb (in Arena)"), 1) << Dump(run);
 }
 
 TEST_F(BrokenContentTest, ARunnerPreviewWithoutItsRunnerComponentSaysSoAndRuns) {
