@@ -439,6 +439,11 @@ void World::BroadcastFocus(bool focused) {
     }
 }
 
+void World::Fail(std::string_view reason) {
+    Log::Error(reason);
+    failed_ = true;
+}
+
 void World::BroadcastQuit() {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
