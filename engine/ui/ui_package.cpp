@@ -253,6 +253,7 @@ GObjectPtr UIPackage::BuildComponent(std::string_view component) {
     object->name_ = std::string(component);
     object->resourceName_ = std::string(component);
     object->packageName_ = name_;
+    json::SourceScope source(name_ + "/" + std::string(component));
     BuildScope scope(depth, budget);
     BuildContext context{this, nullptr, depth, budget};
     if (auto* com = object->As<GComponent>()) {
@@ -292,6 +293,7 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
     UIPackage* source = this;
     std::string resource;
     const nlohmann::json* def = &node;
+    std::optional<json::SourceScope> sourceScope;  // a child made from another layout reads that one
     if (!src.empty()) {
         auto [packageName, componentName] = SplitName(src, name_);
         source = packageName == name_ ? this : GetByName(packageName);
@@ -305,6 +307,7 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
         resource = componentName;
         kind = "component";
         json::ReadString(*def, "kind", kind);
+        sourceScope.emplace(packageName + "/" + componentName);
     } else if (kind.empty()) {
         kind = "component";
     }

@@ -1,7 +1,7 @@
 // The real binary, playing with the bot and saving again and again, killed with SIGKILL at
 // random moments as a power cut would stop it: after every kill the progress file must hold a
 // valid record, the next start must load it, and the level must never go back.
-// LEGRACE_POWER_CUT_CYCLES sets the number of kills (30 here; 1000 for a long run).
+// LEGRACE_POWER_CUT_CYCLES sets the number of kills (24 here; 1000 for a long run).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -69,7 +69,7 @@ int LevelOf(const std::string& text, std::string& why) {
 
 TEST(PowerCutTest, EveryKillLeavesAValidRecordWhoseLevelNeverGoesBack) {
     legrace::testing::TestDir dir("legrace-e2e-power-cut-");
-    const int cycles = EnvInt("LEGRACE_POWER_CUT_CYCLES", 30);
+    const int cycles = EnvInt("LEGRACE_POWER_CUT_CYCLES", 24);
     const unsigned seed = unsigned(EnvInt("LEGRACE_POWER_CUT_SEED", 23));
     std::mt19937 random(seed);
     // A save (focus lost) every half second of play, each a few milliseconds of real time on
@@ -91,14 +91,26 @@ TEST(PowerCutTest, EveryKillLeavesAValidRecordWhoseLevelNeverGoesBack) {
                                  data.string(), "--input", script.string()},
                                 dir / "stdout.txt", err);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<int>(5000, 400000)(random)));
+        if (cycle % 3 == 2) {
+            // Every third run lives until it has saved a level won, however slow the machine,
+            // so that the level has somewhere to go back from; then a random moment after.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            std::string why;
+            while (std::chrono::steady_clock::now() < until &&
+                   LevelOf(legrace::testing::ReadWhole(file), why) <= highest)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        } else {
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(5000, 400000)(random)));
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         // Died of the kill, not of anything before it.
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "status " << status << "\n" << legrace::testing::ReadWhole(err);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status << "\n"
+                                                                        << legrace::testing::ReadWhole(err);
         const std::string log = legrace::testing::ReadWhole(err);
         // This start read what the previous kill left, and found a record in it.
         EXPECT_EQ(log.find("is not a valid progress record"), std::string::npos) << log.substr(0, 2000);

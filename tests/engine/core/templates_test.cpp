@@ -184,6 +184,7 @@ TEST_F(TemplatesTest, EveryMistypedFieldIsAWarningNamingTheFileAndTheField) {
         {R"({"name": "N", "transform": {"scale": ""}})", "N.transform.scale"},
         {R"({"name": "N", "transform": {"position": [1e308, 0, 0]}})", "N.transform.position"},
         {R"({"name": "N", "transform": {"rotation": [0, 1e39, 0]}})", "N.transform.rotation"},
+        {R"({"name": "N", "transform": {"position": [0, 9223372036854775807, 0]}})", "N.transform.position"},
         {R"({"name": "N", "transform": 3})", "N.transform"},
         {R"({"name": "N", "layer": -1})", "N.layer"},
         {R"({"name": "N", "layer": 32})", "N.layer"},
