@@ -23,7 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string trace = nul == std::string::npos ? std::string() : input.substr(nul + 1);
     game::PavoCrash::CleanStackTrace(trace);
     game::PavoCrash::Format(message, {"a", trace.substr(0, 16)});
+    // Started afresh for each input: a report of an uncaught error stops every later one.
+    game::PavoCrash::Reset();
+    game::PavoCrash::init();
     game::PavoCrash::reportLog(game::LogPriority::Error, "", message, trace, false);
-    game::PavoCrash::reportLog(game::LogPriority::Exception, "Fuzz", message, trace, true);
+    game::PavoCrash::reportLog(game::LogPriority::Exception, "Fuzz", message, trace, false);
+    game::PavoCrash::onLogCallbackHandler(message, trace, engine::LogKind::Exception);
+    game::PavoCrash::Reset();
     return 0;
 }
