@@ -1,0 +1,71 @@
+// Whole races of the real game, headless, as the bot plays them: every frame from the first of
+// the race to its last is timed, and every allocation of the process in them counted (Bullet's,
+// the driver's and the C library's included). A window of steady frames hides the frames a
+// player notices: the first contacts, a coin's collider leaving, the finish.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "bench/support/counting_allocator.h"
+#include "bench/support/race_app.h"
+
+namespace {
+
+// Argument: the level raced. Levels 1, 11, 21 and 31 start the game's tiers of track length.
+void BM_WholeRace(benchmark::State& state) {
+    std::vector<double> frameUs;
+    long allocations = 0, frees = 0, steadyAllocations = 0, steadyFrames = 0, races = 0;
+    double total = 0;
+    for (auto _ : state) {
+        bench::RaceApp race("whole-race-bench", 3, int(state.range(0)));
+        if (!race.ReachRaceStart()) {
+            state.SkipWithError("no race started");
+            return;
+        }
+        double seconds = 0;
+        long frame = 0;
+        for (; bench::RaceApp::Racing() && frame < bench::RaceApp::kMaxFramesToRace; ++frame) {
+            const long a0 = bench::gAllocations.load(std::memory_order_relaxed);
+            const long f0 = bench::gFrees.load(std::memory_order_relaxed);
+            const auto start = std::chrono::steady_clock::now();
+            race.App().RunFrame();
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const long made = bench::gAllocations.load(std::memory_order_relaxed) - a0;
+            allocations += made;
+            frees += bench::gFrees.load(std::memory_order_relaxed) - f0;
+            // Steady: past the countdown and the first contacts, as the frame benches count.
+            if (frame >= bench::RaceApp::kSettleFrames) {
+                steadyAllocations += made;
+                ++steadyFrames;
+            }
+            frameUs.push_back(s * 1e6);
+            seconds += s;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++races;
+    }
+    if (frameUs.empty()) return;
+    const double n = double(frameUs.size());
+    std::sort(frameUs.begin(), frameUs.end());
+    state.counters["frames"] = n / double(races);
+    state.counters["mean_us"] = total * 1e6 / n;
+    state.counters["p99_us"] = frameUs[std::min(frameUs.size() - 1, size_t(n * 0.99))];
+    state.counters["max_us"] = frameUs.back();
+    state.counters["allocs_per_frame"] = double(allocations) / n;
+    state.counters["frees_per_frame"] = double(frees) / n;
+    state.counters["allocs_per_steady_frame"] =
+        steadyFrames ? double(steadyAllocations) / double(steadyFrames) : 0.0;
+}
+BENCHMARK(BM_WholeRace)
+    ->Arg(1)
+    ->Arg(11)
+    ->Arg(21)
+    ->Arg(31)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
