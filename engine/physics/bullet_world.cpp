@@ -273,6 +273,9 @@ void BulletWorld::Register(Rigidbody& rb) {
     bs.layer = rb.Owner()->Layer();
     bs.seenVersion = rb.Owner()->GetTransform().WorldVersion();
     rb.state_ = &bs;
+    auto& owner = bodyOwners_[rb.Owner()];
+    owner.first = &bs;
+    ++owner.second;
     bodies_.push_back(std::move(owned));
     ConfigureBody(bs);
     AddBody(bs);
@@ -299,6 +302,14 @@ void BulletWorld::Unregister(Rigidbody& rb) {
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [bs](const auto& p) { return p.get() == bs; });
     std::unique_ptr<BodyState> own = std::move(*it);
     bodies_.erase(it);
+    if (auto owner = bodyOwners_.find(rb.Owner()); owner != bodyOwners_.end()) {
+        if (--owner->second.second == 0) {
+            bodyOwners_.erase(owner);
+        } else if (owner->second.first == bs) {
+            for (const auto& other : bodies_)
+                if (other->rb->Owner() == rb.Owner()) owner->second.first = other.get();
+        }
+    }
     // They go to the next body above, or become static where they stand.
     for (ColliderState* cs : orphans)
         Attach(*cs);
@@ -314,9 +325,14 @@ void BulletWorld::RegisterExisting() {
 }
 
 BodyState* BulletWorld::ResolveOwner(const Collider& collider) const {
-    for (const SceneObject* o = collider.Owner(); o; o = o->Parent())
+    for (const SceneObject* o = collider.Owner(); o; o = o->Parent()) {
+        auto it = bodyOwners_.find(o);
+        if (it == bodyOwners_.end()) continue;
+        if (it->second.second == 1) return it->second.first;
+        // More than one body on the object: the first of its components.
         for (const auto& c : o->Components())
             if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state_) return rb->state_;
+    }
     return nullptr;
 }
 
