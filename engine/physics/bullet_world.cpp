@@ -338,21 +338,39 @@ BodyState* BulletWorld::ResolveOwner(const Collider& collider) const {
 
 // ---- colliders -----------------------------------------------------------------------------
 
-void BulletWorld::BuildShape(ColliderState& cs, const ShapeParams& p, const Vec3& scale) {
+namespace {
+
+// A new shape in `slot`, or, when `inPlace` and the slot holds one of the same class, the same
+// one made again where it stands: a collider whose owner's scale changes keeps its shape, so
+// that neither the heap nor Bullet's pairs and contacts see a new one.
+template <class T, class... Args>
+bool MakeShape(std::unique_ptr<btCollisionShape>& slot, bool inPlace, Args... args) {
+    if (inPlace && slot && typeid(*slot) == typeid(T)) {
+        T* shape = static_cast<T*>(slot.get());
+        shape->~T();
+        ::new (static_cast<void*>(shape)) T(args...);
+        return true;
+    }
+    slot = std::make_unique<T>(args...);
+    return false;
+}
+
+}  // namespace
+
+bool BulletWorld::BuildShape(ColliderState& cs, const ShapeParams& p, const Vec3& scale, bool inPlace) {
     const Vec3 s = glm::abs(scale);
-    std::unique_ptr<btCollisionShape> shape;
+    bool kept = false;
     switch (p.kind) {
         case ShapeKind::Box: {
             const Vec3 half = glm::max(glm::abs(p.size) * s * 0.5f, Vec3(kMinExtent));
-            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            kept = MakeShape<btBoxShape>(cs.shape, inPlace, ToBt(half));
             const float thinnest = std::min({half.x, half.y, half.z});
-            box->setMargin(std::min(box->getMargin(), thinnest * 0.5f));
-            shape = std::move(box);
+            cs.shape->setMargin(std::min(cs.shape->getMargin(), thinnest * 0.5f));
             break;
         }
         case ShapeKind::Sphere:
-            shape = std::make_unique<btSphereShape>(
-                std::max(std::abs(p.radius) * std::max({s.x, s.y, s.z}), kMinExtent));
+            kept = MakeShape<btSphereShape>(
+                cs.shape, inPlace, std::max(std::abs(p.radius) * std::max({s.x, s.y, s.z}), kMinExtent));
             break;
         case ShapeKind::Capsule: {
             const int axis = std::clamp(p.direction, 0, 2);
@@ -362,21 +380,21 @@ void BulletWorld::BuildShape(ColliderState& cs, const ShapeParams& p, const Vec3
             const float height = std::abs(p.height) * along;
             const float shaft = height - 2 * radius;
             if (shaft <= 0) {
-                shape = std::make_unique<btSphereShape>(radius);
+                kept = MakeShape<btSphereShape>(cs.shape, inPlace, radius);
             } else if (axis == 0) {
-                shape = std::make_unique<btCapsuleShapeX>(radius, shaft);
+                kept = MakeShape<btCapsuleShapeX>(cs.shape, inPlace, radius, shaft);
             } else if (axis == 1) {
-                shape = std::make_unique<btCapsuleShape>(radius, shaft);
+                kept = MakeShape<btCapsuleShape>(cs.shape, inPlace, radius, shaft);
             } else {
-                shape = std::make_unique<btCapsuleShapeZ>(radius, shaft);
+                kept = MakeShape<btCapsuleShapeZ>(cs.shape, inPlace, radius, shaft);
             }
             break;
         }
     }
-    cs.shape = std::move(shape);
     cs.offset = btTransform(btQuaternion::getIdentity(), ToBt(p.center * scale));
     cs.params = p;
     cs.scale = scale;
+    return kept;
 }
 
 btTransform BulletWorld::WorldPose(const ColliderState& cs) const {
@@ -506,9 +524,17 @@ void BulletWorld::SyncCollider(ColliderState& cs) {
     if (h == cs.chain && params == cs.params && !follows && !relayer) return;
     cs.chain = h;
     const Vec3 scale = owner.GetTransform().LossyScale();
+    // Only its scale changed: the shape is made again where it stands when its class holds.
+    const bool rescale = params == cs.params && scale != cs.scale;
     const bool reshape = params != cs.params || scale != cs.scale;
     if (member) {
-        if (reshape) {
+        if (rescale && BuildShape(cs, params, scale, true)) {
+            // Its place and bounds in the compound, and the body's mass, follow the new size.
+            if (!cs.body->compoundDirty && cs.memberIndex >= 0) {
+                cs.body->compound->updateChildTransform(cs.memberIndex, MemberPose(cs), true);
+                cs.body->massDirty = true;
+            }
+        } else if (reshape) {
             // The compound still points at the old shape until it is rebuilt.
             cs.body->retiredShapes.push_back(std::move(cs.shape));
             BuildShape(cs, params, scale);
@@ -517,6 +543,11 @@ void BulletWorld::SyncCollider(ColliderState& cs) {
             cs.body->compound->updateChildTransform(cs.memberIndex, MemberPose(cs), true);
         }
         cs.movedInStep = step_;
+        return;
+    }
+    if (rescale && !relayer && BuildShape(cs, params, scale, true)) {
+        cs.object->setWorldTransform(WorldPose(cs));
+        if (cs.object->getBroadphaseHandle()) dynamics_->updateSingleAabb(cs.object.get());
         return;
     }
     if (reshape || relayer) {
@@ -733,8 +764,16 @@ void BulletWorld::Sync(bool deferFar, float dt) {
         w.seenVersion = version;
         Remember(*w.cs);
     }
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyState& bs = *bodies_[i];
+        if (bs.compoundDirty) {
+            RebuildCompound(bs);
+        } else if (bs.massDirty) {
+            UpdateMassProps(bs);
+            dynamics_->updateSingleAabb(bs.body.get());
+        }
+        bs.massDirty = false;
+    }
     if (!moved_.empty()) {
         // Now that every body and what it carries is where this step starts from.
         FindReach(dt);

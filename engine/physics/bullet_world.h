@@ -79,6 +79,8 @@ struct BodyState : Record {
     std::vector<ColliderState*> members;
     std::vector<ColliderState*> triggers;
     bool compoundDirty = true;
+    // A member's shape changed size in place: its mass and bounds are worked out again.
+    bool massDirty = false;
     bool kinematic = false;
     float mass = 1;
     int constraints = 0;
@@ -170,7 +172,8 @@ class BulletWorld {
     void Detach(ColliderState& cs);
     void Reattach(ColliderState& cs);
     BodyState* ResolveOwner(const Collider& collider) const;
-    void BuildShape(ColliderState& cs, const ShapeParams& params, const Vec3& scale);
+    // True when `inPlace` let it make the shape again where the old one stood.
+    bool BuildShape(ColliderState& cs, const ShapeParams& params, const Vec3& scale, bool inPlace = false);
     void AddOwnObject(ColliderState& cs);
     void InsertOwnObject(ColliderState& cs);
     void InsertPendingStatics();
