@@ -8,6 +8,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/bullet_allocator.h"
 #include "engine/physics/bullet_support.h"
 
 namespace engine::physics_internal {
@@ -130,7 +131,8 @@ void EraseValue(std::vector<T*>& v, T* value) {
 
 BulletWorld::BulletWorld(World& world)
     : world_(world),
-      config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      // Before Bullet's first allocation of this world, so that its blocks are reused.
+      config_((InstallBulletAllocator(), std::make_unique<btDefaultCollisionConfiguration>())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<SweptLegSolver>(*this)),
@@ -345,8 +347,9 @@ namespace {
 // that neither the heap nor Bullet's pairs and contacts see a new one.
 template <class T, class... Args>
 bool MakeShape(std::unique_ptr<btCollisionShape>& slot, bool inPlace, Args... args) {
-    if (inPlace && slot && typeid(*slot) == typeid(T)) {
-        T* shape = static_cast<T*>(slot.get());
+    btCollisionShape* old = slot.get();
+    if (inPlace && old && typeid(*old) == typeid(T)) {
+        T* shape = static_cast<T*>(old);
         shape->~T();
         ::new (static_cast<void*>(shape)) T(args...);
         return true;
