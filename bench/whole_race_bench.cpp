@@ -27,6 +27,9 @@ void BM_WholeRace(benchmark::State& state) {
     // an effect), and the allocations in them.
     long quietFrames = 0, quietAllocations = 0, allocatingQuietFrames = 0;
     double total = 0;
+    // Where in its race the slowest frame came, to look at it again.
+    long slowestFrame = 0;
+    double slowestUs = 0;
     for (auto _ : state) {
         bench::RaceApp race("whole-race-bench", 3, int(state.range(0)));
         if (!race.ReachRaceStart()) {
@@ -63,6 +66,10 @@ void BM_WholeRace(benchmark::State& state) {
                 quietAllocations += made;
                 if (made) ++allocatingQuietFrames;
             }
+            if (s * 1e6 > slowestUs) {
+                slowestUs = s * 1e6;
+                slowestFrame = frame;
+            }
             frameUs.push_back(s * 1e6);
             seconds += s;
         }
@@ -77,6 +84,7 @@ void BM_WholeRace(benchmark::State& state) {
     state.counters["mean_us"] = total * 1e6 / n;
     state.counters["p99_us"] = frameUs[std::min(frameUs.size() - 1, size_t(n * 0.99))];
     state.counters["max_us"] = frameUs.back();
+    state.counters["max_at_frame"] = double(slowestFrame);
     state.counters["allocs_per_frame"] = double(allocations) / n;
     state.counters["frees_per_frame"] = double(frees) / n;
     state.counters["allocs_per_steady_frame"] =
