@@ -844,19 +844,20 @@ bool BulletWorld::Reaches(const Watch& w) const {
     const float r = w.extent * std::max({s.x, s.y, s.z});
     const btBroadphaseProxy* proxy = w.cs->object->getBroadphaseHandle();
     if (!proxy) return true;
+    const float r2 = r * r;
+    const btVector3& bLo = proxy->m_aabbMin;
+    const btVector3& bHi = proxy->m_aabbMax;
+    // Plain arithmetic on the three axes: it runs for every moved collider far from the bodies,
+    // every step.
     const auto meets = [&](const Reach& z) {
         // Where it is now...
-        float d2 = 0;
-        for (int a = 0; a < 3; ++a) {
-            const float out = std::max({z.lo[a] - p[a], p[a] - z.hi[a], 0.f});
-            d2 += out * out;
-        }
-        if (d2 <= r * r) return true;
+        const float ox = std::max(std::max(z.lo.x() - p.x, p.x - z.hi.x()), 0.f);
+        const float oy = std::max(std::max(z.lo.y() - p.y, p.y - z.hi.y()), 0.f);
+        const float oz = std::max(std::max(z.lo.z() - p.z, p.z - z.hi.z()), 0.f);
+        if (ox * ox + oy * oy + oz * oz <= r2) return true;
         // ...or where Bullet still has it.
-        bool overlap = true;
-        for (int a = 0; a < 3; ++a)
-            overlap = overlap && proxy->m_aabbMin[a] <= z.hi[a] && z.lo[a] <= proxy->m_aabbMax[a];
-        return overlap;
+        return bLo.x() <= z.hi.x() && z.lo.x() <= bHi.x() && bLo.y() <= z.hi.y() && z.lo.y() <= bHi.y() &&
+               bLo.z() <= z.hi.z() && z.lo.z() <= bHi.z();
     };
     // The runners keep close together, so most of the track is out of all their reach at once.
     if (reach_.empty() || !meets(reachAll_)) return false;
