@@ -293,6 +293,7 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void World::OnComponentAdded(Component* component) {
+    ++componentChanges_;
     component->worldIndex_ = components_.size();
     components_.push_back(component);
     if (lifecycleSuspended_ > 0) return;
@@ -476,6 +477,7 @@ void World::NotifyDestroyTree(SceneObject* object) {
 }
 
 void World::UnregisterTree(SceneObject* object) {
+    ++componentChanges_;
     for (auto& c : object->components_) {
         components_[c->worldIndex_] = nullptr;
         componentsDirty_ = true;
@@ -503,6 +505,7 @@ void World::DestroyNow(Component* c) {
     DropHandlers(c);
     components_[c->worldIndex_] = nullptr;
     componentsDirty_ = true;
+    ++componentChanges_;
     Unlist(c);
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });

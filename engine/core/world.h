@@ -132,6 +132,9 @@ class World {
     // Grows whenever a live object is given a new parent: while it holds, every chain of
     // ancestors is as it was.
     uint64_t ParentChanges() const { return parentChanges_; }
+    // Grows whenever a component joins an object or leaves it: while it holds, every object
+    // has the components it had.
+    uint64_t ComponentChanges() const { return componentChanges_; }
 
     // Lifecycle plumbing used by SceneObject.
     void OnParentChanged() { ++parentChanges_; }
@@ -228,6 +231,7 @@ class World {
     bool failed_ = false;
     bool tearingDown_ = false;
     uint64_t parentChanges_ = 0;
+    uint64_t componentChanges_ = 0;
 };
 
 // A frame hook that goes when its holder does.
