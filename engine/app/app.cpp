@@ -111,6 +111,11 @@ bool App::Start(std::string_view startScene) {
             else
                 Log::Warning("input script: unknown app event " + what);
         };
+        host.window = [this](int width, int height) {
+            // Headless, or a window that cannot change: the engine alone takes the new shape.
+            if (!platform_->Resize(width, height)) world_->Input().SetScreenSize(width, height);
+            Log::Info("window " + std::to_string(width) + "x" + std::to_string(height));
+        };
         host.locateUi = [this](const std::string& path) -> std::optional<ScreenRect> {
             if (!uiLocator_) return std::nullopt;
             return uiLocator_(path);
