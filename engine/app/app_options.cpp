@@ -44,7 +44,8 @@ const char* CommandLineHelp() {
            "  --window WxH            window size (default 540x960)\n"
            "  --screenshot FILE       write a frame as PNG (with --screenshot-at S)\n"
            "  --bot                   let the autoplay bot play\n"
-           "  --scene NAME            start in this scene instead of the start-up scene\n";
+           "  --scene NAME            start in this scene instead of the start-up scene\n"
+           "  --lang zh|en            the game's language (default: the system's, or the saved choice)\n";
 }
 
 ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
@@ -109,6 +110,9 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.screenshotFile)) return fail("--screenshot needs a file");
         } else if (a == "--screenshot-at") {
             if (!value(v) || !ParseDouble(v, o.screenshotAt)) return fail("--screenshot-at needs seconds");
+        } else if (a == "--lang") {
+            if (!value(o.language) || (o.language != "zh" && o.language != "en"))
+                return fail("--lang needs zh or en");
         } else if (a == "--scene") {
             if (!value(o.scene)) return fail("--scene needs a scene name");
         } else {

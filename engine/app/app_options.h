@@ -26,6 +26,7 @@ struct AppOptions {
     double screenshotAt = 0;
     bool bot = false;
     std::string scene;
+    std::string language;  // "zh" or "en" from --lang; empty: the system's preference
     bool showHelp = false;
     // Named by the game, not the command line: the window's title and the folder of its saved
     // data under the platform's per-user data folder.

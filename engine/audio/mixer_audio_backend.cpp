@@ -175,6 +175,7 @@ AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float
         Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
         return {};
     }
+    if (paused_) Mix_Pause(channel);
     const uint64_t serial = ++nextSerial_;
     channelOwner_[size_t(channel)] = serial;
     return {session_, channel, serial};
@@ -192,6 +193,14 @@ void MixerAudioBackend::SetVoiceVolume(const AudioVoice& voice, float volume) {
 
 int MixerAudioBackend::Channels() const {
     return Mix_AllocateChannels(-1);
+}
+
+void MixerAudioBackend::SetPaused(bool paused) {
+    paused_ = paused;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 int MixerAudioBackend::Sounding() const {

@@ -34,6 +34,7 @@ class MixerAudioBackend final : public AudioBackend {
     void ReleaseClip(const AudioClip& clip) override;
     int Channels() const override;
     int Sounding() const override;
+    void SetPaused(bool paused) override;
 
   private:
     // A clip converted to the mixer's format; the chunk borrows `bytes`.
@@ -48,6 +49,7 @@ class MixerAudioBackend final : public AudioBackend {
     bool Owns(const AudioVoice& voice) const;
 
     AudioBackendKind kind_ = AudioBackendKind::Device;
+    bool paused_ = false;
     // Unique in the process, so a voice of a closed back end never matches a later one.
     uint32_t session_ = 0;
     std::string driver_;

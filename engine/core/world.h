@@ -123,6 +123,10 @@ class World {
     void BroadcastPause(bool paused);
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
+    // Asks the app around the world to end the run as a quit (the game's own "quit" button):
+    // the app broadcasts the quit before its next frame.
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
 
     // Grows whenever a live object is given a new parent: while it holds, every chain of
     // ancestors is as it was.
@@ -222,6 +226,7 @@ class World {
     int lifecycleSuspended_ = 0;
     bool tearingDown_ = false;
     uint64_t parentChanges_ = 0;
+    bool quitRequested_ = false;
 };
 
 // A frame hook that goes when its holder does.

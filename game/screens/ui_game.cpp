@@ -18,6 +18,7 @@
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
 #include "game/core/string_helper.h"
+#include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
 #include "game/runner/draw_line.h"
@@ -176,6 +177,7 @@ UIGame::LaneSpan* UIGame::SpanOf(engine::SceneObject& runner, LevelCreate& level
 
 void UIGame::MatchPre() {
     CancelCountDown();
+    AudioManager::Instance()->PlayMusic(Consts::AS_RaceMusic);
     if (centerText) centerText->SetVisible(true);
     if (uiBoard) uiBoard->SetVisible(false);
     if (finger) finger->SetVisible(false);
@@ -191,7 +193,7 @@ void UIGame::MatchPre() {
         });
         return;
     }
-    if (centerText) centerText->SetText("匹配中....");
+    if (centerText) centerText->SetText(Tr("匹配中...."));
     countDownTimers.push_back(timers.After(
         kMatchingSeconds,
         [this, &timers] {

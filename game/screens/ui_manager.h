@@ -15,6 +15,7 @@
 #include "engine/flow/singleton.h"
 #include "engine/ui/g_component.h"
 #include "game/core/events.h"
+#include "game/core/texts.h"
 #include "game/screens/ui_panel.h"
 
 namespace game {
@@ -89,6 +90,12 @@ class UIManager : public engine::Component {
     std::shared_ptr<engine::ui::GComponent> CreateUI(const std::string& packaName, const std::string& name);
     void SetResolution(int32_t wv, int32_t hv);
 
+    // Every text of the layouts made through CreateUI speaks the language in use, and every
+    // button there clicks with the game's click sound. After a
+    // change of language, ApplyLanguage redraws them. A text the code has set since (a claim
+    // button's multiplier) is the code's to redraw.
+    void ApplyLanguage();
+
     UITIp* Tip() const { return uiTip.get(); }
     // Registered panels by class name ("UIMain"), for the harness.
     UIPanel* FindPanel(std::string_view className) const;
@@ -106,7 +113,23 @@ class UIManager : public engine::Component {
     void Register(std::type_index type, std::string className, std::shared_ptr<UIPanel> panel);
     std::shared_ptr<UIPanel> Unregister(std::type_index type);
 
+    void Localize(engine::ui::GObject& element);
+
     std::map<std::type_index, Entry> panelDict;
+    struct Translated {
+        engine::Ref<engine::ui::GObject> element;
+        std::string key;  // the layout's Chinese text
+    };
+    std::vector<Translated> translated;
+    // A text that a controller's page gives an element.
+    struct TranslatedGear {
+        engine::Ref<engine::ui::GObject> element;
+        size_t gear;
+        int page;  // -1: the gear's default
+        std::string key;
+    };
+    std::vector<TranslatedGear> translatedGears;
+    Language shownLanguage = Language::Chinese;
     std::shared_ptr<UITIp> uiTip;
 };
 

@@ -6,12 +6,14 @@ namespace engine {
 namespace {
 
 TEST(AppOptions, ReadsEveryOption) {
-    const ParsedOptions p =
-        ParseCommandLine({"--headless", "--frame-dt",      "0.05",  "--seconds", "3",        "--frames",
-                          "10",         "--input",         "s.txt", "--trace",   "-",        "--dump-state",
-                          "d.json",     "--data-dir",      "D",     "--assets",  "A",        "--seed",
-                          "4294967295", "--level",         "7",     "--window",  "720x1280", "--screenshot",
-                          "x.png",      "--screenshot-at", "2.5",   "--bot",     "--scene",  "Gallery"});
+    const ParsedOptions p = ParseCommandLine({"--headless", "--frame-dt",      "0.05",       "--seconds",
+                                              "3",          "--frames",        "10",         "--input",
+                                              "s.txt",      "--trace",         "-",          "--dump-state",
+                                              "d.json",     "--data-dir",      "D",          "--assets",
+                                              "A",          "--seed",          "4294967295", "--level",
+                                              "7",          "--window",        "720x1280",   "--screenshot",
+                                              "x.png",      "--screenshot-at", "2.5",        "--bot",
+                                              "--scene",    "Gallery",         "--lang",     "en"});
     ASSERT_EQ(p.error, "");
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -32,6 +34,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o.screenshotAt, 2.5);
     EXPECT_TRUE(o.bot);
     EXPECT_EQ(o.scene, "Gallery");
+    EXPECT_EQ(o.language, "en");
 }
 
 TEST(AppOptions, DefaultsWithoutOptions) {
@@ -80,6 +83,9 @@ TEST(AppOptions, ABadCommandLineNamesTheOptionAtFault) {
         {"--screenshot-at", "nan"},
         {"--scene"},
         {"--data-dir"},
+        {"--lang"},
+        {"--lang", "fr"},
+        {"--lang", "EN"},
     };
     for (const auto& args : bad) {
         const ParsedOptions p = ParseCommandLine(args);
