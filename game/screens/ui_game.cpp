@@ -22,6 +22,7 @@
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
 #include "game/runner/draw_line.h"
+#include "game/screens/game_pause.h"
 #include "game/services/sdk_manager.h"
 #include "game/track/level_create.h"
 
@@ -71,6 +72,8 @@ constexpr double kGoSeconds = 1;
 }  // namespace
 
 void UIGame::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
+    // The race pauses with the app and on the back key from the first race on.
+    GamePause::Instance();
     UIPanel::OnInit(std::move(gComponent));
     if (!UIObject) return;
     engine::ui::GComponent& ui = *UIObject;
