@@ -57,6 +57,17 @@ TEST_F(ResultWindowsTest, TheRewardPanelOpensTheWindowItIsAskedFor) {
     }
 }
 
+// The new-skin window says nothing of gold: the reward panel's gold pill stays away, or it would
+// cover the shop's home button behind the window.
+TEST_F(ResultWindowsTest, TheNewSkinWindowBringsNoSecondGoldPill) {
+    reward->Show(engine::MakeArgs(int32_t(2), std::string("WG")));
+    EXPECT_TRUE(reward->getSKinWindow()->IsShowing());
+    EXPECT_FALSE(reward->goldLabel->Visible());
+    reward->getSKinWindow()->HideImmediately();
+    reward->Show();  // the payout's coins fly to it
+    EXPECT_TRUE(reward->goldLabel->Visible());
+}
+
 TEST_F(ResultWindowsTest, EveryWindowCoversTheWholeScreen) {
     Manager(1080, 2340);
     for (int32_t which : {1, 3, 4})
