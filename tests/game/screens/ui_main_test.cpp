@@ -11,6 +11,7 @@
 #include "engine/ui/g_button.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
 #include "game/screens/ui_locator.h"
@@ -131,6 +132,27 @@ TEST_F(UIMainTest, TheMusicAndSoundSwitchesEachTurnTheirOwnPartOffAndOnAgain) {
     EXPECT_EQ(home->musicBtn->Title(), "开");
     EXPECT_EQ(audio->Volume, 1);
     EXPECT_EQ(SaveFileText().find("\"Music\""), std::string::npos) << "an on switch is the default";
+}
+
+// The language button switches every screen's texts, the ones the code wrote included, and the
+// choice is saved; switching back restores the design's own texts.
+TEST_F(UIMainTest, TheLanguageButtonSwitchesEveryTextAndIsSaved) {
+    GameMgr::Instance()->GetPlayerData().SetLevel(7);
+    SendArgs(EventID::LoadScene, true);
+    ASSERT_EQ(home->startBtn->Title(), "开始游戏");
+    home->langBtn->FireClick();
+    EXPECT_EQ(CurrentTexts().Current(), Language::English);
+    EXPECT_EQ(home->startBtn->Title(), "PLAY");
+    EXPECT_EQ(home->shopBtn->Title(), "Shop");
+    EXPECT_EQ(NodeText(1), "Level 7");
+    EXPECT_EQ(home->langBtn->Title(), "English");
+    EXPECT_EQ(home->musicBtn->Title(), "On");
+    EXPECT_NE(SaveFileText().find("\"Language\":\"en\""), std::string::npos) << SaveFileText();
+    home->langBtn->FireClick();
+    EXPECT_EQ(home->startBtn->Title(), "开始游戏");
+    EXPECT_EQ(NodeText(1), "关卡7");
+    EXPECT_EQ(home->langBtn->Title(), "中文");
+    EXPECT_NE(SaveFileText().find("\"Language\":\"zh\""), std::string::npos) << SaveFileText();
 }
 
 TEST_F(UIMainTest, SettingsOpenAndCloseTheirArea) {
