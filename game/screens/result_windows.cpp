@@ -153,6 +153,7 @@ void BoxWindow::ClickBox() {
 
 void BoxWindow::OpenBox() {
     timer.Kill();
+    UIManager::Buzz(kResultBuzz);
     GameMgr* mgr = GameMgr::Instance();
     const int32_t level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
     engine::Random& random = engine::World::Current().Random();
@@ -239,6 +240,7 @@ int32_t WinWindow::Multiplier() const {
 
 void WinWindow::DoShowAnimation() {
     AudioManager::Instance()->PlaySound(Consts::AS_GetReward);
+    UIManager::Buzz(kResultBuzz);
     pageTimer.Cancel();
     pageTimer = AfterRealSeconds(
         kPageDelay, [] { SDKManager::Instance().ShowPage(); }, *this);
@@ -317,6 +319,7 @@ void UIFailedWindow::DoShowAnimation() {
         kPageDelay, [] { SDKManager::Instance().ShowPage(); }, *this);
     SetModal(true);
     AudioManager::Instance()->PlaySound(Consts::AS_GameFail);
+    UIManager::Buzz(kResultBuzz);
     PlayPopIn(*this);
 }
 

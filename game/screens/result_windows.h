@@ -20,6 +20,9 @@ class GTextField;
 
 namespace game {
 
+// How long a result (a win, a loss, a chest opening) buzzes, in milliseconds.
+inline constexpr int kResultBuzz = 60;
+
 // The chest of every fifth won level: taps fill a bar that drains on its own; at kOpenAt the
 // chest opens on gold, or on a skin on the skin levels, and the claim pays double.
 class BoxWindow : public engine::ui::Window {

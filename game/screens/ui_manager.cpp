@@ -2,14 +2,17 @@
 
 #include "engine/core/world.h"
 #include "engine/flow/event_bus.h"
+#include "engine/flow/singleton.h"
 #include "engine/ui/g_button.h"
 #include "engine/ui/g_root.h"
 #include "engine/ui/ui_config.h"
 #include "engine/ui/ui_package.h"
 #include "engine/ui/ui_stage.h"
+#include "game/core/game_mgr.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
 #include "game/screens/ui_tip.h"
+#include "game/services/sdk_manager.h"
 
 namespace game {
 
@@ -41,6 +44,12 @@ std::shared_ptr<UIPanel> UIManager::Unregister(std::type_index type) {
     panelDict.erase(it);
     GetWorld().Service<engine::EventBus>().UnregisterOwner(panel.get());
     return panel;
+}
+
+void UIManager::Buzz(int milliseconds) {
+    GameMgr* mgr = engine::ExistingSingleton<GameMgr>(engine::World::Current());
+    if (mgr && mgr->HasPlayerData() && !mgr->GetPlayerData().VibrationOn()) return;
+    SDKManager::Instance().Vibrate(milliseconds);
 }
 
 void UIManager::ShowTip(const std::string& msg, float time) {

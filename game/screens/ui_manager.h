@@ -85,6 +85,10 @@ class UIManager : public engine::Component {
         return it == panelDict.end() ? nullptr : static_cast<T*>(it->second.panel.get());
     }
 
+    // A short buzz for a moment worth feeling (a result, a chest opening), where the phone can
+    // vibrate and the player left vibration on.
+    static void Buzz(int milliseconds);
+
     // Shows the toast with this text for `time` seconds of real time.
     static void ShowTip(const std::string& msg, float time);
     std::shared_ptr<engine::ui::GComponent> CreateUI(const std::string& packaName, const std::string& name);
