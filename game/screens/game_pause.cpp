@@ -13,6 +13,7 @@
 #include "game/screens/ui_loading.h"
 #include "game/screens/ui_main.h"
 #include "game/screens/ui_manager.h"
+#include "game/screens/ui_skin.h"
 #include "game/services/sdk_manager.h"
 
 namespace game {
@@ -161,8 +162,15 @@ bool GamePause::OnBackKey() {
     UIManager* screens = UIManager::Instance();
     UIMain* home = screens->GetPanel<UIMain>();
     const auto* root = GetWorld().Service<engine::ui::UIStage>().Root();
-    if (home && home->IsShown() && !root->HasModalWindow()) {
+    if (root->HasModalWindow()) return false;
+    if (home && home->IsShown()) {
         QuitQuestion().Show();
+        return true;
+    }
+    // Back out of the shop as its home button does.
+    UISkin* shop = screens->GetPanel<UISkin>();
+    if (shop && shop->IsShown() && shop->homeBtn) {
+        shop->homeBtn->FireClick();
         return true;
     }
     return false;

@@ -121,6 +121,11 @@ TEST_F(EveryPlayerTest, TheBackKeyOnTheHomeScreenAsksBeforeQuitting) {
         last = std::max(last, j.value("t", 0.0));
     EXPECT_LT(last, 7) << "the game ended when asked";
     EXPECT_NE(Save().find("\"Level\""), std::string::npos) << Save();
+    // In the shop the back key goes home, as the shop's home button does.
+    const Run shop = Play("5 tap UIMain/n30\n6 key down Escape\n6.05 key up Escape\n", 7);
+    EXPECT_TRUE(shop.state["panels"].value("UIMain", false)) << shop.state.dump();
+    EXPECT_FALSE(shop.state["panels"].value("UISkin", true));
+    EXPECT_FALSE(shop.state["windows"].value("UIQuit", false));
 }
 
 // The language comes from the system until the player picks one; the pick is saved and beats
