@@ -35,7 +35,7 @@ const std::unordered_map<std::string, std::string>& English() {
         // Race
         {"我", "Me"},
         {"对手", "Rival"},
-        {"重来", "Restart"},
+        {"重来", "Retry"},
         {"在这里画出你的腿", "Draw your legs here"},
         {"匹配中....", "Finding a rival...."},
         {"暂停", "Paused"},
