@@ -47,6 +47,8 @@ class MixerAudioBackend final : public AudioBackend {
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     int FreeChannel();
     bool Owns(const AudioVoice& voice) const;
+    // Mix_Pause(channel), or every channel for -1.
+    void HoldChannel(int channel);
 
     AudioBackendKind kind_ = AudioBackendKind::Device;
     bool paused_ = false;
