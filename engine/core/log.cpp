@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -20,7 +21,10 @@ struct LogState {
     std::vector<Subscriber> subscribers;
     int nextId = 1;
     bool echo = true;
+    bool verbose = true;
 };
+
+void Deliver(LogKind kind, std::string_view text, bool notice);
 
 LogState& State() {
     static LogState state;
@@ -32,6 +36,13 @@ std::string CaptureStack() {
     // Skip the frames of the log itself.
     out << boost::stacktrace::stacktrace(3, 32);
     return out.str();
+}
+
+std::string Bounded(std::string_view text) {
+    size_t cut = Log::kMaxLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes in all)";
 }
 
 }  // namespace
@@ -55,6 +66,9 @@ std::string_view LogKindName(LogKind kind) {
 void Log::Info(std::string_view text) {
     Write(LogKind::Log, text);
 }
+void Log::Notice(std::string_view text) {
+    Deliver(LogKind::Log, text, true);
+}
 void Log::Warning(std::string_view text) {
     Write(LogKind::Warning, text);
 }
@@ -69,13 +83,24 @@ void Log::Assert(bool condition, std::string_view text) {
 }
 
 void Log::Write(LogKind kind, std::string_view text) {
+    Deliver(kind, text, false);
+}
+
+namespace {
+
+void Deliver(LogKind kind, std::string_view text, bool notice) {
+    std::string cut;
+    if (text.size() > Log::kMaxLineBytes) {
+        cut = Bounded(text);
+        text = cut;
+    }
     auto& state = State();
     std::vector<Subscriber> subscribers;
     bool echo;
     {
         std::lock_guard lock(state.mutex);
         subscribers = state.subscribers;
-        echo = state.echo;
+        echo = state.echo && (state.verbose || notice || kind != LogKind::Log);
     }
     if (echo) {
         std::fprintf(stderr, "[%.*s] %.*s\n", int(LogKindName(kind).size()), LogKindName(kind).data(),
@@ -90,6 +115,8 @@ void Log::Write(LogKind kind, std::string_view text) {
     for (const auto& s : subscribers)
         s.listener(message);
 }
+
+}  // namespace
 
 int Log::Subscribe(LogListener listener, bool wantsStackTrace) {
     auto& state = State();
@@ -109,6 +136,12 @@ void Log::SetEchoToStderr(bool echo) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.echo = echo;
+}
+
+void Log::SetVerbose(bool verbose) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.verbose = verbose;
 }
 
 }  // namespace engine

@@ -127,6 +127,11 @@ class World {
     // the app broadcasts the quit before its next frame.
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
+    // A fault the program cannot go on from (its main scene, or the runner it plays with,
+    // cannot be built): logged as an error, and the app ends the run with a failing status
+    // instead of waiting for good on a screen that will never change.
+    void Fail(std::string_view reason);
+    bool Failed() const { return failed_; }
 
     // Grows whenever a live object is given a new parent: while it holds, every chain of
     // ancestors is as it was.
@@ -224,6 +229,7 @@ class World {
     int nextHookId_ = 1;
     double physicsAccumulator_ = 0;
     int lifecycleSuspended_ = 0;
+    bool failed_ = false;
     bool tearingDown_ = false;
     uint64_t parentChanges_ = 0;
     bool quitRequested_ = false;

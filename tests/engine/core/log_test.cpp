@@ -32,6 +32,56 @@ TEST(Log, EveryKindReachesEveryListenerUnderItsName) {
     }
 }
 
+TEST(Log, AQuietConsoleShowsNoticesAndProblemsButListenersGetEverything) {
+    struct Case {
+        bool verbose;
+        std::string console;
+    };
+    const Case cases[] = {
+        {false, "[log] asked for\n[warning] b\n[error] c\n[assertion] d\n[exception] e\n"},
+        {true, "[log] diagnostic\n[log] asked for\n[warning] b\n[error] c\n[assertion] d\n[exception] e\n"},
+    };
+    for (const auto& c : cases) {
+        testing::LogRecorder listener;
+        Log::SetEchoToStderr(true);
+        Log::SetVerbose(c.verbose);
+        ::testing::internal::CaptureStderr();
+        Log::Info("diagnostic");
+        Log::Notice("asked for");
+        Log::Warning("b");
+        Log::Error("c");
+        Log::Assert(false, "d");
+        Log::Exception("e");
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        Log::SetVerbose(true);
+        Log::SetEchoToStderr(false);
+        EXPECT_EQ(console, c.console) << "verbose " << c.verbose;
+        ASSERT_EQ(listener.messages.size(), 6u);
+        EXPECT_EQ(listener.messages[0].text, "diagnostic");
+        EXPECT_EQ(listener.messages[1].kind, LogKind::Log);  // a notice is a plain message to listeners
+    }
+}
+
+TEST(Log, AHugeMessageIsCutOnACharacterBoundaryAndSaysItsLength) {
+    testing::LogRecorder log;
+    const size_t bound = Log::kMaxLineBytes;
+    std::string huge = "起";
+    huge.append(size_t(10) << 20, 'x');
+    Log::Error(huge);
+    ASSERT_EQ(log.messages.size(), 1u);
+    const std::string& text = log.messages[0].text;
+    EXPECT_LE(text.size(), bound + 64);
+    EXPECT_NE(text.find("(" + std::to_string(huge.size()) + " bytes in all)"), std::string::npos);
+    // Cut inside a character: the line still ends in whole characters.
+    std::string split(bound - 1, 'x');
+    split.append("起起");
+    Log::Error(split);
+    EXPECT_EQ(log.messages[1].text.compare(0, bound - 1, split, 0, bound - 1), 0);
+    EXPECT_EQ(log.messages[1].text.at(bound - 1), '.');
+    Log::Info(std::string(bound, 'y'));  // at the bound: whole
+    EXPECT_EQ(log.messages[2].text.size(), bound);
+}
+
 TEST(Log, AListenerThatAsksForStackTracesGetsThem) {
     std::string trace;
     const int id = Log::Subscribe([&](const LogMessage& m) { trace = m.stackTrace; }, true);
