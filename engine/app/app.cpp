@@ -9,12 +9,14 @@
 #include "engine/app/engine_components.h"
 #include "engine/app/first_frames.h"
 #include "engine/app/headless_platform.h"
+#include "engine/app/preferred_languages.h"
 #include "engine/app/render_setup.h"
 #include "engine/app/trace.h"
 #include "engine/audio/audio_output.h"
 #include "engine/core/data_folder.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/system_locale.h"
 #include "engine/flow/event_bus.h"
 #include "engine/render/render_system.h"
 
@@ -38,6 +40,9 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
     world_->Data().SetPath(options_.dataDir.empty() ? DataFolder::DefaultPath(options_.dataFolderName)
                                                     : std::filesystem::path(options_.dataDir));
     if (!options_.assetsDir.empty()) world_->Resources().AddRoot(options_.assetsDir);
+    auto& locale = world_->Service<SystemLocale>();
+    locale.languages = PreferredLanguages();
+    locale.chosen = options_.language;
     world_->Random().Seed(options_.seed ? *options_.seed : std::random_device{}());
     if (platform_->IsHeadless()) {
         const bool sized = options_.windowSizeGiven;
@@ -111,6 +116,11 @@ bool App::Start(std::string_view startScene) {
             else
                 Log::Warning("input script: unknown app event " + what);
         };
+        host.window = [this](int width, int height) {
+            // Headless, or a window that cannot change: the engine alone takes the new shape.
+            if (!platform_->Resize(width, height)) world_->Input().SetScreenSize(width, height);
+            Log::Info("window " + std::to_string(width) + "x" + std::to_string(height));
+        };
         host.locateUi = [this](const std::string& path) -> std::optional<ScreenRect> {
             if (!uiLocator_) return std::nullopt;
             return uiLocator_(path);
@@ -172,7 +182,7 @@ void App::RunFrame() {
     world_->Input().BeginFrame();
     for (AppEvent e = platform_->NextAppEvent(); e != AppEvent::None; e = platform_->NextAppEvent())
         HandleAppEvent(e);
-    if (g_interrupted) HandleAppEvent(AppEvent::Quit);
+    if (g_interrupted || world_->QuitRequested()) HandleAppEvent(AppEvent::Quit);
     if (quit_) return;
     world_->Tick(platform_->FrameDelta());
     platform_->Present();

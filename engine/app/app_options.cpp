@@ -51,6 +51,7 @@ const char* CommandLineHelp() {
            "  --scene NAME            start in this scene instead of the start-up scene\n"
            "  --verbose               show diagnostic messages on the console too (the trace always has "
            "them)\n"
+           "  --lang zh|en            the game's language (default: the system's, or the saved choice)\n"
            "  -h, --help              this help\n";
 }
 
@@ -121,6 +122,9 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.screenshotFile)) return fail("--screenshot needs a file");
         } else if (a == "--screenshot-at") {
             if (!value(v) || !ParseDouble(v, o.screenshotAt)) return fail("--screenshot-at needs seconds");
+        } else if (a == "--lang") {
+            if (!value(o.language) || (o.language != "zh" && o.language != "en"))
+                return fail("--lang needs zh or en");
         } else if (a == "--scene") {
             if (!value(o.scene)) return fail("--scene needs a scene name");
         } else {

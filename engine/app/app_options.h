@@ -27,6 +27,7 @@ struct AppOptions {
     bool bot = false;
     std::string botPlan;  // a word for the game's bot (how it plays); implies bot
     std::string scene;
+    std::string language;  // "zh" or "en" from --lang; empty: the system's preference
     bool showHelp = false;
     bool verbose = false;  // the console shows diagnostics too, not only what a player needs
     // Named by the game, not the command line: the window's title and the folder of its saved

@@ -21,6 +21,9 @@ class Platform {
     // The drawable size in pixels; 0 when there is nothing to draw on.
     virtual int Width() const { return 0; }
     virtual int Height() const { return 0; }
+    // Asks for a window of this many pixels. False where nothing can be resized: the caller then
+    // only tells the engine the new screen size.
+    virtual bool Resize(int /*width*/, int /*height*/) { return false; }
     virtual std::string Describe() const = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/app/sdl_platform.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include <deque>
@@ -269,6 +271,19 @@ int SdlPlatform::Height() const {
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     return h;
 }
+bool SdlPlatform::Resize(int width, int height) {
+    if (!impl_->window || width <= 0 || height <= 0) return false;
+    // Window points: on a dense display the drawable grows by the same ratio.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    const float sx = float(ww) / float(std::max(1, Width())), sy = float(wh) / float(std::max(1, Height()));
+    SDL_SetWindowSize(impl_->window, std::max(1, int(float(width) * sx + 0.5f)),
+                      std::max(1, int(float(height) * sy + 0.5f)));
+    // The size-changed event follows; the next frame already sees the new size either way.
+    impl_->sizeKnown = false;
+    return true;
+}
+
 const std::string& SdlPlatform::VideoDriver() const {
     return impl_->driver;
 }

@@ -170,10 +170,16 @@ AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float
         Log::Error("audio: no free mixer channel for " + clip.Name());
         return {};
     }
-    Mix_Volume(channel, MixVolume(volume));
+    // While held, the mixer's thread may take a slice of the new sound before it is paused: at
+    // no volume, so that nothing of it is heard until the output goes on.
+    Mix_Volume(channel, paused_ ? 0 : MixVolume(volume));
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
         return {};
+    }
+    if (paused_) {
+        HoldChannel(channel);
+        Mix_Volume(channel, MixVolume(volume));
     }
     const uint64_t serial = ++nextSerial_;
     channelOwner_[size_t(channel)] = serial;
@@ -192,6 +198,22 @@ void MixerAudioBackend::SetVoiceVolume(const AudioVoice& voice, float volume) {
 
 int MixerAudioBackend::Channels() const {
     return Mix_AllocateChannels(-1);
+}
+
+void MixerAudioBackend::HoldChannel(int channel) {
+    // SDL_mixer marks a channel paused with the tick count of the moment, and 0 reads as not
+    // paused: in the first millisecond after SDL started, a pause would not hold.
+    while (SDL_GetTicks() == 0)
+        SDL_Delay(1);
+    Mix_Pause(channel);
+}
+
+void MixerAudioBackend::SetPaused(bool paused) {
+    paused_ = paused;
+    if (paused)
+        HoldChannel(-1);
+    else
+        Mix_Resume(-1);
 }
 
 int MixerAudioBackend::Sounding() const {

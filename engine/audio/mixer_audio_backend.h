@@ -34,6 +34,7 @@ class MixerAudioBackend final : public AudioBackend {
     void ReleaseClip(const AudioClip& clip) override;
     int Channels() const override;
     int Sounding() const override;
+    void SetPaused(bool paused) override;
 
   private:
     // A clip converted to the mixer's format; the chunk borrows `bytes`.
@@ -46,8 +47,11 @@ class MixerAudioBackend final : public AudioBackend {
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     int FreeChannel();
     bool Owns(const AudioVoice& voice) const;
+    // Mix_Pause(channel), or every channel for -1.
+    void HoldChannel(int channel);
 
     AudioBackendKind kind_ = AudioBackendKind::Device;
+    bool paused_ = false;
     // Unique in the process, so a voice of a closed back end never matches a later one.
     uint32_t session_ = 0;
     std::string driver_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/g_button.h"
+#include "engine/ui/window.h"
 
 namespace engine::ui {
 
@@ -27,9 +28,7 @@ void GRoot::SetScreenSize(Vec2 pixels) {
 void GRoot::Relayout() {
     float factor = 1;
     if (designWidth_ > 0 && designHeight_ > 0 && screen_.x > 0 && screen_.y > 0) {
-        float w = float(designWidth_), h = float(designHeight_);
-        // A portrait design on a landscape screen (or the other way round) turns with it.
-        if ((w > h) != (screen_.x > screen_.y)) std::swap(w, h);
+        const float w = float(designWidth_), h = float(designHeight_);
         const float sx = screen_.x / w, sy = screen_.y / h;
         switch (matchMode_) {
             case ScreenMatchMode::MatchWidthOrHeight:
@@ -46,7 +45,58 @@ void GRoot::Relayout() {
     }
     SetScale(factor, factor);
     SetSize(screen_ / factor);
+    std::erase_if(fitted_, [](const Fitted& f) { return f.element.Expired(); });
+    for (Fitted& f : fitted_)
+        Place(f);
     NoteTreeChange();
+}
+
+Rect GRoot::FitRect() const {
+    const Vec2 size = Size();
+    const float width = designWidth_ > 0 ? std::min(size.x, float(designWidth_)) : size.x;
+    return Rect{(size.x - width) * 0.5f, 0.f, width, size.y};
+}
+
+void GRoot::FitToScreen(GObject* element, Fit how) {
+    if (!element) return;
+    // A full-screen element asked to centre itself is centred already, and keeps following the
+    // screen's size.
+    for (const Fitted& f : fitted_)
+        if (f.element.Get() == element && f.how == Fit::Fill) how = Fit::Fill;
+    std::erase_if(fitted_,
+                  [element](const Fitted& f) { return f.element.Expired() || f.element.Get() == element; });
+    Fitted fitted{Ref<GObject>(element), how, {}};
+    if (how == Fit::Fill)
+        if (auto* component = element->As<GComponent>()) {
+            // A window's backdrops are those of its content.
+            GComponent* layout = component;
+            if (auto* window = element->As<Window>(); window && window->ContentPane())
+                layout = window->ContentPane();
+            for (const GObjectPtr& child : layout->Children())
+                if (child->HRelation() == HorizontalRelation::Stretch && child->X() <= 0.5f &&
+                    child->X() + child->Width() >= layout->Width() - 0.5f)
+                    fitted.backdrops.emplace_back(child.get());
+        }
+    fitted_.push_back(std::move(fitted));
+    Place(fitted_.back());
+}
+
+void GRoot::Place(Fitted& fitted) const {
+    GObject& element = *fitted.element.Get();
+    const Rect fit = FitRect();
+    if (fitted.how == Fit::Fill) element.SetSize(fit.width, fit.height);
+    const Vec2 topLeft = fitted.how == Fit::Fill
+                             ? Vec2(fit.x, fit.y)
+                             : Vec2(fit.x, fit.y) + (Vec2(fit.width, fit.height) - element.Size()) * 0.5f;
+    element.SetXY(topLeft + (element.PivotAsAnchor() ? element.Pivot() * element.Size() : Vec2(0.f)));
+    // Reach from the root's left edge to its right one; a relation that stretches them later
+    // starts again from here.
+    for (const Ref<GObject>& ref : fitted.backdrops)
+        if (GObject* backdrop = ref.Get()) {
+            backdrop->SetXY(-fit.x + (backdrop->PivotAsAnchor() ? backdrop->Pivot().x * Width() : 0.f),
+                            backdrop->Y());
+            backdrop->SetSize(Width(), backdrop->Height());
+        }
 }
 
 void GRoot::ShowWindow(Window* window) {

@@ -19,14 +19,27 @@ class GRoot : public GComponent {
     GRoot();
 
     // Scales the UI with the screen from a design resolution. MatchWidthOrHeight takes the
-    // smaller of the two ratios, after swapping the design's sides when its orientation is not
-    // the screen's; the factor is capped at kMaxContentScale.
+    // smaller of the two ratios, so that the whole design fits inside the screen whatever its
+    // shape (a portrait design stays portrait in a landscape window: a layout does not turn);
+    // the factor is capped at kMaxContentScale.
     void SetContentScaleFactor(int designWidth, int designHeight,
                                ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight);
     float ContentScaleFactor() const { return Scale().x; }
     // Screen pixels; the root follows the screen's size.
     Vec2 ScreenSize() const { return screen_; }
     void SetScreenSize(Vec2 pixels);
+
+    // Where full-screen layouts go, in the root's space: the whole height of the root and, when
+    // the screen is wider than the design, the design's width in the middle (the 3D view shows
+    // on both sides). The one place that decides it, so that whatever must stay clear of the
+    // screen's edges (a phone's notch, rounded corners) can narrow it here.
+    Rect FitRect() const;
+    // Keeps an element on the fit rectangle from now on, laid out again at every change of the
+    // screen: Fill gives it the rectangle's place and size, Centre only centres it there. The
+    // backdrops of a filled component (children that stretch across its whole width) reach
+    // out to the root's sides, so that a wide screen shows the layout's sky, not a cut.
+    enum class Fit { Fill, Centre };
+    void FitToScreen(GObject* element, Fit how = Fit::Fill);
 
     // Windows.
     void ShowWindow(Window* window);
@@ -68,6 +81,13 @@ class GRoot : public GComponent {
     int designWidth_ = 0, designHeight_ = 0;
     ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;
     std::vector<Ref<Window>> windows_;
+    struct Fitted {
+        Ref<GObject> element;
+        Fit how;
+        std::vector<Ref<GObject>> backdrops;
+    };
+    void Place(Fitted& fitted) const;
+    std::vector<Fitted> fitted_;
     uint64_t treeVersion_ = 0;
 };
 

@@ -9,7 +9,9 @@
 #include "game/core/event_id.h"
 #include "game/core/game_mgr.h"
 #include "game/core/level_override.h"
+#include "game/core/texts.h"
 #include "game/diagnostics/autoplay_bot.h"
+#include "game/presentation/audio_manager.h"
 #include "game/screens/ui_locator.h"
 
 namespace game {
@@ -18,6 +20,9 @@ namespace {
 
 void DumpState(engine::World& world, nlohmann::json& state) {
     DumpScreenState(state);
+    state["language"] = LanguageCode(world.Service<Texts>().Current());
+    if (AudioManager* audio = engine::ExistingSingleton<AudioManager>(world))
+        state["music"] = audio->MusicPlaying() ? nlohmann::json(audio->MusicName()) : nlohmann::json(nullptr);
     GameMgr* mgr = engine::ExistingSingleton<GameMgr>(world);
     if (!mgr || !mgr->HasPlayerData()) return;
     PlayerData& data = mgr->GetPlayerData();

@@ -10,6 +10,7 @@
 #include "game/core/events.h"
 #include "game/core/game_root.h"
 #include "game/core/level_override.h"
+#include "game/core/texts.h"
 
 namespace game {
 
@@ -38,7 +39,7 @@ void GameMgr::LoadConfigs() {
         const std::optional<NameList> list = ReadNameList(read(name.c_str()), member);
         if (!list) {
             Log::Error(name + " is not a name list {\"Names\":[{\"" + member + "\":\"...\"}]}");
-            return std::vector<std::string>();
+            return NameList{};
         }
         if (list->names.empty()) {
             Log::Error(name + " has no \"" + member + "\" names");
@@ -46,10 +47,13 @@ void GameMgr::LoadConfigs() {
             Log::Warning(name + ": " + std::to_string(list->skipped) + " entries without a \"" + member +
                          "\" text skipped");
         }
-        return list->names;
+        return *list;
     };
-    nameAConfig = readNames("NameA", "nameA");
-    nameBConfig = readNames("NameB", "nameB");
+    NameList a = readNames("NameA", "nameA"), b = readNames("NameB", "nameB");
+    nameAConfig = std::move(a.names);
+    nameBConfig = std::move(b.names);
+    nameAEnglish = std::move(a.english);
+    nameBEnglish = std::move(b.english);
 }
 
 void GameMgr::InitData() {
@@ -64,6 +68,10 @@ void GameMgr::InitData() {
     }
     if (const auto* override = GetWorld().FindService<LevelOverride>(); override && override->level)
         playerData->SetLevel(*override->level);
+    // The player's own choice beats the system's; the command line beats both.
+    if (!ForcedLanguage(GetWorld()) && playerData->Language())
+        if (std::optional<Language> chosen = LanguageFromCode(*playerData->Language()))
+            GetWorld().Service<Texts>().Set(*chosen);
 }
 
 void GameMgr::SaveData() {
@@ -191,9 +199,13 @@ bool GameMgr::IsGoldLevel() const {
 std::string GameMgr::GetRandomName() {
     if (nameAConfig.empty() || nameBConfig.empty()) return "";
     auto& random = GetWorld().Random();
-    const std::string& a = nameAConfig[size_t(random.Range(0, int32_t(nameAConfig.size())))];
-    const std::string& b = nameBConfig[size_t(random.Range(0, int32_t(nameBConfig.size())))];
-    return a + b;
+    const size_t i = size_t(random.Range(0, int32_t(nameAConfig.size())));
+    const size_t j = size_t(random.Range(0, int32_t(nameBConfig.size())));
+    // The same draws in either language, so that a seed names the same runner.
+    if (GetWorld().Service<Texts>().Current() == Language::English && i < nameAEnglish.size() &&
+        j < nameBEnglish.size())
+        return nameAEnglish[i] + " " + nameBEnglish[j];
+    return nameAConfig[i] + nameBConfig[j];
 }
 
 std::shared_ptr<const engine::Template> GameMgr::GetRandomSkin() {

@@ -35,6 +35,11 @@ class GameMgr : public engine::Component {
     game::SceneConfig& GetSceneConfig() { return sceneConfig; }
     void SetSceneConfig(game::SceneConfig config) { sceneConfig = std::move(config); }
     int32_t TempGoldNum() const { return tempGoldNum; }
+    // What a claim with this multiplier pays: the race's gold and the chest's, multiplied, and
+    // the rush board's bonus twice. The result windows show it, the settlement pays it.
+    int32_t Payout(int32_t multiplier) const {
+        return (tempGoldNum + BoxGoldNum) * multiplier + RushGold + RushGold;
+    }
     void SetTempGoldNum(int32_t v) { tempGoldNum = v; }
     engine::SceneObject* WinPlayer() const { return winPlayer.Get(); }
     void SetWinPlayer(engine::SceneObject* p) { winPlayer = p; }
@@ -81,6 +86,7 @@ class GameMgr : public engine::Component {
     std::map<std::string, engine::Ref<engine::SceneObject>> players;
     std::vector<std::string> nameAConfig;
     std::vector<std::string> nameBConfig;
+    std::vector<std::string> nameAEnglish, nameBEnglish;
     std::optional<PlayerData> playerData;
     SaveFile saveFile{kSaveFileName};
     game::SkinConfig skinConfig;

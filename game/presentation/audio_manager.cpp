@@ -93,6 +93,49 @@ void AudioManager::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip
     playing_.push_back({object, source, release});
 }
 
+engine::AudioSource* AudioManager::MusicSource() {
+    if (engine::AudioSource* source = music_.Get()) return source;
+    engine::SceneObject* holder = GetWorld().CreateObject("Music", Owner());
+    engine::AudioSource* source = holder->AddComponent<engine::AudioSource>();
+    source->SetLoop(true);
+    source->SetVolume(kMusicVolume);
+    music_ = source;
+    return source;
+}
+
+void AudioManager::PlayMusic(std::string_view clipName) {
+    if (clipName == musicName_ && (MusicPlaying() || !musicOn_)) return;
+    musicName_ = std::string(clipName);
+    if (!musicOn_) return;
+    engine::AudioSource* source = MusicSource();
+    source->SetClip(engine::AudioClip::Load(GetWorld().Resources(), clipName));
+    source->Play();
+}
+
+void AudioManager::StopMusic() {
+    musicName_.clear();
+    if (engine::AudioSource* source = music_.Get()) source->Stop();
+}
+
+void AudioManager::SetMusicOn(bool on) {
+    if (on == musicOn_) return;
+    musicOn_ = on;
+    if (!on) {
+        if (engine::AudioSource* source = music_.Get()) source->Stop();
+        return;
+    }
+    if (!musicName_.empty()) {
+        const std::string name = musicName_;
+        musicName_.clear();
+        PlayMusic(name);
+    }
+}
+
+bool AudioManager::MusicPlaying() const {
+    const engine::AudioSource* source = music_.Get();
+    return source && source->IsPlaying();
+}
+
 void AudioManager::LateUpdate() {
     // An object destroyed meanwhile (a scene load takes new ones with it) has nothing left to
     // recycle. A source removed from a living object ends the wait only for the form without a

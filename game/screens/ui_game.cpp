@@ -18,9 +18,11 @@
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
 #include "game/core/string_helper.h"
+#include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
 #include "game/runner/draw_line.h"
+#include "game/screens/game_pause.h"
 #include "game/services/sdk_manager.h"
 #include "game/track/level_create.h"
 
@@ -70,6 +72,8 @@ constexpr double kGoSeconds = 1;
 }  // namespace
 
 void UIGame::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
+    // The race pauses with the app and on the back key from the first race on.
+    GamePause::Instance();
     UIPanel::OnInit(std::move(gComponent));
     if (!UIObject) return;
     engine::ui::GComponent& ui = *UIObject;
@@ -82,6 +86,7 @@ void UIGame::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     centerText = ChildAs<engine::ui::GTextField>(ui, "n7");
     curLevelTxt = ChildAs<engine::ui::GTextField>(ui, "n9");
     nexLevelTxt = ChildAs<engine::ui::GTextField>(ui, "n10");
+    rivalLabel = ui.GetChildByPath("n0/n5");
     if (uiBoard) uiBoard->SetTouchable(true);
     if (goldLabel) goldLabel->SetVisible(false);
     if (resetBtn) resetBtn->OnClick().Add([](engine::ui::EventContext&) { Send(EventID::ResetScene); });
@@ -135,8 +140,7 @@ void UIGame::GoldChange(const PlayerData& playerData) {
 void UIGame::LoadScene() {
     // A count-down of the level before must not open the pad of this one.
     CancelCountDown();
-    if (player1Bar) player1Bar->SetValue(0);
-    if (player2Bar) player2Bar->SetValue(0);
+    ResetBars();
     GameMgr* mgr = GameMgr::Instance();
     if (!mgr->HasPlayerData()) return;
     const int32_t level = mgr->GetPlayerData().Level();
@@ -144,7 +148,20 @@ void UIGame::LoadScene() {
     if (nexLevelTxt) nexLevelTxt->SetText(std::to_string(level + 1));
 }
 
+void UIGame::ResetBars() {
+    if (player1Bar) player1Bar->SetValue(0);
+    if (player2Bar) player2Bar->SetValue(0);
+    // A level raced alone has no rival to follow.
+    GameMgr* mgr = GameMgr::Instance();
+    const bool alone = mgr->HasPlayerData() && mgr->IsGoldLevel();
+    if (player2Bar) player2Bar->SetVisible(!alone);
+    if (rivalLabel) rivalLabel->SetVisible(!alone);
+}
+
 void UIGame::PlayerPosChange(engine::SceneObject* player) {
+    // Only a race on the screen moves the bars: a runner of the level just left, still there
+    // until the frame ends, must not leave its place on the next race's bars.
+    if (!UIObject || !UIObject->Parent() || !UIObject->Parent()->IsRoot()) return;
     LevelCreate* levels = levels_.Get();
     if (!levels) {
         engine::SceneObject* root = GameRoot();
@@ -176,6 +193,8 @@ UIGame::LaneSpan* UIGame::SpanOf(engine::SceneObject& runner, LevelCreate& level
 
 void UIGame::MatchPre() {
     CancelCountDown();
+    ResetBars();
+    AudioManager::Instance()->PlayMusic(Consts::AS_RaceMusic);
     if (centerText) centerText->SetVisible(true);
     if (uiBoard) uiBoard->SetVisible(false);
     if (finger) finger->SetVisible(false);
@@ -191,7 +210,7 @@ void UIGame::MatchPre() {
         });
         return;
     }
-    if (centerText) centerText->SetText("匹配中....");
+    if (centerText) centerText->SetText(Tr("匹配中...."));
     countDownTimers.push_back(timers.After(
         kMatchingSeconds,
         [this, &timers] {

@@ -70,6 +70,7 @@ class UIGame : public UIPanel {
     engine::ui::GTextField* centerText = nullptr;    // "n7"
     engine::ui::GTextField* curLevelTxt = nullptr;   // "n9"
     engine::ui::GTextField* nexLevelTxt = nullptr;   // "n10"
+    engine::ui::GObject* rivalLabel = nullptr;       // "n0/n5", beside the rival's bar
 
     // Found again whenever the scene that holds them has been loaded anew.
     engine::Camera* UICamera();
@@ -80,6 +81,8 @@ class UIGame : public UIPanel {
     engine::TimerHandle timer;
 
   private:
+    // Both bars at 0, the rival's shown only when there is a rival.
+    void ResetBars();
     engine::Vec3 StrokePoint();
     void CancelCountDown();
     // "3", "2", "1" over three real seconds, then done.

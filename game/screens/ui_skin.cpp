@@ -10,6 +10,7 @@
 #include "game/core/event_id.h"
 #include "game/core/game_mgr.h"
 #include "game/core/string_helper.h"
+#include "game/core/texts.h"
 #include "game/screens/preview_model.h"
 #include "game/screens/ui_main.h"
 #include "game/screens/ui_manager.h"
@@ -186,7 +187,7 @@ void UISkin::ClickBuyBtn() {
     const size_t owned = data.SkinList().size();
     const int32_t price = UnlockPrice(owned);
     if (owned >= catalogue.size() || data.GoldNumber() < price) {
-        UIManager::ShowTip("金币不足", 1);
+        UIManager::ShowTip(Tr("金币不足"), 1);
         return;
     }
     if (isInSelect) return;

@@ -12,7 +12,7 @@ TEST(AppOptions, ReadsEveryOption) {
                           "d.json",     "--data-dir",      "D",     "--assets",  "A",        "--seed",
                           "4294967295", "--level",         "7",     "--window",  "720x1280", "--screenshot",
                           "x.png",      "--screenshot-at", "2.5",   "--bot",     "--scene",  "Gallery",
-                          "--verbose"});
+                          "--verbose",  "--lang",          "en"});
     ASSERT_EQ(p.error, "");
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -34,6 +34,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.bot);
     EXPECT_EQ(o.scene, "Gallery");
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.language, "en");
     EXPECT_EQ(o.botPlan, "");
     // A plan lets the bot play as well.
     const ParsedOptions planned = ParseCommandLine({"--bot-plan", "best"});
@@ -45,10 +46,10 @@ TEST(AppOptions, ReadsEveryOption) {
 TEST(AppOptions, TheHelpHasALineForEveryOption) {
     const std::string help = CommandLineHelp();
     for (const char* option :
-         {"--headless", "--frame-dt S", "--seconds S", "--frames N", "--input FILE", "--trace FILE",
-          "--dump-state FILE", "--data-dir DIR", "--assets DIR", "--seed N", "--level N", "--window WxH",
-          "--screenshot FILE", "--screenshot-at S", "--bot", "--bot-plan WORD", "--scene NAME", "--verbose",
-          "-h, --help"}) {
+         {"--headless",      "--frame-dt S",      "--seconds S",       "--frames N",        "--input FILE",
+          "--trace FILE",    "--dump-state FILE", "--data-dir DIR",    "--assets DIR",      "--seed N",
+          "--level N",       "--window WxH",      "--screenshot FILE", "--screenshot-at S", "--bot",
+          "--bot-plan WORD", "--scene NAME",      "--verbose",         "--lang zh|en",      "-h, --help"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
 }
@@ -100,6 +101,9 @@ TEST(AppOptions, ABadCommandLineNamesTheOptionAtFault) {
         {"--screenshot-at", "nan"},
         {"--scene"},
         {"--data-dir"},
+        {"--lang"},
+        {"--lang", "fr"},
+        {"--lang", "EN"},
         {"--bot-plan"},
         {"--bot-plan", ""},
     };

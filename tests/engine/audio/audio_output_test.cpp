@@ -139,6 +139,31 @@ TEST_F(AudioOutputTest, TheMixHoldsTheClipScaledByItsVolume) {
     EXPECT_NEAR(peak / 32767.0, 0.5 * clip->Peak(), 0.01);
 }
 
+// The app away: the output holds every sound, one started meanwhile included, and lets them go
+// on where they were when it returns.
+TEST_F(AudioOutputTest, APausedOutputHoldsItsSoundsUntilItGoesOn) {
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    const auto peakSoFar = [this] {
+        std::ifstream in(MixFile(), std::ios::binary);
+        int peak = 0;
+        int16_t s;
+        while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+            peak = std::max(peak, std::abs(int(s)));
+        return peak;
+    };
+    Output().SetPaused(true);
+    EXPECT_TRUE(Output().Paused());
+    auto clip = Sine(0.8f);
+    NewSource(clip)->Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // far longer than the clip on this driver
+    EXPECT_EQ(Output().Sounding(), 1) << "held, not dropped";
+    EXPECT_EQ(peakSoFar(), 0);
+    Output().SetPaused(false);
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+    EXPECT_NEAR(peakSoFar() / 32767.0, clip->Peak(), 0.01);
+}
+
 TEST_F(AudioOutputTest, WithoutAUsableDeviceTheDummyDriverStandsIn) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     ASSERT_EQ(Output().Open(false), AudioBackendKind::Dummy);

@@ -19,9 +19,16 @@ TEST(ContentScale, ScalesWithTheScreenFromTheDesignResolution) {
         float factor;
     };
     const Case cases[] = {
-        {720, 1280, 2.f / 3.f}, {1440, 2560, 4.f / 3.f}, {1080, 2340, 1.f},
-        {1080, 1920, 1.f},      {2340, 1080, 1.f},  // landscape: the design turns with the screen
-        {1920, 1080, 1.f},      {540, 960, 0.5f},        {21600, 38400, 10.f},  // capped
+        {720, 1280, 2.f / 3.f},
+        {1440, 2560, 4.f / 3.f},
+        {1080, 2340, 1.f},
+        {1080, 1920, 1.f},
+        {540, 960, 0.5f},
+        {21600, 38400, 10.f},  // capped
+        // Landscape: the portrait design fits inside by its height; it does not turn.
+        {2340, 1080, 0.5625f},
+        {1920, 1080, 0.5625f},
+        {1280, 720, 0.375f},
     };
     engine::testing::LogRecorder log;
     World world;
@@ -43,6 +50,51 @@ TEST(ContentScale, MatchModesPickOneSide) {
     EXPECT_NEAR(root->ContentScaleFactor(), 2340.f / 1920.f, 1e-5);
     root->SetContentScaleFactor(1080, 1920, ScreenMatchMode::MatchWidth);
     EXPECT_NEAR(root->ContentScaleFactor(), 1.f, 1e-5);
+}
+
+// The design fits inside every window shape: its full height, and its own width in the middle
+// of a wider screen. Full-screen elements follow a resize at once, and a filled page's
+// backdrops reach the screen's sides.
+using FitRectTest = UiTest;
+
+TEST_F(FitRectTest, TheDesignFitsInsideEveryWindowShape) {
+    struct Case {
+        int w, h;
+        Rect fit;  // in design pixels
+    };
+    const Case cases[] = {
+        {540, 960, {0, 0, 1080, 1920}},           // 9:16
+        {1080, 2400, {0, 0, 1080, 2400}},         // 9:20: taller, never narrower
+        {1080, 2520, {0, 0, 1080, 2520}},         // 9:21
+        {768, 1024, {180, 0, 1080, 1920}},        // a 3:4 tablet: the 3D view on both sides
+        {1280, 720, {1166.667f, 0, 1080, 1920}},  // landscape desktop
+    };
+    GRoot* root = this->root();
+    root->SetContentScaleFactor(1080, 1920);
+    GComponentPtr page = Show("Geo", "Page");
+    ASSERT_NE(page, nullptr);
+    root->FitToScreen(page.get());
+    for (const Case& c : cases) {
+        const std::string shape = std::to_string(c.w) + "x" + std::to_string(c.h);
+        root->SetScreenSize(Vec2(float(c.w), float(c.h)));
+        const Rect fit = root->FitRect();
+        ExpectNear({fit.x, fit.y}, {c.fit.x, c.fit.y}, shape);
+        ExpectNear({fit.width, fit.height}, {c.fit.width, c.fit.height}, shape);
+        // Laid out again at once: the page fills the rectangle, its parts follow it.
+        ExpectNear(page->XY(), {fit.x, fit.y}, shape);
+        ExpectNear(page->Size(), {fit.width, fit.height}, shape);
+        const Rect start = page->GetChild("start")->GlobalBounds();
+        EXPECT_GE(start.x, 0) << shape;
+        EXPECT_LE(start.x + start.width, float(c.w) + 0.01f) << shape;
+        EXPECT_LE(start.y + start.height, float(c.h) + 0.01f) << shape;
+        ExpectNear(page->GetChild("start")->XY(), {230, fit.height - 300}, shape);
+        // The backdrop spans the screen; a child that only stretches inside the page stays in it.
+        GObject* sky = page->GetChild("sky");
+        ExpectNear(sky->LocalToRoot({0, 0}), {0, 0}, shape);
+        EXPECT_NEAR(sky->Width(), root->Width(), 1e-2) << shape;
+        ExpectNear(page->GetChild("band")->LocalToRoot({0, 0}), {fit.x + 40, 500}, shape);
+        EXPECT_NEAR(page->GetChild("band")->Width(), fit.width - 80, 1e-2) << shape;
+    }
 }
 
 class CoordinatesTest : public UiTest {

@@ -155,7 +155,9 @@ TEST_F(BoxWindowTest, AChestHoldsGoldOrOneOfItsLevelsSkins) {
                 const int32_t gold = GameMgr::Instance()->BoxGoldNum;
                 EXPECT_TRUE((gold >= 200 && gold <= 499) || (gold >= 700 && gold <= 999)) << gold;
                 EXPECT_EQ(State(), 1) << c.level;
-                EXPECT_EQ(box->goldTextField->Text(), std::to_string(gold + 30));
+                // What the double claim pays (the race gained nothing here), and what leaving gives up.
+                EXPECT_EQ(box->goldTextField->Text(), std::to_string(gold * 2 + 30 * 2));
+                EXPECT_EQ(box->exitBtn->Title(), "放弃" + std::to_string(gold * 2 + 60) + "金币");
                 EXPECT_EQ(box->multiBtn->Title(), "领取") << "no advert switch off a phone";
                 EXPECT_EQ(data.SkinList().size(), 1u);
             } else {
@@ -355,7 +357,9 @@ TEST_F(ChestLevelTest, TheLevelFiveChestOpensUnderTapsAndItsClaimPaysItsGoldDoub
     EXPECT_GE(taps, 16) << "the bar drained between the taps";
     EXPECT_LE(taps, 17);
     const int32_t chestGold = Mgr().BoxGoldNum;
-    EXPECT_EQ(box.goldTextField->Text(), std::to_string(chestGold + 30));
+    // The figure shown is the figure paid below.
+    const int32_t shown = (120 + chestGold) * 2 + 30 * 2;
+    EXPECT_EQ(box.goldTextField->Text(), std::to_string(shown));
     EXPECT_FALSE(LocateUiElement("UIBox/n33")->reachable) << "an open chest takes no more taps";
 
     RunSeconds(0.5);
@@ -365,7 +369,7 @@ TEST_F(ChestLevelTest, TheLevelFiveChestOpensUnderTapsAndItsClaimPaysItsGoldDoub
     RunFrames(1);
     EXPECT_EQ(Coins(), 50u);
     ASSERT_TRUE(RunUntilSent(EventID::LoadScene, 4));
-    EXPECT_EQ(Mgr().GetPlayerData().GoldNumber(), before + (120 + chestGold) * 2 + 30 * 2);
+    EXPECT_EQ(Mgr().GetPlayerData().GoldNumber(), before + shown);
     EXPECT_EQ(Mgr().GetPlayerData().Level(), 6);
 }
 
