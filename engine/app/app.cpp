@@ -232,6 +232,9 @@ nlohmann::json App::DumpState() {
 int App::Run(std::string_view startScene) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+    // Under a file-size limit (ulimit -f) any write past it would kill the game; ignored, the
+    // write fails with EFBIG instead, and a save keeps the previous file as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!Start(startScene)) return 1;
     // Reaching a time or frame limit ends the run as if the process were stopped, not closed:
     // only a quit (window closed, host request, interrupt, scripted "app quit") saves.

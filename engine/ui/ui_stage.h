@@ -4,8 +4,8 @@
 // root to the screen, turns the engine's pointer into touch events and advances what animates
 // itself.
 #include <map>
-#include <memory>
 #include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
