@@ -174,7 +174,9 @@ void App::RunFrame() {
         HandleAppEvent(e);
     if (g_interrupted) HandleAppEvent(AppEvent::Quit);
     if (quit_) return;
-    world_->Tick(platform_->FrameDelta());
+    double delta = platform_->FrameDelta();
+    if (options_.frameDtGiven) delta = options_.frameDt;
+    world_->Tick(delta);
     platform_->Present();
     if (trace_ && !platform_->IsHeadless()) TraceFirstFrames();
     // After the first frame is out, not before it: the frames that follow (the start-up wait's)

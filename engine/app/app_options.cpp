@@ -31,7 +31,8 @@ bool ParseInt(const std::string& text, T& out) {
 const char* CommandLineHelp() {
     return "usage: legrace [options]\n"
            "  --headless              no window, GPU or sound device; fixed frame time\n"
-           "  --frame-dt S            frame length when headless, 0.001 to 1 (default 1/60 s)\n"
+           "  --frame-dt S            frame length when headless, 0.001 to 1 (default 1/60 s); in a\n"
+           "                          window, frames of this fixed length however slowly they draw\n"
            "  --seconds S             stop after S seconds of real time\n"
            "  --frames N              stop after N frames\n"
            "  --input FILE            scripted input\n"
@@ -71,6 +72,7 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--frame-dt") {
             if (!value(v) || !ParseDouble(v, o.frameDt) || o.frameDt < kMinFrameDt || o.frameDt > kMaxFrameDt)
                 return fail("--frame-dt needs seconds from 0.001 to 1");
+            o.frameDtGiven = true;
         } else if (a == "--seconds") {
             double s;
             if (!value(v) || !ParseDouble(v, s) || s < 0) return fail("--seconds needs a number >= 0");

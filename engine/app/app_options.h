@@ -10,6 +10,9 @@ namespace engine {
 struct AppOptions {
     bool headless = false;
     double frameDt = 1.0 / 60.0;
+    // Given on the command line: a window then runs fixed frames too, so that a script and a
+    // screenshot meet the same frames on a slow software renderer (or an emulated machine).
+    bool frameDtGiven = false;
     std::optional<double> seconds;
     std::optional<long> frames;
     std::string inputFile;

@@ -16,6 +16,7 @@ TEST(AppOptions, ReadsEveryOption) {
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frameDt, 0.05);
+    EXPECT_TRUE(o.frameDtGiven);
     EXPECT_EQ(o.seconds, 3.0);
     EXPECT_EQ(o.frames, 10);
     EXPECT_EQ(o.inputFile, "s.txt");
@@ -39,6 +40,7 @@ TEST(AppOptions, DefaultsWithoutOptions) {
     ASSERT_EQ(p.error, "");
     EXPECT_FALSE(p.options.headless);
     EXPECT_DOUBLE_EQ(p.options.frameDt, 1.0 / 60.0);
+    EXPECT_FALSE(p.options.frameDtGiven);
     EXPECT_FALSE(p.options.seconds || p.options.frames || p.options.seed || p.options.level);
     EXPECT_EQ(p.options.windowWidth, 540);
     EXPECT_EQ(p.options.windowHeight, 960);
