@@ -43,6 +43,8 @@ const char* CommandLineHelp() {
            "  --seed N                seed of the random generator\n"
            "  --level N               start at level N (testing aid)\n"
            "  --window WxH            window size (default 540x960)\n"
+           "  --safe-insets L,T,R,B   a stand-in phone host whose screen edges are covered by\n"
+           "                          that many pixels (a notch, rounded corners; testing aid)\n"
            "  --screenshot FILE       write a frame as PNG (with --screenshot-at S)\n"
            "  --bot                   let the autoplay bot play\n"
            "  --scene NAME            start in this scene instead of the start-up scene\n";
@@ -107,6 +109,21 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
                 o.windowWidth <= 0 || o.windowHeight <= 0)
                 return fail("--window needs WxH");
             o.windowSizeGiven = true;
+        } else if (a == "--safe-insets") {
+            std::array<float, 4> insets{};
+            bool ok = value(v);
+            size_t from = 0;
+            for (size_t k = 0; ok && k < insets.size(); ++k) {
+                const size_t comma = k + 1 < insets.size() ? v.find(',', from) : v.size();
+                double d = 0;
+                ok = comma != std::string::npos && ParseDouble(v.substr(from, comma - from), d) && d >= 0 &&
+                     d <= 1e5;
+                insets[k] = float(d);
+                from = comma + 1;
+            }
+            if (!ok || v.find(',', from) != std::string::npos)
+                return fail("--safe-insets needs four pixel counts L,T,R,B");
+            o.safeInsets = insets;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile)) return fail("--screenshot needs a file");
         } else if (a == "--screenshot-at") {

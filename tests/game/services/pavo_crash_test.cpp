@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/support/death_test_style.h"
 #include "tests/game/services/standin.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/support/death_test_style.h"
 
 namespace game::testing {
 namespace {
