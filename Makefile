@@ -46,10 +46,11 @@ deps-arm64: deps
 
 $(ARM64_BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(ARM64_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_TOOLCHAIN_FILE=$(ARM64_TOOLCHAIN) $(CMAKE_FLAGS)
+	  -DCMAKE_TOOLCHAIN_FILE=$(ARM64_TOOLCHAIN) -DLEGRACE_NATIVE_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) $(CMAKE_FLAGS)
 
 arm64: deps-arm64 $(ARM64_BUILD_DIR)/CMakeCache.txt
 	cmake --build $(ARM64_BUILD_DIR) -j $(JOBS)
 
-test-arm64: arm64
+# The native build too: the cross build's generated files are compared with its own.
+test-arm64: arm64 build
 	ctest --test-dir $(ARM64_BUILD_DIR) --output-on-failure -j $(JOBS) -LE xvfb
