@@ -38,6 +38,9 @@ clean:
 # packages; `make test-arm64` runs the suites there under emulation (not part of `make test`).
 ARM64_BUILD_DIR ?= build-arm64
 ARM64_TOOLCHAIN := cmake/aarch64-linux-gnu-clang.cmake
+# The tests in a real X window (xvfb) pass under emulation too, but run in real time on frames
+# that take a tenth of a second: `make test-arm64 ARM64_CTEST_ARGS=` includes them.
+ARM64_CTEST_ARGS ?= -LE xvfb
 
 .PHONY: arm64 test-arm64 deps-arm64
 
@@ -53,4 +56,4 @@ arm64: deps-arm64 $(ARM64_BUILD_DIR)/CMakeCache.txt
 
 # The native build too: the cross build's generated files are compared with its own.
 test-arm64: arm64 build
-	ctest --test-dir $(ARM64_BUILD_DIR) --output-on-failure -j $(JOBS) -LE xvfb
+	ctest --test-dir $(ARM64_BUILD_DIR) --output-on-failure -j $(JOBS) $(ARM64_CTEST_ARGS)
