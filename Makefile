@@ -38,8 +38,8 @@ clean:
 # packages; `make test-arm64` runs the suites there under emulation (not part of `make test`).
 ARM64_BUILD_DIR ?= build-arm64
 ARM64_TOOLCHAIN := cmake/aarch64-linux-gnu-clang.cmake
-# The tests in a real X window (xvfb) pass under emulation too, but run in real time on frames
-# that take a tenth of a second: `make test-arm64 ARM64_CTEST_ARGS=` includes them.
+# The tests in a real X window (xvfb) pass under emulation too, but run in real time on slow
+# emulated frames: `make test-arm64 ARM64_CTEST_ARGS=` includes them.
 ARM64_CTEST_ARGS ?= -LE xvfb
 
 .PHONY: arm64 test-arm64 deps-arm64
