@@ -18,6 +18,8 @@
 #include "engine/core/resources.h"
 #include "engine/core/system_locale.h"
 #include "engine/flow/event_bus.h"
+#include "engine/render/fonts.h"
+#include "engine/render/picture.h"
 #include "engine/render/render_system.h"
 
 namespace engine {
@@ -111,6 +113,8 @@ bool App::Start(std::string_view startScene) {
                 HandleAppEvent(AppEvent::FocusLost);
             else if (what == "focus-gained")
                 HandleAppEvent(AppEvent::FocusGained);
+            else if (what == "low-memory")
+                HandleAppEvent(AppEvent::LowMemory);
             else if (what == "quit")
                 HandleAppEvent(AppEvent::Quit);
             else
@@ -169,11 +173,25 @@ void App::HandleAppEvent(AppEvent event) {
         case AppEvent::FocusGained:
             world_->BroadcastFocus(true);
             break;
+        case AppEvent::LowMemory:
+            DropCaches();
+            break;
         case AppEvent::Quit:
             if (!quit_) world_->BroadcastQuit();
             quit_ = true;
             break;
     }
+}
+
+size_t App::DropCaches() {
+    // Only what can be made again: decoded pictures and rasterized texts that nothing shows.
+    const size_t pictures = Pictures::DropUnused(*world_);
+    size_t texts = 0;
+    if (auto* fonts = world_->FindService<Fonts>()) texts = fonts->DropUnusedTexts();
+    const auto kib = [](size_t bytes) { return std::to_string((bytes + 1023) / 1024); };
+    Log::Info("low memory: freed " + kib(pictures + texts) + " KiB (decoded pictures " + kib(pictures) +
+              " KiB, rasterized texts " + kib(texts) + " KiB)");
+    return pictures + texts;
 }
 
 void App::RunFrame() {
@@ -184,7 +202,9 @@ void App::RunFrame() {
         HandleAppEvent(e);
     if (g_interrupted || world_->QuitRequested()) HandleAppEvent(AppEvent::Quit);
     if (quit_) return;
-    world_->Tick(platform_->FrameDelta());
+    double delta = platform_->FrameDelta();
+    if (options_.frameDtGiven) delta = options_.frameDt;
+    world_->Tick(delta);
     platform_->Present();
     if (trace_ && !platform_->IsHeadless()) TraceFirstFrames();
     // After the first frame is out, not before it: the frames that follow (the start-up wait's)

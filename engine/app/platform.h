@@ -6,7 +6,9 @@ namespace engine {
 
 class Input;
 
-enum class AppEvent { None, Pause, Resume, FocusLost, FocusGained, Quit };
+// Pause and Resume: the app went to the background (or its window was minimised) and came back.
+// LowMemory: the system asks for memory back. Quit: closed, or the system is ending the app.
+enum class AppEvent { None, Pause, Resume, FocusLost, FocusGained, LowMemory, Quit };
 
 class Platform {
   public:

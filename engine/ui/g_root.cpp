@@ -25,11 +25,26 @@ void GRoot::SetScreenSize(Vec2 pixels) {
     Relayout();
 }
 
+void GRoot::SetSafeInsets(SafeInsets insets) {
+    const auto clean = [](float v) { return v > 0 ? v : 0.f; };  // NaN and negatives: none
+    insets = {clean(insets.left), clean(insets.top), clean(insets.right), clean(insets.bottom)};
+    if (insets == insets_) return;
+    insets_ = insets;
+    Relayout();
+}
+
 void GRoot::Relayout() {
+    // The safe part of the screen; insets that leave nothing of it are ignored.
+    Vec2 origin(insets_.left, insets_.top);
+    Vec2 area = screen_ - Vec2(insets_.left + insets_.right, insets_.top + insets_.bottom);
+    if (area.x < 1 || area.y < 1) {
+        origin = Vec2(0);
+        area = screen_;
+    }
     float factor = 1;
-    if (designWidth_ > 0 && designHeight_ > 0 && screen_.x > 0 && screen_.y > 0) {
+    if (designWidth_ > 0 && designHeight_ > 0 && area.x > 0 && area.y > 0) {
         const float w = float(designWidth_), h = float(designHeight_);
-        const float sx = screen_.x / w, sy = screen_.y / h;
+        const float sx = area.x / w, sy = area.y / h;
         switch (matchMode_) {
             case ScreenMatchMode::MatchWidthOrHeight:
                 factor = std::min(sx, sy);
@@ -43,8 +58,9 @@ void GRoot::Relayout() {
         }
         factor = std::min(factor, kMaxContentScale);
     }
+    SetXY(origin);
     SetScale(factor, factor);
-    SetSize(screen_ / factor);
+    SetSize(area / factor);
     std::erase_if(fitted_, [](const Fitted& f) { return f.element.Expired(); });
     for (Fitted& f : fitted_)
         Place(f);
@@ -165,7 +181,8 @@ void GRoot::DrawContent(DrawList& list, const DrawState& state) const {
     for (const auto& child : Children()) {
         if (child.get() == modal) {
             ShapeCmd& dim = list.Add<ShapeCmd>(state, "ModalLayer");
-            dim.rect = Rect{0, 0, Width(), Height()};
+            const float f = ContentScaleFactor();
+            dim.rect = Rect{-insets_.left / f, -insets_.top / f, screen_.x / f, screen_.y / f};
             dim.fill = modalLayerColor;
         }
         child->Draw(list, state);

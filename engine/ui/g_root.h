@@ -10,6 +10,12 @@
 
 namespace engine::ui {
 
+// Screen pixels along each edge that a notch, a rounded corner or the system's bars cover.
+struct SafeInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SafeInsets&) const = default;
+};
+
 class GRoot : public GComponent {
   public:
     static constexpr float kMaxContentScale = 10;
@@ -28,6 +34,10 @@ class GRoot : public GComponent {
     // Screen pixels; the root follows the screen's size.
     Vec2 ScreenSize() const { return screen_; }
     void SetScreenSize(Vec2 pixels);
+    // The UI keeps clear of these: the root takes the screen less the insets (what the design
+    // is fitted into), and only the modal layer's dimming reaches under them.
+    void SetSafeInsets(SafeInsets insets);
+    SafeInsets GetSafeInsets() const { return insets_; }
 
     // Where full-screen layouts go, in the root's space: the whole height of the root and, when
     // the screen is wider than the design, the design's width in the middle (the 3D view shows
@@ -78,6 +88,7 @@ class GRoot : public GComponent {
     void Relayout();
 
     Vec2 screen_{1080.f, 1920.f};
+    SafeInsets insets_;
     int designWidth_ = 0, designHeight_ = 0;
     ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;
     std::vector<Ref<Window>> windows_;

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/ui_stage.h"
 #include "game/boot/registration.h"
 #include "game/core/event_id.h"
 #include "game/core/game_mgr.h"
@@ -13,6 +14,7 @@
 #include "game/diagnostics/autoplay_bot.h"
 #include "game/presentation/audio_manager.h"
 #include "game/screens/ui_locator.h"
+#include "game/services/test_host.h"
 
 namespace game {
 
@@ -56,6 +58,16 @@ void InstallGame(engine::App& app) {
     app.SetStateDump([&world](nlohmann::json& state) { DumpState(world, state); });
     InstallUiLocator(app);
     if (app.Options().bot) engine::Singleton<AutoplayBot>(world)->plan = app.Options().botPlan;
+    if (const auto& insets = app.Options().safeInsets) {
+        // A stand-in for a phone with a notch: adverts behave as on a desktop, the screen's
+        // edges are covered as given.
+        auto host = std::make_shared<TestHost>(world);
+        host->android = false;
+        host->safeInsets = {(*insets)[0], (*insets)[1], (*insets)[2], (*insets)[3]};
+        world.Service<HostActivity>().Set(std::move(host));
+    }
+    // The screens keep clear of what the host says its screen's notch and corners cover.
+    world.Service<engine::ui::UIStage>().SetSafeInsets(world.Service<HostActivity>().Get()->GetSafeInsets());
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@ TEST(AppOptions, ReadsEveryOption) {
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frameDt, 0.05);
+    EXPECT_TRUE(o.frameDtGiven);
     EXPECT_EQ(o.seconds, 3.0);
     EXPECT_EQ(o.frames, 10);
     EXPECT_EQ(o.inputFile, "s.txt");
@@ -45,11 +46,27 @@ TEST(AppOptions, ReadsEveryOption) {
 
 TEST(AppOptions, TheHelpHasALineForEveryOption) {
     const std::string help = CommandLineHelp();
-    for (const char* option :
-         {"--headless",      "--frame-dt S",      "--seconds S",       "--frames N",        "--input FILE",
-          "--trace FILE",    "--dump-state FILE", "--data-dir DIR",    "--assets DIR",      "--seed N",
-          "--level N",       "--window WxH",      "--screenshot FILE", "--screenshot-at S", "--bot",
-          "--bot-plan WORD", "--scene NAME",      "--verbose",         "--lang zh|en",      "-h, --help"}) {
+    for (const char* option : {"--headless",
+                               "--frame-dt S",
+                               "--seconds S",
+                               "--frames N",
+                               "--input FILE",
+                               "--trace FILE",
+                               "--dump-state FILE",
+                               "--data-dir DIR",
+                               "--assets DIR",
+                               "--seed N",
+                               "--level N",
+                               "--window WxH",
+                               "--screenshot FILE",
+                               "--screenshot-at S",
+                               "--bot",
+                               "--bot-plan WORD",
+                               "--safe-insets L,T,R,B",
+                               "--scene NAME",
+                               "--verbose",
+                               "--lang zh|en",
+                               "-h, --help"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
 }
@@ -59,6 +76,7 @@ TEST(AppOptions, DefaultsWithoutOptions) {
     ASSERT_EQ(p.error, "");
     EXPECT_FALSE(p.options.headless);
     EXPECT_DOUBLE_EQ(p.options.frameDt, 1.0 / 60.0);
+    EXPECT_FALSE(p.options.frameDtGiven);
     EXPECT_FALSE(p.options.seconds || p.options.frames || p.options.seed || p.options.level);
     EXPECT_EQ(p.options.windowWidth, 540);
     EXPECT_EQ(p.options.windowHeight, 960);

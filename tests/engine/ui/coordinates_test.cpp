@@ -97,6 +97,45 @@ TEST_F(FitRectTest, TheDesignFitsInsideEveryWindowShape) {
     }
 }
 
+TEST(SafeInsets, TheRootTakesTheScreenLessTheInsets) {
+    struct Case {
+        SafeInsets insets;
+        Vec2 origin, end;  // where the root's top left and bottom right lie on the screen
+        float factor;
+    };
+    const Case cases[] = {
+        {{0, 120, 0, 0}, {0, 120}, {1080, 1920}, 1800.f / 1920.f},    // a notch: the design fits the rest
+        {{30, 90, 30, 60}, {30, 90}, {1050, 1860}, 1770.f / 1920.f},  // corners and bars all round
+        {{-5, NAN, 0, 0}, {0, 0}, {1080, 1920}, 1.f},                 // nonsense reads as none
+        {{0, 1900, 0, 40}, {0, 0}, {1080, 1920}, 1.f},                // nothing would be left: ignored
+    };
+    World world;
+    GRoot* root = World::Current().Service<UIStage>().Root();
+    root->SetScreenSize({1080, 1920});
+    root->SetContentScaleFactor(1080, 1920);
+    for (const Case& c : cases) {
+        World::Current().Service<UIStage>().SetSafeInsets(c.insets);
+        EXPECT_NEAR(root->ContentScaleFactor(), c.factor, 1e-5) << c.origin.y;
+        ExpectNear(root->LocalToGlobal({0, 0}), c.origin, "origin");
+        // The root reaches the bottom right of the safe part, not of the screen.
+        ExpectNear(root->LocalToGlobal(root->Size()), c.end, "end");
+    }
+}
+
+TEST(SafeInsets, NothingUnderTheNotchTakesATouch) {
+    World world;
+    GRoot* root = World::Current().Service<UIStage>().Root();
+    root->SetScreenSize({1080, 1920});
+    root->SetContentScaleFactor(1080, 1920);
+    auto bar = std::make_shared<GObject>();
+    bar->SetSize(1080, 100);  // a top bar at the design's top
+    root->AddChild(bar);
+    EXPECT_EQ(root->HitTestScreen({540, 50}), bar.get());
+    World::Current().Service<UIStage>().SetSafeInsets({0, 120, 0, 0});
+    EXPECT_EQ(root->HitTestScreen({540, 50}), root);
+    EXPECT_EQ(root->HitTestScreen({540, 170}), bar.get());
+}
+
 class CoordinatesTest : public UiTest {
   protected:
     CoordinatesTest() {
