@@ -323,6 +323,14 @@ Vec3 LevelCreate::GetEndPos(const std::string& parent) const {
            Vec3(-2.f, 2.f, -1.f);
 }
 
+std::optional<Vec3> LevelCreate::GetTrackEnd(const std::string& parent) const {
+    SceneObject* lane = Lane(parent);
+    const size_t m = levelGOs.size();
+    auto info = m > 0 ? levelIndoDic.find(int32_t(m - 1)) : levelIndoDic.end();
+    if (!lane || lane->ChildCount() < m || info == levelIndoDic.end()) return std::nullopt;
+    return lane->Child(m - 1)->GetTransform().Position() + info->second->RightLocalPos;
+}
+
 void LevelCreate::SetCheckPoint(const std::string& playerName, const Vec3& checkPoint) {
     GetWorld().Service<CheckPositions>().SetCheckPoint(playerName, checkPoint);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string_view>
 
 #include "game/presentation/consts.h"
 #include "game/runner/ai_ctrl.h"
@@ -164,6 +167,80 @@ TEST_P(PayoutTest, PaysOnceTheCoinsHaveLandedAndLoadsTheNextLevel) {
 INSTANTIATE_TEST_SUITE_P(Amounts, PayoutTest,
                          ::testing::Values(PayoutCase{120, 50, 3, 460}, PayoutCase{0, 0, 2, 0},
                                            PayoutCase{30, 0, 5, 150}, PayoutCase{40, 30, 2, 640, 250}));
+
+// The winner's run-out from just before the finish line, with the legs players draw and with an
+// accelerator's boost: it crosses every rush board (the last one pays the human 100), stays on
+// its lane, comes to rest short of the end wall, and the result window follows soon after the
+// finish. Left to the physics, the rush stopped dead on the seam where the rush piece joins the
+// finish piece (no bonus), or flew over the end wall, fell and was sent back to the start.
+struct RunOutCase {
+    int32_t level;
+    uint32_t seed;
+    const char* legs;
+    bool boosted;
+};
+
+void PrintTo(const RunOutCase& c, std::ostream* os) {
+    *os << "level " << c.level << " seed " << c.seed << ", " << c.legs << (c.boosted ? ", boosted" : "");
+}
+
+class RunOutTest : public RaceEndTest, public ::testing::WithParamInterface<RunOutCase> {
+  protected:
+    static engine::Points Legs(std::string_view shape) {
+        if (shape == "bar") return {{0, 0, 5}, {9, 0, 5}};
+        if (shape == "diagonal") return {{0, -3.5f, 5}, {7, 3.5f, 5}};
+        if (shape == "vee") return {{0, 3, 5}, {4, -3.5f, 5}, {8, 3, 5}};
+        return GoodStroke();
+    }
+};
+
+TEST_P(RunOutTest, TheWinnerCrossesEveryRushBoardAndComesToRestOnTheTrack) {
+    const RunOutCase& c = GetParam();
+    world_.Random().Seed(c.seed);
+    StartAt(c.level);
+    StartRace(Legs(c.legs));
+    engine::SceneObject* lane = Lane("Player1");
+    ASSERT_NE(lane, nullptr);
+    const engine::SceneObject* finish = nullptr;
+    for (size_t i = 0; i < lane->ChildCount(); ++i)
+        if (const auto& source = lane->Child(i)->SourceTemplate(); source && source->name.starts_with("终点"))
+            finish = lane->Child(i);
+    ASSERT_NE(finish, nullptr);
+    const engine::Vec3 finishPiece = finish->GetTransform().Position();
+    const std::optional<engine::Vec3> trackEnd = Builder().GetTrackEnd("Player1");
+    ASSERT_TRUE(trackEnd);
+    // A few units before the finish line, 30 along the finish piece.
+    P1()->GetTransform().SetPosition(finishPiece + engine::Vec3(26, 2, -1));
+    Body(P1())->SetVelocity(engine::Vec3(0.f));
+    if (c.boosted) {
+        auto* move = P1()->GetComponent<PlayerMove>();
+        move->IsAcc = true;
+        move->RotMultiple = 1.8f;
+    }
+    const size_t returns = Count(EventID::BackToCheckPoint);
+
+    ASSERT_TRUE(RunUntilSent(EventID::MatchEnd, 3)) << "never reached the finish";
+    ASSERT_EQ(LastArgs(EventID::PlayerWin)->Object(0), P1());
+    const double finished = LastSent(EventID::MatchEnd);
+    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 12))
+        << "never came to rest, at x " << P1()->GetTransform().Position().x;
+    EXPECT_LT(LastSent(EventID::StartSettle) - finished, 2.5);
+    EXPECT_EQ(Mgr().RushGold, 100) << "the last rush board crossed pays 100";
+    EXPECT_EQ(Count(EventID::BackToCheckPoint), returns) << "fell off the run-out";
+    const engine::Vec3 at = P1()->GetTransform().Position();
+    EXPECT_LT(at.x, trackEnd->x - 1) << "at or over the end wall";
+    EXPECT_GT(at.y, trackEnd->y) << "below the run-out's floor";
+    EXPECT_LT(at.y, trackEnd->y + 6) << "still in the air";
+    EXPECT_NEAR(at.z, -1, 0.1) << "off its lane";
+    EXPECT_EQ(Windows(), c.level % 5 == 0 ? "chest " : "win ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RunOutTest,
+                         ::testing::Values(RunOutCase{1, 1, "bar", false}, RunOutCase{1, 2, "good", true},
+                                           RunOutCase{1, 3, "diagonal", false}, RunOutCase{2, 1, "bar", true},
+                                           RunOutCase{4, 6, "vee", false}, RunOutCase{4, 6, "bar", true},
+                                           RunOutCase{10, 4, "bar", true}, RunOutCase{31, 5, "good", false},
+                                           RunOutCase{31, 7, "vee", true}));
 
 }  // namespace
 }  // namespace game
