@@ -8,9 +8,11 @@
 #include "game/boot/registration.h"
 #include "game/core/event_id.h"
 #include "game/core/game_mgr.h"
+#include "game/core/game_root.h"
 #include "game/core/level_override.h"
 #include "game/diagnostics/autoplay_bot.h"
 #include "game/screens/ui_locator.h"
+#include "game/track/level_create.h"
 
 namespace game {
 
@@ -37,6 +39,18 @@ void DumpState(engine::World& world, nlohmann::json& state) {
         }
     }
     state["runners"] = runners;
+    // The gold line of a gold level: how many lines the human lane holds, and their coins.
+    nlohmann::json line = {{"lines", 0}, {"coins", 0}};
+    engine::SceneObject* root = GameRoot(world);
+    LevelCreate* builder = root ? root->GetComponent<LevelCreate>() : nullptr;
+    engine::SceneObject* level = builder ? builder->LevelRoot() : nullptr;
+    if (engine::SceneObject* lane = level ? level->FindChild("Player1") : nullptr)
+        for (size_t i = 0; i < lane->ChildCount(); ++i)
+            if (engine::SceneObject* golds = lane->Child(i); golds->Name() == "Golds") {
+                line["lines"] = line["lines"].get<int>() + 1;
+                line["coins"] = line["coins"].get<int>() + int(golds->ChildCount());
+            }
+    state["goldLine"] = line;
     state["winner"] = mgr->WinPlayer() ? nlohmann::json(mgr->WinPlayer()->Name()) : nlohmann::json(nullptr);
 }
 

@@ -101,7 +101,7 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
                 if (LevelCreate* b = flow::Builder())
                     b->CreateGold(start, b->GetEndPos(flow::kHuman), kGoldSpacing);
             },
-            engine::Clock::Real, flow::RoutineOwner());
+            engine::Clock::Real, flow::LoadOwner());
         return;
     }
     builder->CreateLevel(flow::kComputer, kComputerLaneZ);
@@ -118,6 +118,7 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
 void LoadSceneCmd::Excute(int32_t, const engine::EventArgs& args) {
     const bool isRebuild = args.Bool(0).value_or(false);
     engine::World& world = engine::World::Current();
+    flow::BeginLevelLoad();
     engine::TweenHandle bar;
     if (UILoading* loading = UIManager::Instance()->OpenPanel<UILoading>("UILoading")) {
         loading->Progress(0);
@@ -136,11 +137,11 @@ void LoadSceneCmd::Excute(int32_t, const engine::EventArgs& args) {
                     if (auto* ctrl = bg->GetComponent<BgCtrl>()) ctrl->RamdomBg();
             std::shared_ptr<engine::SceneLoad> load = world.LoadSceneAsync("Map");
             world.Service<engine::Sequences>()
-                .Start(flow::RoutineOwner())
+                .Start(flow::LoadOwner())
                 .WaitUntil([load] { return load->done; })
                 .Then([bar, load] { BuildLevel(bar, load); });
         },
-        engine::Clock::Real, flow::RoutineOwner());
+        engine::Clock::Real, flow::LoadOwner());
 }
 
 }  // namespace game

@@ -47,7 +47,7 @@ void MatchEndCmd::Excute(int32_t, const engine::EventArgs& args) {
     engine::Ref<engine::SceneObject> finisher = runner;
     runner->GetWorld()
         .Service<engine::Sequences>()
-        .Start(flow::RoutineOwner())
+        .Start(flow::LoadOwner())
         .WaitUntil([finisher] {
             engine::SceneObject* r = finisher.Get();
             auto* body = r ? r->GetComponent<engine::Rigidbody>() : nullptr;
