@@ -11,6 +11,7 @@
 #include "game/core/game_root.h"
 #include "game/core/level_override.h"
 #include "game/diagnostics/autoplay_bot.h"
+#include "game/runner/player_view.h"
 #include "game/screens/ui_locator.h"
 #include "game/track/level_create.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 void DumpState(engine::World& world, nlohmann::json& state) {
     DumpScreenState(state);
+    state["timeScale"] = world.Time().TimeScale();
     GameMgr* mgr = engine::ExistingSingleton<GameMgr>(world);
     if (!mgr || !mgr->HasPlayerData()) return;
     PlayerData& data = mgr->GetPlayerData();
@@ -35,6 +37,13 @@ void DumpState(engine::World& world, nlohmann::json& state) {
             if (auto* body = p->GetComponent<engine::Rigidbody>()) {
                 const engine::Vec3 v = body->Velocity();
                 runners[id]["velocity"] = {v.x, v.y, v.z};
+            }
+            // The right leg's parts: its segments and its foot, if it has one.
+            if (auto* view = p->GetComponent<PlayerView>(); view && view->RightPoint) {
+                int parts = 0;
+                for (size_t i = 0; i < view->RightPoint->ChildCount(); ++i)
+                    parts += !view->RightPoint->Child(i)->IsDestroyPending();
+                runners[id]["legParts"] = parts;
             }
         }
     }

@@ -102,6 +102,15 @@ void UIGame::Show() {
     SDKManager::Instance().ShowBanner();
 }
 
+void UIGame::Hide() {
+    if (Drawing()) {
+        engine::World::Current().Time().SetTimeScale(1.f);
+        if (engine::LineRenderer* line = LineRenderer()) line->SetPositionCount(0);
+        timer.Cancel();
+    }
+    UIPanel::Hide();
+}
+
 std::vector<int32_t> UIGame::EventList() {
     return {int32_t(EventID::DrawLineStart),   int32_t(EventID::DrawLineEnd),
             int32_t(EventID::DrawLineUpdate),  int32_t(EventID::GoldChange),
@@ -329,6 +338,9 @@ void UIGame::DrawLineUpdate(engine::ui::EventContext&) {
 }
 
 void UIGame::DrawLineEnd(engine::ui::EventContext&) {
+    // A finger that came down off the pad (a swipe onto it), or a stroke the screen dropped:
+    // no stroke, so no legs, not legs of nothing.
+    if (!Drawing()) return;
     engine::World& world = engine::World::Current();
     world.Time().SetTimeScale(1.f);
     engine::LineRenderer* line = LineRenderer();

@@ -46,6 +46,9 @@ class UIGame : public UIPanel {
     void OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) override;
     using UIPanel::Show;
     void Show() override;
+    // Hidden (the human's finish, a reset), the screen drops a stroke in progress: the game runs
+    // at full speed again and the finger's lift later sets no legs.
+    void Hide() override;
     std::vector<int32_t> EventList() override;
     void HandleEvent(int32_t key, const engine::EventArgs& args) override;
 
@@ -58,6 +61,8 @@ class UIGame : public UIPanel {
     void DrawLineStart(engine::ui::EventContext& context);
     void DrawLineUpdate(engine::ui::EventContext& context);
     void DrawLineEnd(engine::ui::EventContext& context);
+    // Whether a stroke is being drawn: from a touch-begin on the pad to its end.
+    bool Drawing() const { return timer.Active(); }
     // A screen position (pixels, origin bottom left) clamped to the pad's rectangle; z 0.
     engine::Vec3 GetPos(engine::Vec3 mousPos) const;
 

@@ -64,4 +64,57 @@ TEST_F(RacePromisesTest, AResetOnAGoldLevelLeavesOneGoldLineAndNoEarlyStart) {
         EXPECT_GE(started - pressed.back(), 0.5) << "the race started on the start tap";
 }
 
+constexpr const char* kStartLevel = "@LoadScene+2.5 tap UIMain/n29\n";
+constexpr const char* kVeeStroke = "stroke 0.5 @UIGame/n8 0.1 0.2 0.5 0.8 0.9 0.2";
+
+// A swipe from above the pad onto it, and taps on the pad after a V stroke: neither sets legs of
+// nothing, and no tap adds a foot.
+TEST_F(RacePromisesTest, ASwipeOntoThePadAndTapsOnItLeaveTheLegsAsTheyAre) {
+    const std::string race = std::string(kStartLevel) + "@MatchPre+5 " + kVeeStroke + "\n";
+    const Run drawn = Play("--level 1 --seed 2", race, 16);
+    const Run run = Play("--level 1 --seed 2",
+                         race +
+                             "@MatchStart+1 stroke 0.3 @UIGame/n8 0.5 -0.6 0.5 0.5\n"
+                             "@PlayerPosChange+1 tap UIGame/n8\n"
+                             "@PlayerPosChange+0.5 tap UIGame/n8\n"
+                             "@PlayerPosChange+0.5 tap UIGame/n8\n"
+                             "@PlayerPosChange+0.5 tap UIGame/n8\n",
+                         16);
+    ASSERT_TRUE(run.state.is_object());
+    ASSERT_TRUE(drawn.state.is_object());
+    ASSERT_EQ(Sent(run, "MatchStart").size(), 1u);
+    size_t strokes = 0;
+    for (const auto& j : run.trace)
+        if (j.value("type", "") == "event" && j.value("name", "") == "SetLegs") {
+            ++strokes;
+            EXPECT_FALSE(j["args"][0].empty()) << "legs of an empty stroke";
+        }
+    EXPECT_EQ(strokes, 5u) << "the stroke and four taps";
+    const int parts = drawn.state["runners"]["Player1"]["legParts"].get<int>();
+    EXPECT_GE(parts, 3) << "segments and a foot";
+    EXPECT_EQ(run.state["runners"]["Player1"]["legParts"], parts) << "the taps stacked feet";
+}
+
+// A finger held on the pad across the finish line: the slow motion ends with the human's
+// finish, the result window comes as soon as ever, and the lift after it sets no legs.
+TEST_F(RacePromisesTest, AFingerHeldAcrossTheFinishNeitherSlowsTheEndNorSetsLegs) {
+    const Run run = Play("--level 1 --seed 2",
+                         std::string(kStartLevel) + "@MatchPre+5 stroke 0.5 @UIGame/n8 0.05 0.5 0.95 0.5\n" +
+                             "@MatchStart+15 pointer down @UIGame/n8 0.5 0.5\n"
+                             "@StartSettle+1 pointer move @UIGame/n8 0.8 0.4\n"
+                             "+0.2 pointer up @UIGame/n8 0.8 0.4\n",
+                         70);
+    ASSERT_TRUE(run.state.is_object());
+    double humanFinish = -1;
+    for (const auto& j : run.trace)
+        if (j.value("name", "") == "MatchEnd" && j["args"][0] == "Player1") humanFinish = j.value("t", 0.0);
+    ASSERT_GE(humanFinish, 0) << "the human never finished";
+    const std::vector<double> settled = Sent(run, "StartSettle");
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_LT(settled[0] - humanFinish, 2.5) << "the run-out in slow motion";
+    for (double t : Sent(run, "SetLegs"))
+        EXPECT_LT(t, humanFinish) << "legs set after the finish";
+    EXPECT_EQ(run.state["timeScale"], 1.0);
+}
+
 }  // namespace
