@@ -2,6 +2,9 @@
 // level load started ends with the next one, the pad does what the finger does, and the sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -115,6 +118,62 @@ TEST_F(RacePromisesTest, AFingerHeldAcrossTheFinishNeitherSlowsTheEndNorSetsLegs
     for (double t : Sent(run, "SetLegs"))
         EXPECT_LT(t, humanFinish) << "legs set after the finish";
     EXPECT_EQ(run.state["timeScale"], 1.0);
+}
+
+// The sound as it leaves the mixer: a windowed run (offscreen) on SDL's disk audio driver, which
+// writes the real mix to a file as it plays, in real time.
+class RaceSoundTest : public RacePromisesTest {
+  protected:
+    struct Mix {
+        size_t samples = 0, fullScale = 0;
+        double peak = 0;
+        int goldTaken = 0;
+    };
+    Mix Listen(const std::string& options, const std::string& script, double seconds) {
+        std::ofstream(dir_ / "input.txt") << script;
+        const std::string raw = (dir_ / "mix.raw").string();
+        const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+                                    raw + "' " + std::string(LEGRACE_BINARY) + " " + options +
+                                    " --data-dir '" + (dir_ / "data").string() + "' --input '" +
+                                    (dir_ / "input.txt").string() + "' --seconds " + std::to_string(seconds) +
+                                    " --trace - 2>/dev/null";
+        const auto result = legrace::testing::RunCommand(command);
+        EXPECT_EQ(result.exitCode, 0);
+        Mix mix;
+        for (const auto& j : result.trace)
+            mix.goldTaken += j.value("name", "") == "PlayerGetGold";
+        std::ifstream in(raw, std::ios::binary);
+        for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) {
+            ++mix.samples;
+            mix.fullScale += s >= 32767 || s <= -32767;
+            mix.peak = std::max(mix.peak, std::abs(double(s)) / 32767.0);
+        }
+        return mix;
+    }
+};
+
+// The sound switch off on the home screen (in the settings), then level 2, whose accelerator
+// lies just ahead of the start: not a sample is heard, the boost included.
+TEST_F(RaceSoundTest, WithTheSoundSwitchedOffARaceIsSilent) {
+    const Mix mix = Listen("--level 2",
+                           "4.8 tap UIMain/n31\n5.1 tap UIMain/n33\n5.4 tap UIMain/n31\n5.8 tap UIMain/n29\n"
+                           "@MatchPre+5 stroke 0.5 @UIGame/n8 0.05 0.5 0.95 0.5\n",
+                           13.5);
+    ASSERT_GT(mix.samples, 44100u * 2 * 10) << "no mix written";
+    EXPECT_EQ(mix.peak, 0.0);
+}
+
+// A gold level's line of coins taken at speed, each coin's sound over the last: the mix stays
+// below full scale (the mixer used to clip thousands of samples of it) and is still heard.
+TEST_F(RaceSoundTest, CoinsTakenInARowNeverClip) {
+    const Mix mix = Listen("--level 10",
+                           "5.8 tap UIMain/n29\n@MatchPre+0.8 tap UIGame/n8\n"
+                           "@MatchStart+3.2 stroke 0.3 @UIGame/n8 0.05 0.5 0.95 0.5\n",
+                           15);
+    EXPECT_GT(mix.goldTaken, 10);
+    EXPECT_EQ(mix.fullScale, 0u);
+    EXPECT_LT(mix.peak, 0.95);
+    EXPECT_GT(mix.peak, 0.5);
 }
 
 }  // namespace
