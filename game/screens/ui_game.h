@@ -57,6 +57,13 @@ class UIGame : public UIPanel {
     void PlayerPosChange(engine::SceneObject* player);
     void MatchPre();
 
+    // A race that cannot be won says so: once the computer runner is in, a human runner that
+    // gets no further for this long (real seconds) is nudged to redraw, the pad's hint pulsing
+    // and the centre line asking for longer legs, until it gets on or gets new legs.
+    static constexpr double kStuckSeconds = 5;
+    static constexpr const char* kNudgeLine = "腿太短啦，画长一点！";
+    bool Nudging() const { return nudging_; }
+
     // The pad's touch handlers; they read the engine's pointer, not the event.
     void DrawLineStart(engine::ui::EventContext& context);
     void DrawLineUpdate(engine::ui::EventContext& context);
@@ -91,6 +98,15 @@ class UIGame : public UIPanel {
     void CountDown(std::function<void()> done);
     void GrowBoard(std::function<void()> grown);
     engine::Ref<engine::Trackable> Owner() const;
+
+    void WatchProgress(float x);
+    void Nudge(bool on);
+
+    // The stuck watch: on from the computer runner's finish until the next race.
+    bool computerIn_ = false;
+    bool nudging_ = false;
+    float bestX_ = 0;
+    double progressAt_ = 0;
 
     engine::Ref<engine::Camera> uiCamera;
     // The level builder on the game's root, found once rather than by name every frame.

@@ -120,6 +120,24 @@ TEST_F(RacePromisesTest, AFingerHeldAcrossTheFinishNeitherSlowsTheEndNorSetsLegs
     EXPECT_EQ(run.state["timeScale"], 1.0);
 }
 
+// Legs of a scribble crawl along while the computer runner finishes: five seconds later the
+// race screen nudges the player to redraw (the pad's hint and a line), and the race goes on.
+TEST_F(RacePromisesTest, AFewSecondsStuckAfterTheComputersFinishTheScreenSaysToRedraw) {
+    const std::string race =
+        std::string(kStartLevel) + "@MatchPre+5 stroke 0.2 @UIGame/n8 0.5 0.5 0.53 0.52\n";
+    const Run soon = Play("--level 1 --seed 2", race + "@PlayerWin+3 app quit\n", 60);
+    const Run later = Play("--level 1 --seed 2", race + "@PlayerWin+6 app quit\n", 60);
+    ASSERT_TRUE(soon.state.is_object());
+    ASSERT_TRUE(later.state.is_object());
+    ASSERT_EQ(Sent(later, "PlayerWin").size(), 1u) << "the computer never finished";
+    EXPECT_EQ(soon.state["nudge"]["on"], false);
+    EXPECT_EQ(later.state["nudge"]["on"], true);
+    EXPECT_EQ(later.state["nudge"]["hint"], true);
+    EXPECT_FALSE(later.state["nudge"]["line"].get<std::string>().empty());
+    EXPECT_EQ(later.state["panels"]["UIGame"], true);
+    EXPECT_TRUE(Sent(later, "StartSettle").empty());
+}
+
 // The sound as it leaves the mixer: a windowed run (offscreen) on SDL's disk audio driver, which
 // writes the real mix to a file as it plays, in real time.
 class RaceSoundTest : public RacePromisesTest {

@@ -5,6 +5,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "engine/ui/g_button.h"
+#include "engine/ui/g_component.h"
+#include "engine/ui/g_text_field.h"
 #include "game/presentation/consts.h"
 #include "game/runner/ai_ctrl.h"
 #include "game/runner/player_move.h"
@@ -167,6 +170,37 @@ TEST_P(PayoutTest, PaysOnceTheCoinsHaveLandedAndLoadsTheNextLevel) {
 INSTANTIATE_TEST_SUITE_P(Amounts, PayoutTest,
                          ::testing::Values(PayoutCase{120, 50, 3, 460}, PayoutCase{0, 0, 2, 0},
                                            PayoutCase{30, 0, 5, 150}, PayoutCase{40, 30, 2, 640, 250}));
+
+// A race that cannot be won says so: once the computer runner is in, a human runner that gets
+// no further for five seconds is nudged to redraw, and the race goes on with its reset button.
+TEST_F(RaceEndTest, AHumanStuckAfterTheComputersFinishIsNudgedToRedraw) {
+    StartAt(1);
+    StartRace();
+    UIGame* race = UIManager::Instance()->GetPanel<UIGame>();
+    ASSERT_NE(race, nullptr);
+    auto* move = P1()->GetComponent<PlayerMove>();
+    move->MaxSpeed = 0;  // legs that get it nowhere
+    RunSeconds(8);
+    EXPECT_FALSE(race->Nudging()) << "nudged before the computer was in";
+
+    SendArgs(EventID::MatchEnd, P2());
+    RunSeconds(4.8);
+    EXPECT_FALSE(race->Nudging());
+    RunSeconds(0.4);
+    ASSERT_TRUE(race->Nudging());
+    EXPECT_TRUE(race->finger->VisibleInHierarchy());
+    EXPECT_TRUE(race->centerText->VisibleInHierarchy());
+    EXPECT_EQ(race->centerText->Text(), UIGame::kNudgeLine);
+    EXPECT_TRUE(MotionOn(P1())) << "the race goes on";
+    EXPECT_TRUE(race->resetBtn->VisibleInHierarchy());
+    EXPECT_EQ(Count(EventID::StartSettle), 0u);
+
+    // Getting on ends it.
+    move->MaxSpeed = 12;
+    RunSeconds(1.5);
+    EXPECT_FALSE(race->Nudging()) << "still nudged while running on";
+    EXPECT_FALSE(race->centerText->VisibleInHierarchy());
+}
 
 // The winner's run-out from just before the finish line, with the legs players draw and with an
 // accelerator's boost: it crosses every rush board (the last one pays the human 100), stays on
