@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <optional>
 #include <ostream>
@@ -85,6 +87,28 @@ TEST_F(RaceEndTest, TheComputerFinishingFirstWinsAndTheHumansFinishShowsTheFailW
 }
 
 // A second finish of the same runner in the same race changes nothing.
+// The fail window waits for the human runner to come to rest: held moving past its finish, it
+// opens none; let go, it coasts to a stop and the window follows.
+TEST_F(RaceEndTest, TheFailWindowWaitsUntilTheHumanRunnerIsAtRest) {
+    StartAt(1);
+    StartRace();
+    RunSeconds(1);
+    SendArgs(EventID::MatchEnd, P2());
+    SendArgs(EventID::MatchEnd, P1());
+    auto* move = P1()->GetComponent<PlayerMove>();
+    for (double t = 0; t < 3; t += kFrame) {
+        move->SpeedMultiple = 1;  // against the loser's coast
+        RunFrames(1);
+        ASSERT_GT(glm::length(Body(P1())->Velocity()), 1.f);
+    }
+    EXPECT_EQ(Count(EventID::StartSettle), 0u) << "settled while the runner still ran";
+    EXPECT_EQ(Windows(), "");
+    move->SpeedMultiple = 0;  // where the coast had left it
+    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 3)) << "the loser never came to rest";
+    EXPECT_LE(glm::length(Body(P1())->Velocity()), 0.05f);
+    EXPECT_EQ(Windows(), "fail ");
+}
+
 TEST_F(RaceEndTest, ASecondFinishChangesNothing) {
     StartAt(1);
     StartRace();
