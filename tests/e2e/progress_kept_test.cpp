@@ -52,6 +52,13 @@ class ProgressKeptTest : public ::testing::Test {
     legrace::testing::TestDir dir_{"legrace-e2e-kept-"};
 };
 
+// Saving as the progress changes writes nothing while nothing has: a first start up to its home
+// screen (where the shop wears the worn skin again) leaves the data folder empty.
+TEST_F(ProgressKeptTest, AFirstStartWritesNothingUntilSomethingChanges) {
+    Run("--seconds 6", "");
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "PlayerData.json"));
+}
+
 // Killed in the middle of bot play: every level won before the kill is in the file, with its
 // gold, and the next start begins at the level after the last one won.
 TEST_F(ProgressKeptTest, AKillDuringBotPlayKeepsEveryWonLevelAndItsGold) {
