@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps configure build bench clean format
+.PHONY: play test deps configure build bench clean format shape-table
 
 deps:
 	@bash scripts/install-deps.sh
@@ -17,11 +17,17 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+play: configure
+	@echo "make play: building the game alone (its log: $(BUILD_DIR)/play-build.log)"
+	@cmake --build $(BUILD_DIR) --target legrace -j $(JOBS) >$(BUILD_DIR)/play-build.log 2>&1 || { cat $(BUILD_DIR)/play-build.log; exit 1; }
 	$(BUILD_DIR)/apps/legrace/legrace $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The seven drawn shapes over every piece and the sample levels; WRITE=1 updates the piece table.
+shape-table: build
+	BUILD_DIR=$(BUILD_DIR) python3 scripts/shape_table.py $(if $(WRITE),--write)
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benches -j $(JOBS)

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/legrace/help.h"
 #include "engine/app/app.h"
 #include "engine/app/open_platform.h"
+#include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "game/boot/bootstrap.h"
 #include "game/boot/identity.h"
@@ -19,9 +21,11 @@ int main(int argc, char** argv) {
     engine::AppOptions options = parsed.options;
     game::NameTheApp(options);
     if (options.showHelp) {
-        std::fputs(engine::CommandLineHelp(), stdout);
+        std::fputs(legrace::HelpText(options, LEGRACE_ASSETS_DIR).c_str(), stdout);
         return 0;
     }
+    // A player's console: warnings, errors and notices; the trace keeps every message.
+    engine::Log::SetVerbose(options.verbose);
     engine::OpenedPlatform opened = engine::OpenPlatform(options);
     if (!opened.ok) {
         std::fprintf(stderr, "legrace: %s\n", opened.error.c_str());

@@ -42,9 +42,16 @@ const char* CommandLineHelp() {
            "  --seed N                seed of the random generator\n"
            "  --level N               start at level N (testing aid)\n"
            "  --window WxH            window size (default 540x960)\n"
-           "  --screenshot FILE       write a frame as PNG (with --screenshot-at S)\n"
+           "  --screenshot FILE       write the frame at --screenshot-at as PNG, then go on\n"
+           "  --screenshot-at S       when to take the screenshot, in real seconds (default 0: the first "
+           "frame)\n"
            "  --bot                   let the autoplay bot play\n"
-           "  --scene NAME            start in this scene instead of the start-up scene\n";
+           "  --bot-plan WORD         the bot's strokes: best (the fastest shape per stretch) or one shape\n"
+           "                          (flat, short, vertical, diagonal, v, zigzag, ring)\n"
+           "  --scene NAME            start in this scene instead of the start-up scene\n"
+           "  --verbose               show diagnostic messages on the console too (the trace always has "
+           "them)\n"
+           "  -h, --help              this help\n";
 }
 
 ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
@@ -66,8 +73,13 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--bot-plan") {
+            if (!value(o.botPlan) || o.botPlan.empty()) return fail("--bot-plan needs a word");
+            o.bot = true;
         } else if (a == "--help" || a == "-h") {
             o.showHelp = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--frame-dt") {
             if (!value(v) || !ParseDouble(v, o.frameDt) || o.frameDt < kMinFrameDt || o.frameDt > kMaxFrameDt)
                 return fail("--frame-dt needs seconds from 0.001 to 1");

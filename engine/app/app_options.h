@@ -25,8 +25,10 @@ struct AppOptions {
     std::string screenshotFile;
     double screenshotAt = 0;
     bool bot = false;
+    std::string botPlan;  // a word for the game's bot (how it plays); implies bot
     std::string scene;
     bool showHelp = false;
+    bool verbose = false;  // the console shows diagnostics too, not only what a player needs
     // Named by the game, not the command line: the window's title and the folder of its saved
     // data under the platform's per-user data folder.
     std::string windowTitle = "engine";

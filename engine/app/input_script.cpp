@@ -40,6 +40,20 @@ Vec2 PointOnPath(const std::vector<Vec2>& points, float t) {
 
 }  // namespace
 
+const char* InputScriptHelp() {
+    return "input script (--input FILE): one command a line, '#' starts a comment; each line begins with\n"
+           "  its time in real seconds from the start, or @Event+S (S seconds after the next send of\n"
+           "  that event); X Y are screen pixels from the top left, @PATH FX FY a point inside a UI\n"
+           "  element as fractions of its rectangle; PATH names a UI element from its screen down, as\n"
+           "  UIMain/n29; for example: @LoadScene+2.5 tap UIMain/n29\n"
+           "  pointer down|move|up X Y     one pointer event (or @PATH FX FY)\n"
+           "  stroke S X Y X Y...          press, move along the points over S seconds, release\n"
+           "  tap PATH                     press and release the middle of a UI element\n"
+           "  key down|up NAME             a key: Escape, Back, Space, Enter or A\n"
+           "  app pause|resume|focus-lost|focus-gained|quit\n"
+           "  locate PATH...               log where UI elements lie (read from the trace)\n";
+}
+
 ParsedScript ParseInputScript(const std::string& text) {
     ParsedScript parsed;
     std::istringstream in(text);

@@ -26,6 +26,8 @@ struct ParsedScript {
 };
 
 ParsedScript ParseInputScript(const std::string& text);
+// The script's form and its verbs, one line each, for the command line's help.
+const char* InputScriptHelp();
 
 // A screen rectangle in pixels from the top left, and whether the element can be touched now.
 struct ScreenRect {

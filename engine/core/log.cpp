@@ -20,7 +20,10 @@ struct LogState {
     std::vector<Subscriber> subscribers;
     int nextId = 1;
     bool echo = true;
+    bool verbose = true;
 };
+
+void Deliver(LogKind kind, std::string_view text, bool notice);
 
 LogState& State() {
     static LogState state;
@@ -55,6 +58,9 @@ std::string_view LogKindName(LogKind kind) {
 void Log::Info(std::string_view text) {
     Write(LogKind::Log, text);
 }
+void Log::Notice(std::string_view text) {
+    Deliver(LogKind::Log, text, true);
+}
 void Log::Warning(std::string_view text) {
     Write(LogKind::Warning, text);
 }
@@ -69,13 +75,19 @@ void Log::Assert(bool condition, std::string_view text) {
 }
 
 void Log::Write(LogKind kind, std::string_view text) {
+    Deliver(kind, text, false);
+}
+
+namespace {
+
+void Deliver(LogKind kind, std::string_view text, bool notice) {
     auto& state = State();
     std::vector<Subscriber> subscribers;
     bool echo;
     {
         std::lock_guard lock(state.mutex);
         subscribers = state.subscribers;
-        echo = state.echo;
+        echo = state.echo && (state.verbose || notice || kind != LogKind::Log);
     }
     if (echo) {
         std::fprintf(stderr, "[%.*s] %.*s\n", int(LogKindName(kind).size()), LogKindName(kind).data(),
@@ -90,6 +102,8 @@ void Log::Write(LogKind kind, std::string_view text) {
     for (const auto& s : subscribers)
         s.listener(message);
 }
+
+}  // namespace
 
 int Log::Subscribe(LogListener listener, bool wantsStackTrace) {
     auto& state = State();
@@ -109,6 +123,12 @@ void Log::SetEchoToStderr(bool echo) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.echo = echo;
+}
+
+void Log::SetVerbose(bool verbose) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.verbose = verbose;
 }
 
 }  // namespace engine

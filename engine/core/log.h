@@ -1,5 +1,7 @@
 #pragma once
-// The engine log: every message goes to stderr and to each subscribed listener.
+// The engine log: every message goes to each subscribed listener (the trace among them) and to
+// stderr. On a player's console plain messages are diagnostics nobody there asked for, so a quiet
+// console (SetVerbose(false)) shows only notices, warnings, errors, assertions and exceptions.
 // Thread-safe, so crash capture and worker threads may log too.
 #include <functional>
 #include <string>
@@ -22,6 +24,9 @@ using LogListener = std::function<void(const LogMessage&)>;
 class Log {
   public:
     static void Info(std::string_view text);
+    // A plain message that the console shows even when quiet: what the player asked for, or
+    // what a bug report needs. Listeners see it as any plain message.
+    static void Notice(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
     static void Assert(bool condition, std::string_view text);
@@ -35,6 +40,8 @@ class Log {
 
     // Tests silence stderr to keep expected-error output out of their logs.
     static void SetEchoToStderr(bool echo);
+    // Whether stderr shows plain messages too (the start value, for tools and tests).
+    static void SetVerbose(bool verbose);
 };
 
 }  // namespace engine

@@ -1193,7 +1193,7 @@ std::unique_ptr<RenderBackend> CreateGlBackend() {
     }
     auto backend = std::make_unique<GlBackend>();
     if (!backend->Init()) return nullptr;
-    Log::Info("rendering with OpenGL " + backend->Describe());
+    Log::Notice("rendering with OpenGL " + backend->Describe());
     return backend;
 }
 

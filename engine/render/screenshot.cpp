@@ -19,7 +19,7 @@ void ScreenshotRequest::TakeIfDue(RenderBackend& backend, double realtime) {
     taken_ = true;
     auto picture = backend.ReadPixels();
     if (picture && picture->SavePng(*file_))
-        Log::Info("screenshot written to " + file_->string());
+        Log::Notice("screenshot written to " + file_->string());
     else
         Log::Error("cannot write the screenshot " + file_->string());
 }

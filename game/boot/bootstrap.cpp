@@ -73,7 +73,7 @@ void InstallGame(engine::App& app) {
                       [](const std::string& name) { return EventNumber(name); });
     app.SetStateDump([&world](nlohmann::json& state) { DumpState(world, state); });
     InstallUiLocator(app);
-    if (app.Options().bot) engine::Singleton<AutoplayBot>(world);
+    if (app.Options().bot) engine::Singleton<AutoplayBot>(world)->plan = app.Options().botPlan;
 }
 
 }  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/world.h"
 #include "engine/flow/timers.h"
 #include "engine/render/picture.h"
+#include "engine/ui/g_root.h"
+#include "engine/ui/ui_stage.h"
 #include "game/core/cmd_mgr.h"
 #include "game/core/events.h"
 #include "game/core/game_root.h"
@@ -37,12 +39,27 @@ void GameMain::Start() {
 
 void Init::Start() {
     engine::World& world = GetWorld();
+    // The title at once rather than a bare screen for the wait: the screen manager loads the
+    // package and sets the design resolution, as it does again when the game starts.
+    UIManager* screens = UIManager::Instance();
+    screens->SetResolution(1080, 1920);
+    splash_ = screens->CreateUI(UIManager::UIPACKNAME, kSplash);
+    if (splash_) {
+        engine::ui::GRoot* root = world.Service<engine::ui::UIStage>().Root();
+        splash_->SetSize(root->Size());
+        root->AddChild(splash_);
+    }
     for (const std::string& name : pictures)
         engine::Pictures::Preload(world.Resources(), name);
     // Real time: the wait must not stretch or stall with the time scale.
     world.Service<engine::Timers>().After(
         kWaitSeconds, [&world] { world.LoadSceneAsync("GameMain"); }, engine::Clock::Real,
         engine::Ref<Trackable>(this));
+}
+
+void Init::OnDestroy() {
+    if (splash_) splash_->RemoveFromParent();
+    splash_.reset();
 }
 
 }  // namespace game

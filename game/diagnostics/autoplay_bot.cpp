@@ -12,7 +12,11 @@
 #include "game/core/event_id.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/game_root.h"
+#include "game/diagnostics/piece_legs.h"
+#include "game/diagnostics/stroke_shapes.h"
 #include "game/screens/ui_locator.h"
+#include "game/track/level_create.h"
 
 namespace game {
 
@@ -20,13 +24,18 @@ namespace {
 
 // Strokes as fractions of the pad (0 0 top left): a long bar first, as most players draw, then
 // shapes with more reach for steps and gaps when the bar gets stuck.
-using StrokeShape = std::vector<engine::Vec2>;
-const std::array<StrokeShape, 3> kStrokes = {{
+using PadStroke = std::vector<engine::Vec2>;
+const std::array<PadStroke, 3> kStrokes = {{
     {{0.05f, 0.5f}, {0.95f, 0.5f}},
     {{0.15f, 0.85f}, {0.85f, 0.15f}},
     {{0.1f, 0.3f}, {0.5f, 0.85f}, {0.9f, 0.3f}},
 }};
 constexpr double kStrokeSeconds = 0.5;
+// A named shape is drawn at a player's pace, each stretch longer than the pad's sampling
+// period, so that its corners stay.
+constexpr double kShapeStretchSeconds = 0.3;
+// A check point's trigger lies this far into its piece.
+constexpr float kCheckPointInto = 7.5f;
 
 // What the bot looks for, in order (watches_ follows it).
 struct Choice {
@@ -93,6 +102,9 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
                 runner && runner->Name() == "Player1" && raceStart_) {
                 ++strokeVariant_;
                 redraw_ = true;
+                // Progress counts again from the check point, not from where the hazard was.
+                bestX_ = -1e30f;
+                progressAt_ = GetWorld().Time().RealtimeSinceStartup();
             }
             break;
         case EventID::StartSettle:
@@ -114,6 +126,9 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
             runner_ = nullptr;
             legsDrawn_ = false;
             strokeVariant_ = 0;
+            stretches_.clear();
+            stretchDrawn_ = SIZE_MAX;
+            choice_ = 0;
             break;
         default:
             break;
@@ -152,6 +167,64 @@ void AutoplayBot::Draw(const engine::ScreenRect& pad) {
     legsDrawn_ = true;
 }
 
+void AutoplayBot::DrawShape(const engine::ScreenRect& pad, size_t shape) {
+    Stroke s;
+    for (const engine::Vec2& f : StrokeShapePoints(kStrokeShapes[shape % kStrokeShapeCount].shape))
+        s.points.push_back(pad.min + f * pad.size);
+    s.start = GetWorld().Time().RealtimeSinceStartup();
+    s.duration = kShapeStretchSeconds * double(s.points.size() - 1);
+    stroke_ = std::move(s);
+    legsDrawn_ = true;
+}
+
+void AutoplayBot::PlanStretches() {
+    stretches_.clear();
+    const PieceLegs& table = PieceLegs::Of(GetWorld());
+    engine::SceneObject* root = GameRoot();
+    auto* builder = root ? root->GetComponent<LevelCreate>() : nullptr;
+    engine::SceneObject* levelRoot = builder ? builder->LevelRoot() : nullptr;
+    engine::SceneObject* lane = levelRoot ? levelRoot->FindChild("Player1") : nullptr;
+    if (!lane) return;
+    std::array<double, kStrokeShapeCount> cost{};
+    float from = -1e30f;
+    auto close = [&] {
+        Stretch stretch;
+        stretch.fromX = from;
+        for (size_t i = 0; i < kStrokeShapeCount; ++i)
+            stretch.byTime.push_back(i);
+        std::stable_sort(stretch.byTime.begin(), stretch.byTime.end(),
+                         [&](size_t a, size_t b) { return cost[a] < cost[b]; });
+        // Shapes the table saw fail somewhere on the stretch are not worth trying when stuck.
+        const double worst = cost[stretch.byTime.front()] + PieceLegs::kNotCrossed;
+        while (stretch.byTime.size() > 1 && cost[stretch.byTime.back()] >= worst)
+            stretch.byTime.pop_back();
+        stretches_.push_back(std::move(stretch));
+        cost = {};
+    };
+    for (size_t i = 0; i < lane->ChildCount(); ++i) {
+        engine::SceneObject* piece = lane->Child(i);
+        if (piece->Name().starts_with("检查点")) {
+            close();
+            from = piece->GetTransform().Position().x + kCheckPointInto;
+        }
+        // A piece on the lane is its template's copy, named after it with a suffix.
+        std::string name = piece->Name();
+        if (const size_t clone = name.find("(Clone)"); clone != std::string::npos) name.resize(clone);
+        table.AddCrossing(name, cost);
+    }
+    close();
+}
+
+engine::SceneObject* AutoplayBot::Runner() {
+    // Found by name once a race, not every frame.
+    engine::SceneObject* runner = runner_.Get();
+    if (!runner && raceStart_) {
+        runner = GameMgr::Instance()->GetPlayer("Player1");
+        runner_ = runner;
+    }
+    return runner;
+}
+
 void AutoplayBot::AdvanceStroke(double now) {
     Stroke& s = *stroke_;
     engine::Input& input = GetWorld().Input();
@@ -176,12 +249,7 @@ void AutoplayBot::AdvanceStroke(double now) {
 
 bool AutoplayBot::RunnerStuck(double now) {
     if (!raceStart_) return false;
-    // Found by name once a race, not every frame.
-    engine::SceneObject* runner = runner_.Get();
-    if (!runner) {
-        runner = GameMgr::Instance()->GetPlayer("Player1");
-        runner_ = runner;
-    }
+    engine::SceneObject* runner = Runner();
     if (!runner) return false;
     const float x = runner->GetTransform().Position().x;
     if (x > bestX_ + 0.5f) {
@@ -213,6 +281,10 @@ void AutoplayBot::Update() {
         }
         // A closed chest wants quick taps, faster than its bar drains.
         if (now - calmSince_ < (choice.quick ? kQuickThinkSeconds : thinkSeconds)) return;
+        if (choice.state == std::string_view("pad") && !plan.empty()) {
+            PlayPlan(*rect, now);
+            return;
+        }
         if (choice.state == std::string_view("pad")) {
             const bool stuck = RunnerStuck(now);
             if (stuck) ++strokeVariant_;
@@ -225,6 +297,43 @@ void AutoplayBot::Update() {
         return;
     }
     lastSeen_ = {};
+}
+
+void AutoplayBot::PlayPlan(const engine::ScreenRect& pad, double now) {
+    const bool stuck = RunnerStuck(now);
+    if (plan != "best") {
+        // One shape all race: drawn once, and again only after a hazard took the runner back.
+        const std::optional<StrokeShape> shape = StrokeShapeByKey(plan);
+        if (!legsDrawn_ || redraw_) DrawShape(pad, size_t(shape.value_or(StrokeShape::FlatBar)));
+        redraw_ = false;
+        return;
+    }
+    if (stretches_.empty()) PlanStretches();
+    if (stretches_.empty()) {
+        if (!legsDrawn_) DrawShape(pad, size_t(StrokeShape::FlatBar));
+        return;
+    }
+    engine::SceneObject* runner = Runner();
+    const float x = runner ? runner->GetTransform().Position().x : -1e30f;
+    size_t at = 0;
+    while (at + 1 < stretches_.size() && x >= stretches_[at + 1].fromX)
+        ++at;
+    if (at != stretchDrawn_) {
+        stretchDrawn_ = at;
+        choice_ = 0;
+    } else if (stuck || redraw_) {
+        // The table's best is jammed here, or met a hazard that would take it back again: the
+        // next best.
+        ++choice_;
+    } else if (legsDrawn_) {
+        return;
+    }
+    redraw_ = false;
+    const std::vector<size_t>& order = stretches_[at].byTime;
+    const size_t shape = order[choice_ % order.size()];
+    engine::Log::Info("bot: stretch " + std::to_string(at + 1) + " of " + std::to_string(stretches_.size()) +
+                      ": " + std::string(kStrokeShapes[shape].name) + (stuck ? " (stuck)" : ""));
+    DrawShape(pad, shape);
 }
 
 }  // namespace game

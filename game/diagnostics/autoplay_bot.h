@@ -3,7 +3,10 @@
 // strokes a player makes, so a long headless run exercises the real game. It presses start,
 // draws legs on the pad when the race asks for them (and other legs when the runner is stuck
 // or sent back by a hazard),
-// claims the reward or retries, and logs one line per finished level.
+// claims the reward or retries, and logs one line per finished level. Its plan (`--bot-plan`)
+// says which legs it draws: empty, the long bar first and other shapes when stuck; a shape's
+// key (`short`, `ring`...), that shape only; `best`, the shape the piece table gives as the
+// fastest over each stretch of the track, redrawn at every check point.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,6 +33,7 @@ class AutoplayBot : public engine::Component {
     float thinkSeconds;
     // Real seconds without progress along the track before the bot draws other legs.
     float stuckSeconds;
+    std::string plan;
 
     struct LevelResult {
         int32_t level = 0;
@@ -60,6 +64,11 @@ class AutoplayBot : public engine::Component {
     std::optional<engine::ScreenRect> Touchable(UiElementWatch& watch) const;
     void Tap(const engine::ScreenRect& rect);
     void Draw(const engine::ScreenRect& pad);
+    void DrawShape(const engine::ScreenRect& pad, size_t shape);
+    // The best plan's stretches, from the track as built and the piece table.
+    void PlanStretches();
+    void PlayPlan(const engine::ScreenRect& pad, double now);
+    engine::SceneObject* Runner();
     void AdvanceStroke(double now);
     bool RunnerStuck(double now);
     engine::Vec2 ToEngine(engine::Vec2 topLeft) const;
@@ -77,6 +86,14 @@ class AutoplayBot : public engine::Component {
     engine::Ref<engine::SceneObject> runner_;  // Player1 in this race
     std::vector<LevelResult> results_;
     std::optional<LevelResult> pending_;
+
+    struct Stretch {
+        float fromX = 0;             // where the runner enters it
+        std::vector<size_t> byTime;  // the shapes, fastest first
+    };
+    std::vector<Stretch> stretches_;
+    size_t stretchDrawn_ = SIZE_MAX;  // the stretch whose legs are on
+    size_t choice_ = 0;               // how far down its list the bot is
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/diagnostics/track_preview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/layers.h"
@@ -11,8 +12,11 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/core/game_mgr.h"
 #include "game/core/level_override.h"
+#include "game/diagnostics/piece_legs.h"
+#include "game/diagnostics/stroke_shapes.h"
 #include "game/track/level_create.h"
 
 namespace game {
@@ -24,6 +28,43 @@ constexpr float kRunnerHeight = 1.5f;  // a runner's hub over the floor, on aver
 // The race camera's offset from the human runner and its turn (CameraFollow's defaults).
 const engine::Vec3 kRaceCameraOffset{-3.6f, 3.f, -16.f};
 const engine::Vec3 kRaceCameraAngles{11.f, 17.f, 0.f};
+
+// The sign: a board over the piece's start, in front of the human lane, with the stroke on it.
+constexpr float kSignHeight = 9.5f;  // above the piece's left port
+constexpr float kSignInto = 4.f;     // along the piece
+constexpr float kSignZ = -2.8f;      // in front of the lane, towards the camera
+constexpr float kSignWidth = 5.f;    // the pad's width on the board; its height follows the pad
+constexpr float kPadAspect = 0.64f;  // the drawing pad's height over its width
+constexpr float kStrokeWidth = 0.18f;
+
+engine::Color ShapeColour(std::string_view key) {
+    if (key == "flat") return engine::Color::FromHex(0x2E86DE);
+    if (key == "short") return engine::Color::FromHex(0x10AC84);
+    if (key == "diagonal") return engine::Color::FromHex(0xEE5253);
+    if (key == "v") return engine::Color::FromHex(0x8E44AD);
+    if (key == "zigzag") return engine::Color::FromHex(0xF39C12);
+    if (key == "ring") return engine::Color::FromHex(0x222F3E);
+    return engine::Color::FromHex(0x8395A7);
+}
+
+std::string PieceName(const engine::SceneObject& piece) {
+    std::string name = piece.Name();
+    if (const size_t clone = name.find("(Clone)"); clone != std::string::npos) name.resize(clone);
+    return name;
+}
+
+engine::SceneObject* Box(engine::World& world, engine::SceneObject* parent, const std::string& name,
+                         engine::Vec3 at, engine::Vec3 size, engine::Color colour, float turn = 0) {
+    engine::SceneObject* box = world.CreateObject(name, parent);
+    box->GetTransform().SetLocalPosition(at);
+    box->GetTransform().SetLocalEulerAngles({0, 0, turn});
+    box->GetTransform().SetLocalScale(size);
+    auto* renderer = box->AddComponent<engine::MeshRenderer>();
+    renderer->mesh = "Cube";
+    renderer->color = colour;
+    renderer->lit = false;
+    return box;
+}
 }  // namespace
 
 void TrackPreview::Start() {
@@ -57,9 +98,53 @@ void TrackPreview::BuildLanes(LevelCreate& builder, int32_t levelNum) {
             runOutX_ = std::max(endX_, lane->Child(lane->ChildCount() - 1)->GetTransform().Position().x +
                                            last->second->RightLocalPos.x);
     }
+    if (showAsks)
+        if (engine::SceneObject* lane = builder.LevelRoot()->FindChild("Player1")) ShowAsks(*lane);
     trackY_ = start.y;
     groundY_ = start.y - 2;  // the start position is two above the floor
     built_ = true;
+}
+
+void TrackPreview::ShowAsks(engine::SceneObject& lane) {
+    engine::World& world = GetWorld();
+    const PieceLegs& table = PieceLegs::Of(world);
+    engine::SceneObject* signs = nullptr;
+    for (size_t i = 0; i < lane.ChildCount(); ++i) {
+        engine::SceneObject* piece = lane.Child(i);
+        const std::string name = PieceName(*piece);
+        const PieceLegs::Piece* asks = table.Find(name);
+        if (!asks) continue;
+        const std::optional<StrokeShape> shape = StrokeShapeByKey(asks->asks);
+        if (!shape) continue;
+        engine::Log::Info("track preview: " + name + " asks for the " +
+                          std::string(StrokeShapeOf(*shape).name) + ": " + asks->why);
+        // The signs hang apart from the lanes, whose children are the pieces in order and nothing else.
+        if (!signs) signs = world.CreateObject("PieceAsks");
+        engine::SceneObject* sign = world.CreateObject("Asks" + name, signs);
+        const engine::Vec3 at = piece->GetTransform().Position();
+        sign->GetTransform().SetPosition(at +
+                                         engine::Vec3(kSignInto + kSignWidth * 0.5f, kSignHeight, kSignZ));
+        const engine::Color colour = ShapeColour(asks->asks);
+        const float height = kSignWidth * kPadAspect;
+        Box(world, sign, "Board", {0, 0, 0.12f}, {kSignWidth + 0.6f, height + 0.6f, 0.1f},
+            engine::Color(1, 1, 1, 1));
+        Box(world, sign, "Edge", {0, 0, 0.16f}, {kSignWidth + 0.9f, height + 0.9f, 0.05f}, colour);
+        // The pad's top left at the board's top left; its y grows downwards.
+        const std::vector<engine::Vec2> points = StrokeShapePoints(*shape);
+        const auto onBoard = [&](engine::Vec2 f) {
+            return engine::Vec3((f.x - 0.5f) * kSignWidth, (0.5f - f.y) * height, 0);
+        };
+        for (size_t k = 1; k < points.size(); ++k) {
+            const engine::Vec3 a = onBoard(points[k - 1]), b = onBoard(points[k]);
+            const engine::Vec3 d = b - a;
+            const float length = glm::length(d);
+            if (length <= 0) continue;
+            Box(world, sign, "Stroke" + std::to_string(k), (a + b) * 0.5f,
+                {length + kStrokeWidth, kStrokeWidth, 0.1f}, colour, glm::degrees(std::atan2(d.y, d.x)));
+        }
+        // Where the finger goes down: the hub of the legs.
+        Box(world, sign, "Hub", onBoard(points[0]) + engine::Vec3(0, 0, -0.05f), engine::Vec3(0.4f), colour);
+    }
 }
 
 void TrackPreview::LateUpdate() {

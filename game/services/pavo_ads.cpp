@@ -74,20 +74,20 @@ void NativeAdDataImpl::destroy() {
 
 std::string NativeAdDataImpl::getValue(const std::string& key) {
     return ReadTextResult(kValueBufferSize, [&](char* buffer, int size) {
-        getNativeAdDataValueEntry(mNativeAdDataId, key.c_str(), buffer, size);
+        getNativeAdDataValueEntry(mNativeAdDataId, key, buffer, size);
     });
 }
 
 bool PavoAds::isAdReady(const std::string& adPositionName) {
-    return isAdReadyEntry(adPositionName.c_str()) != 0;
+    return isAdReadyEntry(adPositionName) != 0;
 }
 
 bool PavoAds::isAdReady(const std::string& adPositionName, const std::string& type) {
-    return isAdReady2Entry(adPositionName.c_str(), type.c_str()) != 0;
+    return isAdReady2Entry(adPositionName, type) != 0;
 }
 
 void PavoAds::openAd(const std::string& adPositionName) {
-    openAdEntry(adPositionName.c_str());
+    openAdEntry(adPositionName);
 }
 
 void PavoAds::openAd(const std::string& adPositionName, OpenAdResultCallback openAdResultCallback) {
@@ -105,11 +105,11 @@ void PavoAds::openAd(const std::string& adPositionName, OpenAdResultCallback ope
         if (onAdCloseCallback) s.s_onAdCloseCallbacks[key] = std::move(onAdCloseCallback);
     }
     // Both forwarders always go: the library may send either notice for any advert.
-    openAdWithKeyEntry(adPositionName.c_str(), &OnOpenAdResult, &OnAdClose, key);
+    openAdWithKeyEntry(adPositionName, &OnOpenAdResult, &OnAdClose, key);
 }
 
 void PavoAds::closeAd(const std::string& adPositionName) {
-    closeAdEntry(adPositionName.c_str());
+    closeAdEntry(adPositionName);
 }
 
 void PavoAds::closeAllBannerAd() {
@@ -117,19 +117,18 @@ void PavoAds::closeAllBannerAd() {
 }
 
 void PavoAds::loadNativeAdData(const std::string& adPositionName, int count) {
-    loadNativeAdDataEntry(adPositionName.c_str(), count);
+    loadNativeAdDataEntry(adPositionName, count);
 }
 
 int PavoAds::getLoadedNativeAdDataCount(const std::string& adPositionName) {
-    return getLoadedNativeAdDataCountEntry(adPositionName.c_str());
+    return getLoadedNativeAdDataCountEntry(adPositionName);
 }
 
 std::unique_ptr<NativeAdData> PavoAds::fetchNativeAdData(const std::string& adPositionName) {
-    auto fetch = fetchNativeAdDataEntry.Get();
-    if (!fetch) return nullptr;
-    const int32_t id = fetch(adPositionName.c_str());
-    if (id == -1) return nullptr;
-    return std::make_unique<NativeAdDataImpl>(id);
+    // Unreachable is not handle 0: only an answer other than -1 is an advert.
+    const std::optional<int32_t> id = fetchNativeAdDataEntry.Try(adPositionName);
+    if (!id || *id == -1) return nullptr;
+    return std::make_unique<NativeAdDataImpl>(*id);
 }
 
 int PavoAds::PendingCallbacks() {

@@ -32,7 +32,7 @@ class CMap {
   public:
     explicit CMap(const PavoAnalytics::Attributes& attributes) : handle_(cmapInitEntry()) {
         for (const auto& [key, value] : attributes)
-            cmapSetValueEntry(handle_, key.c_str(), value.c_str());
+            cmapSetValueEntry(handle_, key, value);
     }
     ~CMap() { cmapCleanupEntry(handle_); }
     CMap(const CMap&) = delete;
@@ -46,10 +46,10 @@ class CMap {
 }  // namespace
 
 void PavoAnalytics::profileSignIn(const std::string& uid) {
-    profileSignInEntry(uid.c_str());
+    profileSignInEntry(uid);
 }
 void PavoAnalytics::profileSignIn(const std::string& provider, const std::string& uid) {
-    profileSignIn2Entry(provider.c_str(), uid.c_str());
+    profileSignIn2Entry(provider, uid);
 }
 void PavoAnalytics::profileSignOff() {
     profileSignOffEntry();
@@ -58,46 +58,46 @@ void PavoAnalytics::setPlayerLevel(int level) {
     setPlayerLevelEntry(level);
 }
 void PavoAnalytics::pay(int money, double coin, const std::string& payType) {
-    payEntry(money, coin, payType.c_str());
+    payEntry(money, coin, payType);
 }
 void PavoAnalytics::pay(int money, const std::string& item, int number, double price,
                         const std::string& payType) {
-    pay2Entry(money, item.c_str(), number, price, payType.c_str());
+    pay2Entry(money, item, number, price, payType);
 }
 void PavoAnalytics::buy(const std::string& item, int number, double price) {
-    buyEntry(item.c_str(), number, price);
+    buyEntry(item, number, price);
 }
 void PavoAnalytics::use(const std::string& item, int number, double price) {
-    useEntry(item.c_str(), number, price);
+    useEntry(item, number, price);
 }
 void PavoAnalytics::bonus(double coin, int trigger) {
     bonusEntry(coin, trigger);
 }
 void PavoAnalytics::bonus(const std::string& item, int number, double price, int trigger) {
-    bonus2Entry(item.c_str(), number, price, trigger);
+    bonus2Entry(item, number, price, trigger);
 }
 void PavoAnalytics::startLevel(const std::string& level) {
-    startLevelEntry(level.c_str());
+    startLevelEntry(level);
 }
 void PavoAnalytics::finishLevel(const std::string& level, const std::string& score) {
-    finishLevelEntry(level.c_str(), score.c_str());
+    finishLevelEntry(level, score);
 }
 void PavoAnalytics::failLevel(const std::string& level, const std::string& score) {
-    failLevelEntry(level.c_str(), score.c_str());
+    failLevelEntry(level, score);
 }
 void PavoAnalytics::eventNum(const std::string& eventId) {
-    eventEntry(eventId.c_str());
+    eventEntry(eventId);
 }
 void PavoAnalytics::eventNum(const std::string& eventId, const std::string& label) {
-    event2Entry(eventId.c_str(), label.c_str());
+    event2Entry(eventId, label);
 }
 void PavoAnalytics::eventNum(const std::string& eventId, const Attributes& attributes) {
     CMap map(attributes);
-    event3Entry(eventId.c_str(), map.Handle());
+    event3Entry(eventId, map.Handle());
 }
 void PavoAnalytics::eventValue(const std::string& eventId, const Attributes& attributes, int duration) {
     CMap map(attributes);
-    event4Entry(eventId.c_str(), map.Handle(), duration);
+    event4Entry(eventId, map.Handle(), duration);
 }
 
 }  // namespace game

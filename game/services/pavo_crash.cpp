@@ -96,14 +96,24 @@ LogPriority PriorityOf(engine::LogKind kind, bool& known) {
     return LogPriority::Log;
 }
 
+// Log text from a native library or a broken file is bytes, not always UTF-8: in RE2's UTF-8
+// mode a match ends at the first invalid byte, and a report would lose the rest of its reason or
+// its type. The patterns' own text is ASCII, so reading bytes as Latin-1 matches them the same.
+RE2::Options BytePatternOptions() {
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_dot_nl(true);
+    return options;
+}
+
 const RE2& ExceptionPattern() {
-    static const RE2 pattern(R"((?s)^(?P<errorType>\S+):\s*(?P<errorMessage>.*))");
+    static const RE2 pattern(R"(^(?P<errorType>\S+):\s*(?P<errorMessage>.*))", BytePatternOptions());
     return pattern;
 }
 
 const RE2& UnhandledPattern() {
-    static const RE2 pattern(
-        R"((?s)^Unhandled\s+Exception:\s*(?P<exceptionName>\S+):\s*(?P<exceptionDetail>.*))");
+    static const RE2 pattern(R"(^Unhandled\s+Exception:\s*(?P<exceptionName>\S+):\s*(?P<exceptionDetail>.*))",
+                             BytePatternOptions());
     return pattern;
 }
 
@@ -323,16 +333,16 @@ void PavoCrash::printLog(LogPriority priority, const std::string& format,
                          const std::vector<std::string>& args) {
     if (format.empty()) return;
     const std::string text = Format(format, args);
-    printLogEntry(int32_t(priority), text.c_str());
+    printLogEntry(int32_t(priority), text);
 }
 
 void PavoCrash::setUserSceneTag(const std::string& userSceneTag) {
-    setUserSceneTagEntry(userSceneTag.c_str());
+    setUserSceneTagEntry(userSceneTag);
 }
 
 void PavoCrash::reportException(const std::string& type, const std::string& msg,
                                 const std::string& traceback) {
-    reportExceptionEntry(TYPE_SCRIPT_CRASH, type.c_str(), msg.c_str(), traceback.c_str());
+    reportExceptionEntry(TYPE_SCRIPT_CRASH, type, msg, traceback);
 }
 
 void PavoCrash::registerExceptionHandler() {
@@ -501,6 +511,11 @@ std::string PavoCrash::CleanStackTrace(const std::string& stackTrace) {
 void PavoCrash::sendReport(bool uncaught, const std::string& name, const std::string& reason,
                            std::string stackTrace) {
     if (name.empty()) return;
+    // The report that ends the app is the last one. Threads failing at once all pass the
+    // listeners' early test, so the claim to be that report is one atomic step, taken before any
+    // of the report's work; the flag is never cleared again for the rest of the run.
+    const bool quit = uncaught && g_autoQuitApplicationAfterReport;
+    if (quit && g_uncaughtAutoReportOnce.exchange(true)) return;
     const bool outer = !t_reporting;
     t_reporting = true;
     if (stackTrace.empty()) stackTrace = FormatFrames(engine::CaptureStackFrames());
@@ -515,10 +530,7 @@ void PavoCrash::sendReport(bool uncaught, const std::string& name, const std::st
     }
     printLog(LogPriority::Error, "ReportException: {0} {1}\n*********\n{2}\n*********",
              {name, reason, stackTrace});
-    const bool quit = uncaught && g_autoQuitApplicationAfterReport;
-    g_uncaughtAutoReportOnce = quit;
-    reportException2Entry(TYPE_SCRIPT_CRASH, name.c_str(), reason.c_str(), stackTrace.c_str(),
-                          PavoBool(quit));
+    reportException2Entry(TYPE_SCRIPT_CRASH, name, reason, stackTrace, PavoBool(quit));
     if (outer) t_reporting = false;
 }
 

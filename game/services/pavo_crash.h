@@ -2,8 +2,9 @@
 // Crash capture: every error and exception message of the engine's log, and every unhandled
 // exception of the base exception type, becomes a report (a type, a reason and a cleaned stack
 // trace) for the native service library, which may also end the app. Capture runs on text the
-// game does not control, so it must never fail on it: the message patterns run on RE2, and a
-// failure while parsing or cleaning only makes the report plainer.
+// game does not control, so it must never fail on it: the message patterns run on RE2 over the
+// message's bytes (it need not be UTF-8), and a failure while parsing or cleaning only makes the
+// report plainer. The texts reach the library as valid UTF-8 (see NativeText).
 #include <cstdint>
 #include <exception>
 #include <string>

@@ -134,7 +134,7 @@ void PavoGames::setOnAwakenListener(OnAwakenListener listener) {
     setOnAwakenListenerEntry(&OnAwaken);
 }
 void PavoGames::showToast(const std::string& text) {
-    showToastEntry(text.c_str());
+    showToastEntry(text);
 }
 bool PavoGames::isExitGame() {
     return isExitGameEntry() != 0;
@@ -144,7 +144,7 @@ void PavoGames::openExitGame(OpenExitGameCallback callback) {
     openExitGameEntry(&OnOpenExitGame);
 }
 bool PavoGames::isBadWord(const std::string& text) {
-    return isBadWordEntry(text.c_str()) != 0;
+    return isBadWordEntry(text) != 0;
 }
 void PavoGames::onPauseMusic(OnPauseMusicFunc func) {
     Store(&Slots::s_onPauseMusicFunc, std::move(func));
@@ -167,7 +167,7 @@ std::string PavoGames::getUserId() {
     return ReadTextResult(kUserIdBufferSize, [](char* buffer, int size) { getUserIdEntry(buffer, size); });
 }
 std::unique_ptr<IPromoteAppData> PavoGames::fetchPromoteAppData(const std::string& position) {
-    const int32_t id = fetchPromoteAppDataEntry(position.c_str());
+    const int32_t id = fetchPromoteAppDataEntry(position);
     if (id <= 0) return nullptr;
     return std::make_unique<PromoteAppData>(id);
 }

@@ -1,11 +1,15 @@
 #pragma once
 // How the service bindings reach the native library "pavokit": each entry point is resolved by
 // name at its first call and kept. A missing library or entry point is logged once, and the
-// binding then returns its default, so a desktop without the library plays on.
+// binding then returns its default, so a desktop without the library plays on. Every text goes
+// to the library as valid UTF-8 that ends at its one NUL: the phone library converts text
+// strictly, and the texts we send include log lines and messages we never wrote.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -25,6 +29,31 @@ class PavoUtils {
     static void* Resolve(const char* entry);
     // Bumped whenever resolved entry points must be looked up again.
     static uint64_t Generation();
+};
+
+// `text` as valid UTF-8: each ill-formed sequence (its longest start that could still have been
+// well formed, as Unicode recommends) becomes U+FFFD, and so does every NUL, which would
+// otherwise end the text early on the library's side. `nulInside` says whether there was one.
+std::string ToNativeUtf8(std::string_view text, bool* nulInside = nullptr);
+// Whether `text` can go to the library as it is.
+bool IsNativeUtf8(std::string_view text);
+
+// One text argument for the duration of one call. A text that needs no repair is passed without
+// a copy; a NUL inside a text is logged (with the entry's name, never the text), since it always
+// means a caller's mistake.
+class NativeText {
+  public:
+    NativeText(const std::string& text, const char* entry);
+    NativeText(std::string_view text, const char* entry);
+    NativeText(const char* text, const char* entry);
+    NativeText(const NativeText&) = delete;
+    NativeText& operator=(const NativeText&) = delete;
+    operator const char*() const { return text_; }
+
+  private:
+    void Repair(std::string_view text, const char* entry);
+    std::string repaired_;
+    const char* text_;
 };
 
 template <class Signature>
@@ -49,11 +78,31 @@ class PavoEntry<R(A...)> {
     // The entry's answer, or R's default when it cannot be reached.
     template <class... B>
     R operator()(B&&... args) {
-        if (Fn fn = Get()) return fn(std::forward<B>(args)...);
+        if (Fn fn = Get()) return fn(Pass<A>(std::forward<B>(args))...);
         if constexpr (!std::is_void_v<R>) return R{};
     }
 
+    // The entry's answer, or none when it cannot be reached (for answers whose default means
+    // something).
+    template <class... B>
+    std::optional<R> Try(B&&... args) requires(!std::is_void_v<R>) {
+        if (Fn fn = Get()) return fn(Pass<A>(std::forward<B>(args))...);
+        return std::nullopt;
+    }
+
   private:
+    // A text parameter takes the game's string and gets its checked form, which lives until the
+    // call's full expression ends; every other argument goes through unchanged.
+    template <class P, class B>
+    decltype(auto) Pass(B&& arg) {
+        if constexpr (std::is_same_v<P, const char*>) {
+            static_assert(std::is_convertible_v<B, std::string_view>, "a text argument must be a text");
+            return NativeText(std::forward<B>(arg), name_);
+        } else {
+            return std::forward<B>(arg);
+        }
+    }
+
     const char* name_;
     std::atomic<uint64_t> generation_{0};
     std::atomic<Fn> fn_{nullptr};

@@ -85,4 +85,41 @@ TEST(BotTest, TapsTheChestOfLevelFiveOpenAndClaimsIt) {
     fs::remove_all(dir);
 }
 
+// The bot's plans, through the real binary: drawing only the short bar loses to the computer
+// runner, and picking the piece table's fastest shape for each stretch between check points
+// wins, redrawing as it goes.
+TEST(BotTest, AShortBarLosesAndTheTablesBestShapePerStretchWins) {
+    struct Case {
+        const char* plan;
+        bool wins;
+    };
+    for (const Case& c : {Case{"short", false}, Case{"best", true}}) {
+        const fs::path dir = fs::temp_directory_path() / (std::string("legrace-e2e-bot-plan-") + c.plan);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        const legrace::testing::RunResult run =
+            legrace::testing::RunCommand(std::string(LEGRACE_BINARY) + " --headless --bot-plan " + c.plan +
+                                         " --level 12 --seed 12 --seconds 90 " + "--data-dir '" +
+                                         (dir / "data").string() + "' --trace - 2>/dev/null");
+        ASSERT_EQ(run.exitCode, 0) << c.plan;
+        std::string result;
+        int stretches = 0;
+        for (const nlohmann::json& line : run.trace) {
+            if (line.value("type", "") != "log") continue;
+            const std::string msg = line.value("msg", "");
+            if (result.empty() && msg.starts_with("bot: level 12: ")) result = msg;
+            if (msg.starts_with("bot: stretch ")) ++stretches;
+        }
+        if (c.wins) {
+            EXPECT_TRUE(result.starts_with("bot: level 12: won")) << c.plan << ": " << result;
+            EXPECT_GE(stretches, 2) << "level 12 has a check point: new legs after it";
+        } else {
+            // Slower than the computer: lost, or still on the way when the run ends.
+            EXPECT_FALSE(result.starts_with("bot: level 12: won")) << c.plan << ": " << result;
+            EXPECT_EQ(stretches, 0);
+        }
+        fs::remove_all(dir);
+    }
+}
+
 }  // namespace

@@ -11,7 +11,8 @@ TEST(AppOptions, ReadsEveryOption) {
                           "10",         "--input",         "s.txt", "--trace",   "-",        "--dump-state",
                           "d.json",     "--data-dir",      "D",     "--assets",  "A",        "--seed",
                           "4294967295", "--level",         "7",     "--window",  "720x1280", "--screenshot",
-                          "x.png",      "--screenshot-at", "2.5",   "--bot",     "--scene",  "Gallery"});
+                          "x.png",      "--screenshot-at", "2.5",   "--bot",     "--scene",  "Gallery",
+                          "--verbose"});
     ASSERT_EQ(p.error, "");
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -32,6 +33,24 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o.screenshotAt, 2.5);
     EXPECT_TRUE(o.bot);
     EXPECT_EQ(o.scene, "Gallery");
+    EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.botPlan, "");
+    // A plan lets the bot play as well.
+    const ParsedOptions planned = ParseCommandLine({"--bot-plan", "best"});
+    ASSERT_EQ(planned.error, "");
+    EXPECT_TRUE(planned.options.bot);
+    EXPECT_EQ(planned.options.botPlan, "best");
+}
+
+TEST(AppOptions, TheHelpHasALineForEveryOption) {
+    const std::string help = CommandLineHelp();
+    for (const char* option :
+         {"--headless", "--frame-dt S", "--seconds S", "--frames N", "--input FILE", "--trace FILE",
+          "--dump-state FILE", "--data-dir DIR", "--assets DIR", "--seed N", "--level N", "--window WxH",
+          "--screenshot FILE", "--screenshot-at S", "--bot", "--bot-plan WORD", "--scene NAME", "--verbose",
+          "-h, --help"}) {
+        EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+    }
 }
 
 TEST(AppOptions, DefaultsWithoutOptions) {
@@ -43,6 +62,7 @@ TEST(AppOptions, DefaultsWithoutOptions) {
     EXPECT_EQ(p.options.windowWidth, 540);
     EXPECT_EQ(p.options.windowHeight, 960);
     EXPECT_FALSE(p.options.windowSizeGiven);
+    EXPECT_FALSE(p.options.verbose);
     EXPECT_TRUE(ParseCommandLine({"-h"}).options.showHelp);
 }
 
@@ -80,6 +100,8 @@ TEST(AppOptions, ABadCommandLineNamesTheOptionAtFault) {
         {"--screenshot-at", "nan"},
         {"--scene"},
         {"--data-dir"},
+        {"--bot-plan"},
+        {"--bot-plan", ""},
     };
     for (const auto& args : bad) {
         const ParsedOptions p = ParseCommandLine(args);

@@ -32,6 +32,36 @@ TEST(Log, EveryKindReachesEveryListenerUnderItsName) {
     }
 }
 
+TEST(Log, AQuietConsoleShowsNoticesAndProblemsButListenersGetEverything) {
+    struct Case {
+        bool verbose;
+        std::string console;
+    };
+    const Case cases[] = {
+        {false, "[log] asked for\n[warning] b\n[error] c\n[assertion] d\n[exception] e\n"},
+        {true, "[log] diagnostic\n[log] asked for\n[warning] b\n[error] c\n[assertion] d\n[exception] e\n"},
+    };
+    for (const auto& c : cases) {
+        testing::LogRecorder listener;
+        Log::SetEchoToStderr(true);
+        Log::SetVerbose(c.verbose);
+        ::testing::internal::CaptureStderr();
+        Log::Info("diagnostic");
+        Log::Notice("asked for");
+        Log::Warning("b");
+        Log::Error("c");
+        Log::Assert(false, "d");
+        Log::Exception("e");
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        Log::SetVerbose(true);
+        Log::SetEchoToStderr(false);
+        EXPECT_EQ(console, c.console) << "verbose " << c.verbose;
+        ASSERT_EQ(listener.messages.size(), 6u);
+        EXPECT_EQ(listener.messages[0].text, "diagnostic");
+        EXPECT_EQ(listener.messages[1].kind, LogKind::Log);  // a notice is a plain message to listeners
+    }
+}
+
 TEST(Log, AListenerThatAsksForStackTracesGetsThem) {
     std::string trace;
     const int id = Log::Subscribe([&](const LogMessage& m) { trace = m.stackTrace; }, true);

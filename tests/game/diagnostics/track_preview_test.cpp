@@ -44,6 +44,24 @@ TEST_F(TrackPreviewTest, BuildsBothLanesOfAnOrdinaryLevelAndNamesItsPieces) {
         EXPECT_NE(m.kind, LogKind::Error) << m.text;
 }
 
+// What each piece asks of the legs, from the piece table: a log line and a sign over the piece
+// with the stroke drawn on it, hung apart from the lanes (whose children stay the pieces).
+TEST_F(TrackPreviewTest, ShowsTheLegsEachPieceAsksFor) {
+    Preview(3, 3);  // 跑道模块B14, then 跑道模块A15
+    bool named = false;
+    for (const auto& m : log_.messages)
+        named = named || m.text.starts_with("track preview: 跑道模块B14 asks for the diagonal: ");
+    EXPECT_TRUE(named);
+    engine::SceneObject* signs = world_.Find("/PieceAsks");
+    ASSERT_NE(signs, nullptr);
+    EXPECT_EQ(signs->ChildCount(), 2u);  // the two modules; start, finish and run-out ask nothing
+    engine::SceneObject* sign = signs->FindChild("Asks跑道模块B14");
+    ASSERT_NE(sign, nullptr);
+    EXPECT_NE(sign->FindChild("Stroke1"), nullptr);  // the diagonal: one stroke from its hub
+    EXPECT_EQ(sign->FindChild("Stroke2"), nullptr);
+    EXPECT_EQ(LanePieces("Player1"), 5u);
+}
+
 TEST_F(TrackPreviewTest, AGoldLevelHasOnlyTheHumanLaneWithItsGoldLine) {
     Preview(10, 7);
     EXPECT_EQ(LanePieces("Player1"), 6u);  // five pieces and the gold line's container

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -295,6 +296,119 @@ TEST_F(PavoBindingsTest, ResultsAndArgumentsCrossInTheirOrderAndTypes) {
     EXPECT_EQ(lib.CallsOf("Pavokit_Analytics_profileSignIn2"), (std::vector<Args>{{"qq", "u1"}}));
     EXPECT_EQ(lib.CallsOf("Pavokit_Analytics_finishLevel"), (std::vector<Args>{{"7", "300"}}));
     EXPECT_EQ(lib.CallsOf("Pavokit_Analytics_event2"), (std::vector<Args>{{"click", "start"}}));
+}
+
+// ---- text arguments --------------------------------------------------------------------------
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+TEST(PavoNativeTextTest, EachIllFormedSequenceBecomesOneReplacementAndWellFormedTextStays) {
+    struct Case {
+        const char* what;
+        std::string in, out;
+        bool nul;
+    };
+    const std::string wellFormed = "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\x83 \xF4\x8F\xBF\xBF";
+    const Case cases[] = {
+        {"ascii", "plain text", "plain text", false},
+        {"two, three and four bytes, up to U+10FFFF", wellFormed, wellFormed, false},
+        {"a stray continuation byte", "a\x80z", "a" + kFFFD + "z", false},
+        {"bytes that never begin a sequence", "\xFF\xFE\xC0\xC1\xF5", kFFFD + kFFFD + kFFFD + kFFFD + kFFFD,
+         false},
+        {"cut short before a blank", "\xC3 tail", kFFFD + " tail", false},
+        {"cut short at the end, one replacement", "\xF0\x9F\x8F", kFFFD, false},
+        {"the overlong NUL", "\xC0\x80", kFFFD + kFFFD, false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", kFFFD + kFFFD + kFFFD, false},
+        {"a surrogate", "\xED\xA0\x80", kFFFD + kFFFD + kFFFD, false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD, false},
+        {"a NUL inside", std::string("a\0b", 3), "a" + kFFFD + "b", true},
+        {"a NUL at the end", std::string("ab\0", 3), "ab" + kFFFD, true},
+    };
+    for (const auto& c : cases) {
+        bool nul = !c.nul;
+        EXPECT_EQ(ToNativeUtf8(c.in, &nul), c.out) << c.what;
+        EXPECT_EQ(nul, c.nul) << c.what;
+        EXPECT_EQ(IsNativeUtf8(c.in), c.in == c.out) << c.what;
+        EXPECT_TRUE(IsNativeUtf8(c.out)) << c.what;
+    }
+}
+
+TEST_F(PavoBindingsTest, EveryTextArgumentReachesTheLibraryAsValidUtf8) {
+    const std::string bad =
+        "a\xFF"
+        "b\xE2\x82";  // a byte that begins nothing, a cut-short sequence
+    const std::string good = "a" + kFFFD + "b" + kFFFD;
+    lib.SetAnswer("Pavokit_Ads_fetchNativeAdData", 3);
+    const auto native = PavoAds::fetchNativeAdData(bad);
+    ASSERT_NE(native, nullptr);
+    struct Case {
+        const char* entry;
+        std::function<void()> call;
+        Args args;  // the stand-in journals a text it cannot convert as "<invalid utf-8>"
+    };
+    const Case cases[] = {
+        {"Pavokit_Ads_isAdReady", [&] { PavoAds::isAdReady(bad); }, {good}},
+        {"Pavokit_Ads_isAdReady2", [&] { PavoAds::isAdReady(bad, bad); }, {good, good}},
+        {"Pavokit_Ads_openAd", [&] { PavoAds::openAd(bad); }, {good}},
+        {"Pavokit_Ads_openAd_with_key", [&] { PavoAds::openAd(bad, [](bool) {}); }, {good, "fn", "fn", "1"}},
+        {"Pavokit_Ads_closeAd", [&] { PavoAds::closeAd(bad); }, {good}},
+        {"Pavokit_Ads_loadNativeAdData", [&] { PavoAds::loadNativeAdData(bad, 2); }, {good, "2"}},
+        {"Pavokit_Ads_getLoadedNativeAdDataCount", [&] { PavoAds::getLoadedNativeAdDataCount(bad); }, {good}},
+        {"Pavokit_Ads_fetchNativeAdData", [] {}, {good}},
+        {"Pavokit_Ads_getNativeAdDataValue", [&] { NativeAdDataImpl(3).getValue(bad); }, {"3", good, "256"}},
+        {"Pavokit_Analytics_profileSignIn", [&] { PavoAnalytics::profileSignIn(bad); }, {good}},
+        {"Pavokit_Analytics_profileSignIn2", [&] { PavoAnalytics::profileSignIn(bad, bad); }, {good, good}},
+        {"Pavokit_Analytics_pay", [&] { PavoAnalytics::pay(1, 2, bad); }, {"1", "2", good}},
+        {"Pavokit_Analytics_pay2",
+         [&] { PavoAnalytics::pay(1, bad, 2, 3, bad); },
+         {"1", good, "2", "3", good}},
+        {"Pavokit_Analytics_buy", [&] { PavoAnalytics::buy(bad, 1, 2); }, {good, "1", "2"}},
+        {"Pavokit_Analytics_use", [&] { PavoAnalytics::use(bad, 1, 2); }, {good, "1", "2"}},
+        {"Pavokit_Analytics_bonus2", [&] { PavoAnalytics::bonus(bad, 1, 2, 3); }, {good, "1", "2", "3"}},
+        {"Pavokit_Analytics_startLevel", [&] { PavoAnalytics::startLevel(bad); }, {good}},
+        {"Pavokit_Analytics_finishLevel", [&] { PavoAnalytics::finishLevel(bad, bad); }, {good, good}},
+        {"Pavokit_Analytics_failLevel", [&] { PavoAnalytics::failLevel(bad, bad); }, {good, good}},
+        {"Pavokit_Analytics_event", [&] { PavoAnalytics::eventNum(bad); }, {good}},
+        {"Pavokit_Analytics_event2", [&] { PavoAnalytics::eventNum(bad, bad); }, {good, good}},
+        {"Pavokit_Analytics_event3",
+         [&] {
+             PavoAnalytics::eventNum(bad, PavoAnalytics::Attributes{{bad, bad}});
+         },
+         {good, good + "=" + good}},
+        {"Pavokit_Analytics_event4",
+         [&] {
+             PavoAnalytics::eventValue(bad, PavoAnalytics::Attributes{{"k", bad}}, 5);
+         },
+         {good, "k=" + good, "5"}},
+        {"Pavokit_Games_showToast", [&] { PavoGames::showToast(bad); }, {good}},
+        {"Pavokit_Games_isBadWord", [&] { PavoGames::isBadWord(bad); }, {good}},
+        {"Pavokit_Games_fetchPromoteAppData", [&] { PavoGames::fetchPromoteAppData(bad); }, {good}},
+    };
+    for (const auto& c : cases) {
+        c.call();
+        const auto calls = lib.CallsOf(c.entry);
+        ASSERT_EQ(calls.size(), 1u) << c.entry;
+        EXPECT_EQ(calls[0], c.args) << c.entry;
+    }
+    EXPECT_FALSE(log.Contains(engine::LogKind::Warning, "NUL"));  // replacing bytes is not worth a line
+}
+
+TEST_F(PavoBindingsTest, ANulInsideATextNeverCutsItAndIsLoggedByEntry) {
+    PavoGames::showToast(std::string("two\0halves", 10));
+    PavoAnalytics::eventNum(std::string("\0start", 6), std::string("label\0", 6));
+    EXPECT_EQ(lib.CallsOf("Pavokit_Games_showToast"), (std::vector<Args>{{"two" + kFFFD + "halves"}}));
+    EXPECT_EQ(lib.CallsOf("Pavokit_Analytics_event2"),
+              (std::vector<Args>{{kFFFD + "start", "label" + kFFFD}}));
+    int lines = 0;
+    for (const auto& m : log.messages) {
+        if (m.text.find("NUL") == std::string::npos) continue;
+        ++lines;
+        EXPECT_EQ(m.kind, engine::LogKind::Warning);
+        EXPECT_EQ(m.text.find("halves"), std::string::npos) << "the line names the entry, not the text";
+    }
+    EXPECT_EQ(lines, 3);  // one per text
+    EXPECT_TRUE(log.Contains(engine::LogKind::Warning, "Pavokit_Games_showToast"));
+    EXPECT_TRUE(log.Contains(engine::LogKind::Warning, "Pavokit_Analytics_event2"));
 }
 
 TEST_F(PavoBindingsTest, EventAttributesTravelInOrderInAMapThatIsFreedAfterward) {

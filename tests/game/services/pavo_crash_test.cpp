@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <latch>
 #include <stdexcept>
 #include <thread>
 
@@ -85,6 +86,65 @@ TEST_F(PavoCrashTest, LogMessagesBecomeReportsOfTheirTypeAndReason) {
         EXPECT_EQ(reports[0].quit, "0") << c.what;
         EXPECT_NE(reports[0].traceback, "") << c.what;
     }
+}
+
+// Log text from a native library or a broken file is bytes: a report keeps what it can, and
+// what reaches the library is valid UTF-8 (each ill-formed sequence one U+FFFD).
+TEST_F(PavoCrashTest, AMessageThatIsNotUtf8IsParsedAsBytesAndReportedWhole) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        engine::LogKind kind;
+        std::string text;
+        std::string type, reason;
+    };
+    const Case cases[] = {
+        {"invalid bytes in the reason", engine::LogKind::Exception, "IOException: bad \xFF\xC3 tail after",
+         "IOException", "bad " + R + R + " tail after"},
+        {"invalid bytes before the type", engine::LogKind::Exception,
+         "\xFF\xFE"
+         "Exception: boom",
+         R + R + "Exception", "boom"},
+        {"an invalid byte in a namespaced type", engine::LogKind::Error,
+         "Unhandled Exception: System.IO\xFF"
+         "Exception: it broke at A.B ()",
+         "IO" + R + "Exception", "it broke"},
+        {"valid text beside a cut-short sequence", engine::LogKind::Error,
+         "Unhandled Exception: Boom: caf\xC3\xA9 \xE2\x82 end", "Boom", "caf\xC3\xA9 " + R + " end"},
+        {"a NUL inside", engine::LogKind::Error, std::string("broken\0save file", 16), "KestrelError",
+         "broken" + R + "save file"},
+    };
+    for (const auto& c : cases) {
+        lib.Call<void()>("PavokitStandIn_reset");
+        engine::Log::Write(c.kind, c.text);
+        const auto reports = Reports();
+        ASSERT_EQ(reports.size(), 1u) << c.what;
+        EXPECT_EQ(reports[0].type, c.type) << c.what;
+        EXPECT_EQ(reports[0].msg, c.reason) << c.what;
+        const auto printed = lib.CallsOf("Pavokit_PavoCrash_printLog");
+        ASSERT_EQ(printed.size(), 1u) << c.what;
+        EXPECT_THAT(printed[0][1], HasSubstr(c.type + " " + c.reason)) << c.what;
+    }
+}
+
+TEST_F(PavoCrashTest, ErrorsLoggedAtOnceOnManyThreadsEndTheAppWithOneReport) {
+    PavoCrash::setAutoQuitApplicationAfterReport(true);
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&start, i] {
+            start.arrive_and_wait();
+            engine::Log::Error("worker " + std::to_string(i) + " failed");
+        });
+    for (auto& t : threads)
+        t.join();
+    const auto reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].quit, "1");
+    EXPECT_EQ(lib.CallsOf("Pavokit_PavoCrash_printLog").size(), 1u);
+    engine::Log::Error("later");
+    EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(PavoCrashTest, AnUnhandledExceptionsFramesJoinTheTraceOnLinesOfTheirOwn) {

@@ -11,11 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/cmd_mgr.h"
-#include "game/flow/commands/commands.h"
 #include "game/runner/ai_ctrl.h"
-#include "game/track/level_create.h"
-#include "tests/game/elements/element_fixture.h"
+#include "tests/game/track_playability/track_race.h"
 
 namespace game {
 namespace {
@@ -30,12 +27,12 @@ constexpr double kDrawnLegPace = 4.2;  // units per second
 constexpr double kComputerPace = 1.4;
 // The finish line of 终点1 from its left port.
 constexpr double kFinishLine = 30.0;
-constexpr double kStep = 0.02;  // one physics step per frame
 
 // A race lasts 15 to 40 s, and the first level is won well inside that with an obvious stroke.
 constexpr double kShortestRace = 15.0;
 constexpr double kLongestRace = 40.0;
 constexpr double kFirstLevelRace = 25.0;
+constexpr double kLongBarOverrun = 1.2;
 // A lane runs from the start position to GetEndPos, which lies 6 units past the finish line
 // (the rush boards' run-out less the finish piece's), so the race is that much shorter. The good
 // leg's pace over whole levels, measured: up to 13.5 units/s on the boosted easy levels, down to
@@ -49,85 +46,15 @@ engine::Points GoodStroke() {
     return {{0, 0, 5}, {1.5f, 0.15f, 5}, {3, 0.2f, 5}, {4.5f, 0.15f, 5}, {6, 0, 5}};
 }
 
-struct Crossing {
-    bool finished = false;
-    double time = 0;
-    int returns = 0;
-    std::string returnedAt;  // where each return happened, to find the hazard that sent it back
-};
+using testing::Crossing;
 
-// A built track and runners placed on it, raced from the start signal to the finish line.
-class TrackRace : public testing::ElementFixture {
+class TrackRace : public testing::TrackRace {
   protected:
-    TrackRace() {
-        // Only what a race on the track needs: the fall back to a check point. The finish is
-        // watched here, so a winner's rush (low gravity for the whole world) never helps the other.
-        CmdMgr::RegisterCommand(int32_t(EventID::PlayerPosChange), std::make_shared<PlayerPosChangeCmd>());
-        CmdMgr::RegisterCommand(int32_t(EventID::BackToCheckPoint), std::make_shared<BackToCheckPosCmd>());
-        root_ = world_.CreateObject("GameRoot");
-        builder_ = root_->AddComponent<LevelCreate>();
-    }
-
-    SceneObject* Place(const std::string& name) {
-        SceneObject* runner = MakeRunner(name);
-        const Vec3 start = builder_->GetStartPos(name);
-        runner->GetTransform().SetPosition(start);
-        builder_->SetCheckPoint(name, start);
-        return runner;
-    }
-
     SceneObject* PlaceWithGoodLeg(const std::string& name) {
-        SceneObject* runner = Place(name);
-        const engine::Points stroke = GoodStroke();
-        View(runner)->SetLegs(&stroke);
+        SceneObject* runner = PlaceWithLegs(name, GoodStroke());
         EXPECT_GT(Move(runner)->LegSpeed(), 11.f) << "the drawn leg is not a good one";
         return runner;
     }
-
-    // Steps the world until every runner has finished or the limit has passed.
-    std::map<SceneObject*, Crossing> Race(const std::vector<SceneObject*>& runners, double limit) {
-        std::map<SceneObject*, Crossing> crossings;
-        for (SceneObject* r : runners)
-            crossings[r] = {};
-        Recorder& finishes = Record(EventID::MatchEnd);
-        Recorder& returns = Record(EventID::BackToCheckPoint);
-        Send(EventID::MatchStart);
-        const double start = world_.Time().Time();
-        size_t seenFinishes = 0, seenReturns = 0, left = runners.size();
-        std::map<SceneObject*, float> lastX;
-        while (left > 0 && world_.Time().Time() - start < limit) {
-            for (SceneObject* r : runners)
-                lastX[r] = r->GetTransform().Position().x;
-            world_.Tick(kStep);
-            for (; seenReturns < returns.objects.size(); ++seenReturns)
-                if (auto it = crossings.find(returns.objects[seenReturns]); it != crossings.end()) {
-                    ++it->second.returns;
-                    it->second.returnedAt += " " + std::to_string(int(lastX[it->first]));
-                }
-            for (; seenFinishes < finishes.objects.size(); ++seenFinishes)
-                if (auto it = crossings.find(finishes.objects[seenFinishes]);
-                    it != crossings.end() && !it->second.finished) {
-                    it->second.finished = true;
-                    it->second.time = world_.Time().Time() - start;
-                    --left;
-                    // A finished runner stops, as at the end of a race, and is out of the other's way.
-                    Move(it->first)->SetEnabled(false);
-                }
-        }
-        return crossings;
-    }
-
-    static std::string Cell(const Crossing& x) {
-        char text[64];
-        if (x.finished)
-            std::snprintf(text, sizeof text, "%6.2f s, %d back", x.time, x.returns);
-        else
-            std::snprintf(text, sizeof text, "   DNF, %d back", x.returns);
-        return std::string(text);
-    }
-
-    SceneObject* root_ = nullptr;
-    LevelCreate* builder_ = nullptr;
 };
 
 struct PieceCase {
@@ -243,12 +170,23 @@ TEST_P(LevelRaceTime, AGoodLegFinishesTheLevelInRaceTime) {
     builder_->LoadAllLevels();
     BuildLevel(c);
     SceneObject* human = PlaceWithGoodLeg("Player1");
-    const Crossing h = Race({human}, 2 * kLongestRace)[human];
+    // Some pieces ask for other legs than a long bar (a tunnel jams a tall wheel): stuck, the
+    // player draws the next of the seven shapes that has reach enough to race.
+    const std::vector<engine::Points>& shapes = testing::DrawnShapes();
+    size_t next = 0;
+    const Crossing h = Race({human}, 2 * kLongestRace, [&](SceneObject* runner) {
+        static constexpr StrokeShape kRedraws[] = {StrokeShape::Ring, StrokeShape::V, StrokeShape::Zigzag,
+                                                   StrokeShape::Diagonal, StrokeShape::FlatBar};
+        View(runner)->SetLegs(&shapes[size_t(kRedraws[next++ % std::size(kRedraws)])]);
+    })[human];
     std::printf("[level race] %2d seed %2u: %.1f units, drawn leg %s\n", c.level, c.seed, LaneLength(),
                 Cell(h).c_str());
     ASSERT_TRUE(h.finished) << "sent back at x" << h.returnedAt;
     EXPECT_GE(h.time, kShortestRace);
-    EXPECT_LE(h.time, c.level == 1 ? kFirstLevelRace : kLongestRace);
+    // A long bar is no longer the fittest leg everywhere (tunnels, low bridges), so on a level
+    // that asks for others it may run some seconds over; the fittest shape is held to the race
+    // time by the shape table's levels.
+    EXPECT_LE(h.time, c.level == 1 ? kFirstLevelRace : kLongestRace * kLongBarOverrun);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRaceTime,

@@ -3,6 +3,7 @@
 // answers from a table the test fills, and calls the bindings back on request, on the calling
 // thread or on threads of its own, as the real library may. The PavokitStandIn_* functions are
 // the tests' controls; the bindings never see them.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -44,8 +45,39 @@ State& S() {
     return state;
 }
 
+// Strict, as the phone library's conversion is: decodes each sequence and refuses overlong forms,
+// surrogates, values above U+10FFFF and truncated or stray bytes.
+bool IsStrictUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char lead = static_cast<unsigned char>(s[i]);
+        const int extra = lead < 0x80           ? 0
+                          : (lead >> 5) == 0x6  ? 1
+                          : (lead >> 4) == 0xE  ? 2
+                          : (lead >> 3) == 0x1E ? 3
+                                                : -1;
+        if (extra < 0 || i + size_t(extra) >= s.size()) return false;  // stray or cut short
+        uint32_t cp = extra == 0   ? lead
+                      : extra == 1 ? lead & 0x1Fu
+                      : extra == 2 ? lead & 0x0Fu
+                                   : lead & 0x07u;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char c = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3Fu);
+        }
+        static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
+
+// What the library receives as text. A text it could not convert is journalled as such, so a
+// test sees the binding's fault rather than bytes the real library would never have had.
 std::string Text(const char* s) {
-    return s ? std::string(s) : std::string("<null>");
+    if (!s) return "<null>";
+    std::string text(s);
+    return IsStrictUtf8(text) ? text : "<invalid utf-8>";
 }
 
 std::string Num(double d) {

@@ -90,6 +90,26 @@ TEST_F(ScreenshotTest, AShotAtZeroIsTheFirstFrame) {
     EXPECT_NE(Stderr().find("screenshot written"), std::string::npos) << Stderr();
 }
 
+TEST_F(ScreenshotTest, TheGamesFirstFrameShowsTheTitlePicture) {
+    const fs::path shot = dir_ / "title.png";
+    ASSERT_EQ(Run("--screenshot '" + shot.string() + "' --screenshot-at 0 --seconds 0.3"), 0) << Stderr();
+    auto picture = Picture::LoadPng(shot);
+    ASSERT_NE(picture, nullptr) << Stderr();
+    // "LEG RACE" across the upper middle: white glyphs in a dark blue outline, on the sky.
+    int white = 0, outline = 0;
+    for (int y = 250; y < 350; ++y) {
+        for (int x = 0; x < 540; ++x) {
+            const Color c = picture->PixelAt(x, y);
+            if (c.r > 0.95f && c.g > 0.95f && c.b > 0.95f) ++white;
+            if (c.r < 0.25f && c.g < 0.3f && c.b < 0.5f) ++outline;
+        }
+    }
+    EXPECT_GT(white, 1000);
+    EXPECT_GT(outline, 1000);
+    // The sky's gradient, not one flat colour: darker at the top than near the bottom.
+    EXPECT_LT(picture->PixelAt(10, 10).r + 0.3f, picture->PixelAt(10, 900).r);
+}
+
 TEST_F(ScreenshotTest, WindowOptionSetsTheShotsSize) {
     const fs::path shot = dir_ / "small.png";
     ASSERT_EQ(

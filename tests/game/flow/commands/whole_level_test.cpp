@@ -54,6 +54,7 @@ TEST_F(WholeLevelTest, LevelOneWonWithAGoodStrokePaysTheGoldAndLoadsLevelTwo) {
     EXPECT_TRUE(reward->winWindow()->IsShowing());
     EXPECT_FALSE(reward->failedWindow()->IsShowing());
 
+    // What the window shows is what the claim pays: nothing more is picked up once it is open.
     const int32_t raceGold = Mgr().TempGoldNum(), rushGold = Mgr().RushGold;
     EXPECT_EQ(rushGold, 100) << "the winner's run-out crosses every rush board";
     SendArgs(EventID::GameSettle, int32_t(2));
