@@ -108,11 +108,10 @@ void PlayerMove::OnCollisionExit(const engine::Collision&) {
     if (!IsAcc) RotMultiple = 1;
 }
 
-// The rush glides on at the height and the speed it had once its impulse landed, and brakes to
+// The rush goes on at the speed its impulse gave, never higher than it came in, and brakes to
 // rest at RushStopX, each step setting the speed outright as the drive does in the race. Left to
 // the physics, a body at rush speed stops dead on a catch of a leg, or a leg dragged over the
-// floor throws it high over the rush boards (no bonus) and over the end wall, off the track. The
-// finish piece and the run-out lie level, so holding the height keeps the runner on them.
+// floor throws it high over the rush boards (no bonus) and over the end wall, off the track.
 void PlayerMove::SteerRunOut(engine::Rigidbody& body) {
     const float step = GetWorld().Time().FixedDeltaTime();
     const Vec3 at = Owner()->GetTransform().Position();
@@ -130,8 +129,10 @@ void PlayerMove::SteerRunOut(engine::Rigidbody& body) {
     }
     // As fast as the rush goes, slow enough to stop in what is left, and no step past the stop.
     const float vx = std::min({rushSpeed_, std::sqrt(2 * RushBrake * left), left / step});
-    const float vy = std::clamp((rushHeight_ - at.y) * 0.5f / step, -kRunOutClimb, kRunOutClimb);
-    body.SetVelocity({std::max(vx, 0.f), vy, 0});
+    // Never higher than it came in: it may fall to the floor, but a leg dragged over it throws
+    // it no higher, and the contacts lift it back at most that far.
+    const float rise = std::min(std::max(rushHeight_ - at.y, 0.f) * 0.5f / step, kRunOutClimb);
+    body.SetVelocity({std::max(vx, 0.f), std::min(v.y, rise), 0});
 }
 
 void PlayerMove::StartRush(bool isRush) {

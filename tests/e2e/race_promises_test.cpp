@@ -146,6 +146,7 @@ class RaceSoundTest : public RacePromisesTest {
         size_t samples = 0, fullScale = 0;
         double peak = 0;
         int goldTaken = 0;
+        double raced = 0;  // real seconds from the race's start to the end of the run
     };
     Mix Listen(const std::string& options, const std::string& script, double seconds) {
         std::ofstream(dir_ / "input.txt") << script;
@@ -158,8 +159,13 @@ class RaceSoundTest : public RacePromisesTest {
         const auto result = legrace::testing::RunCommand(command);
         EXPECT_EQ(result.exitCode, 0);
         Mix mix;
-        for (const auto& j : result.trace)
+        double started = -1, last = 0;
+        for (const auto& j : result.trace) {
             mix.goldTaken += j.value("name", "") == "PlayerGetGold";
+            if (j.value("name", "") == "MatchStart") started = j.value("t", 0.0);
+            last = std::max(last, j.value("t", 0.0));
+        }
+        if (started >= 0) mix.raced = last - started;
         std::ifstream in(raw, std::ios::binary);
         for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) {
             ++mix.samples;
@@ -173,10 +179,14 @@ class RaceSoundTest : public RacePromisesTest {
 // The sound switch off on the home screen (in the settings), then level 2, whose accelerator
 // lies just ahead of the start: not a sample is heard, the boost included.
 TEST_F(RaceSoundTest, WithTheSoundSwitchedOffARaceIsSilent) {
+    // Each tap anchored on the release before it: the windowed run keeps real time, however
+    // slowly the machine draws.
     const Mix mix = Listen("--level 2",
-                           "4.8 tap UIMain/n31\n5.1 tap UIMain/n33\n5.4 tap UIMain/n31\n5.8 tap UIMain/n29\n"
+                           "@LoadScene+2.5 tap UIMain/n31\n@DrawLineEnd+0.3 tap UIMain/n33\n"
+                           "@DrawLineEnd+0.3 tap UIMain/n31\n@DrawLineEnd+0.4 tap UIMain/n29\n"
                            "@MatchPre+5 stroke 0.5 @UIGame/n8 0.05 0.5 0.95 0.5\n",
-                           13.5);
+                           18);
+    ASSERT_GE(mix.raced, 2.0) << "the race did not get past its accelerator";
     ASSERT_GT(mix.samples, 44100u * 2 * 10) << "no mix written";
     EXPECT_EQ(mix.peak, 0.0);
 }
@@ -185,9 +195,9 @@ TEST_F(RaceSoundTest, WithTheSoundSwitchedOffARaceIsSilent) {
 // below full scale (the mixer used to clip thousands of samples of it) and is still heard.
 TEST_F(RaceSoundTest, CoinsTakenInARowNeverClip) {
     const Mix mix = Listen("--level 10",
-                           "5.8 tap UIMain/n29\n@MatchPre+0.8 tap UIGame/n8\n"
+                           "@LoadScene+2.5 tap UIMain/n29\n@MatchPre+0.8 tap UIGame/n8\n"
                            "@MatchStart+3.2 stroke 0.3 @UIGame/n8 0.05 0.5 0.95 0.5\n",
-                           15);
+                           17);
     EXPECT_GT(mix.goldTaken, 10);
     EXPECT_EQ(mix.fullScale, 0u);
     EXPECT_LT(mix.peak, 0.95);

@@ -10,6 +10,7 @@
 #include "engine/ui/g_button.h"
 #include "engine/ui/g_component.h"
 #include "engine/ui/g_text_field.h"
+#include "game/diagnostics/stroke_shapes.h"
 #include "game/presentation/consts.h"
 #include "game/runner/ai_ctrl.h"
 #include "game/runner/player_move.h"
@@ -235,11 +236,14 @@ struct RunOutCase {
     int32_t level;
     uint32_t seed;
     const char* legs;
-    bool boosted;
+    float boost;      // the accelerator's multiple the runner finishes with (the bridges' are 6)
+    float above = 2;  // how high over the finish piece's floor it comes in (off a jump: 7)
+    float from = 26;  // where along the finish piece it is put, the line being at 30
 };
 
 void PrintTo(const RunOutCase& c, std::ostream* os) {
-    *os << "level " << c.level << " seed " << c.seed << ", " << c.legs << (c.boosted ? ", boosted" : "");
+    *os << "level " << c.level << " seed " << c.seed << ", " << c.legs << ", boost " << c.boost << ", "
+        << c.above << " up";
 }
 
 class RunOutTest : public RaceEndTest, public ::testing::WithParamInterface<RunOutCase> {
@@ -248,6 +252,13 @@ class RunOutTest : public RaceEndTest, public ::testing::WithParamInterface<RunO
         if (shape == "bar") return {{0, 0, 5}, {9, 0, 5}};
         if (shape == "diagonal") return {{0, -3.5f, 5}, {7, 3.5f, 5}};
         if (shape == "vee") return {{0, 3, 5}, {4, -3.5f, 5}, {8, 3, 5}};
+        // The shapes players draw, tall riders among them, across a pad about 9 by 6 units.
+        if (auto drawn = StrokeShapeByKey(shape)) {
+            engine::Points points;
+            for (const engine::Vec2& f : StrokeShapePoints(*drawn))
+                points.push_back({9 * f.x, -6 * f.y, 5});
+            return points;
+        }
         return GoodStroke();
     }
 };
@@ -267,13 +278,13 @@ TEST_P(RunOutTest, TheWinnerCrossesEveryRushBoardAndComesToRestOnTheTrack) {
     const engine::Vec3 finishPiece = finish->GetTransform().Position();
     const std::optional<engine::Vec3> trackEnd = Builder().GetTrackEnd("Player1");
     ASSERT_TRUE(trackEnd);
-    // A few units before the finish line, 30 along the finish piece.
-    P1()->GetTransform().SetPosition(finishPiece + engine::Vec3(26, 2, -1));
+    // A few units before the finish line.
+    P1()->GetTransform().SetPosition(finishPiece + engine::Vec3(c.from, c.above, -1));
     Body(P1())->SetVelocity(engine::Vec3(0.f));
-    if (c.boosted) {
+    if (c.boost > 1) {
         auto* move = P1()->GetComponent<PlayerMove>();
         move->IsAcc = true;
-        move->RotMultiple = 1.8f;
+        move->RotMultiple = c.boost;
     }
     const size_t returns = Count(EventID::BackToCheckPoint);
 
@@ -294,11 +305,14 @@ TEST_P(RunOutTest, TheWinnerCrossesEveryRushBoardAndComesToRestOnTheTrack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RunOutTest,
-                         ::testing::Values(RunOutCase{1, 1, "bar", false}, RunOutCase{1, 2, "good", true},
-                                           RunOutCase{1, 3, "diagonal", false}, RunOutCase{2, 1, "bar", true},
-                                           RunOutCase{4, 6, "vee", false}, RunOutCase{4, 6, "bar", true},
-                                           RunOutCase{10, 4, "bar", true}, RunOutCase{31, 5, "good", false},
-                                           RunOutCase{31, 7, "vee", true}));
+                         ::testing::Values(RunOutCase{1, 1, "bar", 1}, RunOutCase{1, 2, "good", 1.8f},
+                                           RunOutCase{1, 3, "diagonal", 1}, RunOutCase{2, 1, "bar", 1.8f},
+                                           RunOutCase{4, 6, "vee", 1}, RunOutCase{4, 6, "bar", 1.8f},
+                                           RunOutCase{7, 3, "zigzag", 6}, RunOutCase{7, 3, "ring", 6},
+                                           RunOutCase{10, 4, "bar", 1.8f}, RunOutCase{25, 4, "ring", 1.8f},
+                                           RunOutCase{31, 5, "good", 1}, RunOutCase{31, 7, "vee", 1.8f},
+                                           RunOutCase{31, 7, "v", 6}, RunOutCase{7, 3, "flat", 6, 7, 10},
+                                           RunOutCase{1, 1, "bar", 1.8f, 6, 14}));
 
 }  // namespace
 }  // namespace game
