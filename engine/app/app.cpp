@@ -117,6 +117,9 @@ bool App::Start(std::string_view startScene) {
                 HandleAppEvent(AppEvent::LowMemory);
             else if (what == "quit")
                 HandleAppEvent(AppEvent::Quit);
+            else if (what == "kill")
+                // As the system kills an app in the background: no quit, no save, no flush.
+                std::raise(SIGKILL);
             else
                 Log::Warning("input script: unknown app event " + what);
         };

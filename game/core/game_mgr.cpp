@@ -79,6 +79,21 @@ void GameMgr::SaveData() {
     saveFile.Save(GetWorld().Data(), *playerData);
 }
 
+GameMgr::SaveScope::~SaveScope() {
+    if (--mgr_.holdSaves_ == 0 && mgr_.savePending_) {
+        mgr_.savePending_ = false;
+        mgr_.SaveData();
+    }
+}
+
+void GameMgr::ProgressChanged() {
+    if (holdSaves_ > 0) {
+        savePending_ = true;
+        return;
+    }
+    SaveData();
+}
+
 void GameMgr::OnApplicationPause(bool paused) {
     if (paused) SaveData();
 }
@@ -162,6 +177,7 @@ void GameMgr::SetFirstPlayer(SceneObject* player) {
 
 void GameMgr::ChangeGold(int32_t goldNum) {
     playerData->SetGoldNumber(goldNum);
+    ProgressChanged();
     SendArgs(EventID::GoldChange,
              engine::Box(&*playerData, [this] { return nlohmann::json::parse(playerData->ToJson()); }));
 }
@@ -172,22 +188,38 @@ void GameMgr::AddGold(int32_t goldNum) {
 
 void GameMgr::ChangeLevel(int32_t num, bool isRebuild) {
     playerData->SetLevel(num);
+    // On disk before the level loads, with whatever a scope holds (the payout that led here):
+    // whoever hears the load may take the level as kept.
+    savePending_ = false;
+    SaveData();
     SendArgs(EventID::LoadScene, isRebuild);
 }
 
 void GameMgr::ChangeCurSkin(const std::string& skinName) {
+    // The shop wears the worn skin again each time it draws its list: that changes nothing.
+    const bool changed = playerData->UseSkinName() != skinName;
     playerData->SetUseSkinName(skinName);
+    if (changed) ProgressChanged();
     // The human runner hears this and dresses itself.
     Send(EventID::CurSkinChange);
 }
 
 void GameMgr::SkinsAdd(const std::string& skinName, bool isPop) {
+    if (OwnSkin(skinName)) AnnounceSkin(skinName, isPop);
+}
+
+bool GameMgr::OwnSkin(const std::string& skinName) {
     auto& skins = playerData->SkinList();
     if (std::find(skins.begin(), skins.end(), skinName) != skins.end()) {
         Log::Error("已拥有");
-        return;
+        return false;
     }
     skins.push_back(skinName);
+    ProgressChanged();
+    return true;
+}
+
+void GameMgr::AnnounceSkin(const std::string& skinName, bool isPop) {
     if (isPop && skinPopup) skinPopup(skinName);
     Send(EventID::SkinChange);
 }

@@ -49,7 +49,24 @@ class GameMgr : public engine::Component {
     const std::vector<std::string>& NameBConfig() const { return nameBConfig; }
 
     void InitData();
+    // Writes the progress now (the engine's pause, focus loss and quit).
     void SaveData();
+
+    // Progress is saved as it changes: after a gold change, a level change, a skin gained or
+    // worn. While a scope lives the saves wait and are made once at its end, so that changes
+    // that belong together (a price and the skin it bought) are never kept one without the
+    // other; a level change is saved at once, with what the scope holds (the payout that led to
+    // it), before the level loads.
+    class SaveScope {
+      public:
+        explicit SaveScope(GameMgr& mgr) : mgr_(mgr) { ++mgr_.holdSaves_; }
+        ~SaveScope();
+        SaveScope(const SaveScope&) = delete;
+        SaveScope& operator=(const SaveScope&) = delete;
+
+      private:
+        GameMgr& mgr_;
+    };
     engine::SceneObject* CreatePlayer(const std::string& id);
     void Add(const std::string& id, engine::SceneObject* player);
     void Remove(const std::string& id);
@@ -60,6 +77,11 @@ class GameMgr : public engine::Component {
     void ChangeCurSkin(const std::string& skinName);
     // With isPop the new-skin window announces the skin, through the popup the screens set.
     void SkinsAdd(const std::string& skinName, bool isPop);
+    // SkinsAdd in two halves, for the shop's roll, which shows a skin already awarded: the skin
+    // is owned (and saved) at once, false when it was owned already; AnnounceSkin then shows the
+    // new-skin window (with isPop) and sends SkinChange.
+    bool OwnSkin(const std::string& skinName);
+    void AnnounceSkin(const std::string& skinName, bool isPop);
     // How a gained skin is announced; the screens set it, as this state knows no screen.
     void SetSkinPopup(std::function<void(const std::string&)> popup) { skinPopup = std::move(popup); }
     bool IsGoldLevel() const;
@@ -81,6 +103,8 @@ class GameMgr : public engine::Component {
 
   private:
     void LoadConfigs();
+    // A change of the progress: saved now, or at the end of the scope that holds saves.
+    void ProgressChanged();
 
     bool isMatching = false;
     std::map<std::string, engine::Ref<engine::SceneObject>> players;
@@ -97,6 +121,8 @@ class GameMgr : public engine::Component {
     engine::Ref<engine::SceneObject> crown;  // on the leader's head
     int32_t index = 0;
     std::function<void(const std::string&)> skinPopup;
+    int holdSaves_ = 0;
+    bool savePending_ = false;
 };
 
 }  // namespace game

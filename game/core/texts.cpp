@@ -38,6 +38,7 @@ const std::unordered_map<std::string, std::string>& English() {
         {"重来", "Retry"},
         {"在这里画出你的腿", "Draw your legs here"},
         {"匹配中....", "Finding a rival...."},
+        {"腿太短啦，画长一点！", "Legs too short: draw them longer!"},
         {"暂停", "Paused"},
         {"继续", "Resume"},
         {"主页", "Home"},

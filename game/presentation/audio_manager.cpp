@@ -1,5 +1,6 @@
 #include "game/presentation/audio_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -42,7 +43,8 @@ void AudioManager::PlaySound(std::shared_ptr<const engine::AudioClip> audioClip)
 }
 
 void AudioManager::PlaySound(std::shared_ptr<const engine::AudioClip> audioClip, float volume) {
-    PlayOnce(audioClip, volume, Release::Stopped);
+    // A sound's own volume is relative to the switch's: with the sound off, every sound is off.
+    PlayOnce(audioClip, std::clamp(volume, 0.f, 1.f) * Volume, Release::Stopped);
 }
 
 void AudioManager::PlaySoundByTime(std::shared_ptr<const engine::AudioClip> audioClip, float time) {

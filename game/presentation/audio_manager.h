@@ -45,7 +45,8 @@ class AudioManager : public engine::Component {
     const std::string& MusicName() const { return musicName_; }
     bool MusicPlaying() const;
 
-    // The name forms look the clip up by resource name at every call.
+    // The name forms look the clip up by resource name at every call. A volume of the sound's
+    // own (0 to 1) is scaled by Volume, so that the switch silences every sound.
     void PlaySound(std::string_view clipName);
     void PlaySound(std::string_view clipName, float volume);
     // Loops the clip and cuts it off after `time` real seconds, whatever the time scale.

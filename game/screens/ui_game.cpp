@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "engine/core/log.h"
@@ -107,11 +108,20 @@ void UIGame::Show() {
     SDKManager::Instance().ShowBanner();
 }
 
+void UIGame::Hide() {
+    if (Drawing()) {
+        engine::World::Current().Time().SetTimeScale(1.f);
+        if (engine::LineRenderer* line = LineRenderer()) line->SetPositionCount(0);
+        timer.Cancel();
+    }
+    UIPanel::Hide();
+}
+
 std::vector<int32_t> UIGame::EventList() {
-    return {int32_t(EventID::DrawLineStart),   int32_t(EventID::DrawLineEnd),
-            int32_t(EventID::DrawLineUpdate),  int32_t(EventID::GoldChange),
-            int32_t(EventID::PlayerPosChange), int32_t(EventID::MatchPre),
-            int32_t(EventID::MatchStart),      int32_t(EventID::LoadScene)};
+    return {
+        int32_t(EventID::DrawLineStart), int32_t(EventID::DrawLineEnd),     int32_t(EventID::DrawLineUpdate),
+        int32_t(EventID::GoldChange),    int32_t(EventID::PlayerPosChange), int32_t(EventID::MatchPre),
+        int32_t(EventID::MatchStart),    int32_t(EventID::LoadScene),       int32_t(EventID::MatchEnd)};
 }
 
 void UIGame::HandleEvent(int32_t key, const engine::EventArgs& args) {
@@ -128,6 +138,18 @@ void UIGame::HandleEvent(int32_t key, const engine::EventArgs& args) {
         case EventID::MatchPre:
             MatchPre();
             break;
+        case EventID::MatchStart:
+            computerIn_ = false;
+            Nudge(false);
+            break;
+        case EventID::MatchEnd:
+            if (engine::SceneObject* runner = args.Object(0); runner && runner->Name() == "Player2") {
+                computerIn_ = true;
+                progressAt_ = engine::World::Current().Time().RealtimeSinceStartup();
+                engine::SceneObject* human = spans_[0].runner.Get();
+                bestX_ = human ? human->GetTransform().Position().x : std::numeric_limits<float>::lowest();
+            }
+            break;
         default:
             break;
     }
@@ -140,6 +162,8 @@ void UIGame::GoldChange(const PlayerData& playerData) {
 void UIGame::LoadScene() {
     // A count-down of the level before must not open the pad of this one.
     CancelCountDown();
+    computerIn_ = false;
+    Nudge(false);
     ResetBars();
     GameMgr* mgr = GameMgr::Instance();
     if (!mgr->HasPlayerData()) return;
@@ -174,6 +198,7 @@ void UIGame::PlayerPosChange(engine::SceneObject* player) {
     if (!bar) return;
     const float a = span->start, b = span->end;
     const float x = player->GetTransform().Position().x;
+    if (span == &spans_[0] && computerIn_) WatchProgress(x);
     const double value = x > b ? 100.0 : double((x - a) / (b - a) * 100.f);
     bar->SetValue(value);
 }
@@ -189,6 +214,38 @@ UIGame::LaneSpan* UIGame::SpanOf(engine::SceneObject& runner, LevelCreate& level
     span.start = levels.GetStartPos(runner.Name()).x;
     span.end = levels.GetEndPos(runner.Name()).x;
     return &span;
+}
+
+void UIGame::WatchProgress(float x) {
+    // Getting on is five units in the time allowed (a unit a second, where good legs run
+    // twelve): the legs' bobbing is not, nor a crawl that would take minutes over one module.
+    constexpr float kProgress = 5.f;
+    const double now = engine::World::Current().Time().RealtimeSinceStartup();
+    if (x > bestX_ + kProgress) {
+        bestX_ = x;
+        progressAt_ = now;
+        Nudge(false);
+        return;
+    }
+    if (!nudging_ && now - progressAt_ >= kStuckSeconds) Nudge(true);
+}
+
+void UIGame::Nudge(bool on) {
+    if (on == nudging_) return;
+    nudging_ = on;
+    if (finger) {
+        finger->SetVisible(on);
+        if (engine::ui::Transition* hint = finger->GetTransition("t3")) {
+            if (on)
+                hint->Play({}, engine::ui::Transition::kForever);
+            else
+                hint->Stop();
+        }
+    }
+    if (centerText) {
+        centerText->SetVisible(on);
+        if (on) centerText->SetText(Tr(kNudgeLine));
+    }
 }
 
 void UIGame::MatchPre() {
@@ -348,6 +405,9 @@ void UIGame::DrawLineUpdate(engine::ui::EventContext&) {
 }
 
 void UIGame::DrawLineEnd(engine::ui::EventContext&) {
+    // A finger that came down off the pad (a swipe onto it), or a stroke the screen dropped:
+    // no stroke, so no legs, not legs of nothing.
+    if (!Drawing()) return;
     engine::World& world = engine::World::Current();
     world.Time().SetTimeScale(1.f);
     engine::LineRenderer* line = LineRenderer();
@@ -355,6 +415,11 @@ void UIGame::DrawLineEnd(engine::ui::EventContext&) {
     SendArgs(EventID::SetLegs, std::move(stroke));
     if (line) line->SetPositionCount(0);
     timer.Cancel();
+    // New legs get their own five seconds.
+    if (nudging_) {
+        Nudge(false);
+        progressAt_ = world.Time().RealtimeSinceStartup();
+    }
 }
 
 }  // namespace game

@@ -164,6 +164,45 @@ TEST_F(AudioOutputTest, APausedOutputHoldsItsSoundsUntilItGoesOn) {
     EXPECT_NEAR(peakSoFar() / 32767.0, clip->Peak(), 0.01);
 }
 
+// SDL_mixer adds the channels and clips the sum at full scale: six loud sounds at once (coins
+// taken in a row) crackled. The mix turns them down together instead, and gives the room back
+// once they end.
+TEST_F(AudioOutputTest, OverlappingSoundsNeverReachFullScale) {
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    auto clip = Sine(0.8f);
+    for (int i = 0; i < 6; ++i)
+        NewSource(clip)->Play();
+    ASSERT_TRUE(WaitUntilSounding(0));
+    AudioSource* alone = NewSource(clip);
+    alone->Play();
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+
+    std::ifstream in(MixFile(), std::ios::binary);
+    std::vector<int16_t> mix;
+    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);)
+        mix.push_back(s);
+    ASSERT_GE(mix.size(), 4u * 4410u);
+    size_t fullScale = 0;
+    int peak = 0;
+    for (int16_t s : mix) {
+        fullScale += s >= 32767 || s <= -32767;
+        peak = std::max(peak, std::abs(int(s)));
+    }
+    EXPECT_EQ(fullScale, 0u);
+    EXPECT_LT(peak / 32767.0, 0.91);
+    EXPECT_GT(peak / 32767.0, 0.7) << "turned down more than it needs";
+    // The last sound, alone, at its own level again.
+    size_t end = mix.size();
+    while (end > 0 && mix[end - 1] == 0)
+        --end;
+    ASSERT_GE(end, 2u * 4410u);
+    int lastPeak = 0;
+    for (size_t i = end - 2 * 4000; i < end; ++i)
+        lastPeak = std::max(lastPeak, std::abs(int(mix[i])));
+    EXPECT_NEAR(lastPeak / 32767.0, 0.8, 0.02);
+}
+
 TEST_F(AudioOutputTest, WithoutAUsableDeviceTheDummyDriverStandsIn) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     ASSERT_EQ(Output().Open(false), AudioBackendKind::Dummy);
