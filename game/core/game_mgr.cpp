@@ -180,7 +180,7 @@ void GameMgr::SkinsAdd(const std::string& skinName, bool isPop) {
         return;
     }
     skins.push_back(skinName);
-    if (isPop && skinPopup) skinPopup(skinName);
+    if (isPop) SendArgs(EventID::NewSkinPopup, skinName);
     Send(EventID::SkinChange);
 }
 

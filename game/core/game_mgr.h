@@ -1,7 +1,6 @@
 #pragma once
 // The single holder of the game's state: the runner registry, the saved progress, the
 // catalogues, and the values of the race under way.
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,10 +52,9 @@ class GameMgr : public engine::Component {
     void AddGold(int32_t goldNum);
     void ChangeLevel(int32_t num, bool isRebuild);
     void ChangeCurSkin(const std::string& skinName);
-    // With isPop the new-skin window announces the skin, through the popup the screens set.
+    // With isPop the new-skin window announces the skin: this state sends NewSkinPopup, which
+    // the reward panel hears, as it knows no screen.
     void SkinsAdd(const std::string& skinName, bool isPop);
-    // How a gained skin is announced; the screens set it, as this state knows no screen.
-    void SetSkinPopup(std::function<void(const std::string&)> popup) { skinPopup = std::move(popup); }
     bool IsGoldLevel() const;
     std::string GetRandomName();
     std::shared_ptr<const engine::Template> GetRandomSkin();
@@ -90,7 +88,6 @@ class GameMgr : public engine::Component {
     engine::Ref<engine::SceneObject> firstPlayer;
     engine::Ref<engine::SceneObject> crown;  // on the leader's head
     int32_t index = 0;
-    std::function<void(const std::string&)> skinPopup;
 };
 
 }  // namespace game
