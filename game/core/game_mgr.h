@@ -48,6 +48,10 @@ class GameMgr : public engine::Component {
     void Add(const std::string& id, engine::SceneObject* player);
     void Remove(const std::string& id);
     engine::SceneObject* GetPlayer(const std::string& id) const;
+    // GetPlayer("Player1") and GetPlayer("Player2") without a lookup by name, for what runs
+    // every frame: the registry keeps both beside its map.
+    engine::SceneObject* HumanPlayer() const { return humanPlayer.Get(); }
+    engine::SceneObject* ComputerPlayer() const { return computerPlayer.Get(); }
     void ChangeGold(int32_t goldNum);
     void AddGold(int32_t goldNum);
     void ChangeLevel(int32_t num, bool isRebuild);
@@ -74,9 +78,12 @@ class GameMgr : public engine::Component {
 
   private:
     void LoadConfigs();
+    void KeepBeside(const std::string& id, engine::SceneObject* player);
 
     bool isMatching = false;
     std::map<std::string, engine::Ref<engine::SceneObject>> players;
+    engine::Ref<engine::SceneObject> humanPlayer;     // players["Player1"]
+    engine::Ref<engine::SceneObject> computerPlayer;  // players["Player2"]
     std::vector<std::string> nameAConfig;
     std::vector<std::string> nameBConfig;
     std::optional<PlayerData> playerData;
