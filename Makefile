@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps configure build bench clean format shape-table
+.PHONY: play test deps configure build bench clean format shape-table fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +32,17 @@ shape-table: build
 bench: build
 	cmake --build $(BUILD_DIR) --target benches -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+# Every fuzz target for FUZZ_SECONDS each (the test command gives them 3), from the seeds in
+# tests/fuzz/corpus; what they find is kept under $(BUILD_DIR)/fuzz/corpus for the next run.
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS = progress input_script template ui_package crash_message
+fuzz: build
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=detect_leaks=0 bash tests/fuzz/run_fuzzer.sh $(BUILD_DIR)/fuzz/tests/fuzz/$${t}_fuzz \
+	    $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -3,6 +3,10 @@
 #include <btBulletDynamicsCommon.h>
 
 namespace bench {
+namespace {
+// The physics layer's friction for every collider: Bullet multiplies the two sides' to 0.6.
+constexpr float kFriction = 0.7746f;
+}  // namespace
 
 struct BulletBaseline::Impl {
     struct Runner {
@@ -17,6 +21,7 @@ struct BulletBaseline::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btVector3 gravity{0, 0, 0};
     std::vector<std::unique_ptr<btBoxShape>> boxShapes;
     std::vector<std::unique_ptr<btCollisionObject>> boxes;
     std::vector<Runner> runners;
@@ -37,13 +42,20 @@ struct BulletBaseline::Impl {
 
 BulletBaseline::BulletBaseline(const std::vector<Box>& boxes, const Vec3& gravity)
     : impl_(std::make_unique<Impl>()) {
-    // The same choices the physics layer makes, so that only its own work is measured.
-    impl_->world.setGravity(btVector3(gravity.x, gravity.y, gravity.z));
+    // The same choices the physics layer makes, so that both run the same race and only the
+    // layer's own work is measured: gravity added to the velocity before the step rather than
+    // by Bullet in it, the layer's friction, and the solving the layer gives the contacts of
+    // colliders turned within their body (every leg turns every step here).
+    impl_->gravity = btVector3(gravity.x, gravity.y, gravity.z);
+    impl_->world.setGravity(btVector3(0, 0, 0));
     impl_->world.setForceUpdateAllAabbs(false);
+    impl_->world.getSolverInfo().m_splitImpulsePenetrationThreshold = SIMD_INFINITY;
+    impl_->world.getSolverInfo().m_erp2 = 1;
     for (const Box& b : boxes) {
         auto shape = std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f);
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shape.get());
+        object->setFriction(kFriction);
         object->setWorldTransform(
             btTransform(btQuaternion::getIdentity(), btVector3(b.center.x, b.center.y, b.center.z)));
         object->forceActivationState(ISLAND_SLEEPING);
@@ -72,6 +84,8 @@ int BulletBaseline::AddRunner(const Vec3& position, const std::vector<Leg>& legs
     r.body = std::make_unique<btRigidBody>(info);
     r.body->setLinearFactor(btVector3(1, 1, 0));
     r.body->setAngularFactor(btVector3(0, 0, 0));
+    r.body->setFriction(kFriction);
+    r.body->setFlags(r.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     r.body->forceActivationState(DISABLE_DEACTIVATION);
     impl_->world.addRigidBody(r.body.get());
     impl_->runners.push_back(std::move(r));
@@ -84,7 +98,7 @@ void BulletBaseline::Step(float dt, float hubDegrees, float speed) {
         for (size_t i = 0; i < r.legs.size(); ++i)
             r.compound->updateChildTransform(int(i), Impl::LegPose(r.legs[i], impl_->hubDegrees), true);
         const btVector3 v = r.body->getLinearVelocity();
-        r.body->setLinearVelocity(btVector3(speed, v.y(), 0));
+        r.body->setLinearVelocity(btVector3(speed, v.y() + impl_->gravity.y() * dt, 0));
     }
     impl_->world.stepSimulation(dt, 0, dt);
 }

@@ -140,6 +140,53 @@ void BM_BulletAloneStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletAloneStep);
 
+// A floor piece whose collider is repeated many times on its one object, with a runner on
+// spinning legs running over it: every touch of a leg meets every copy at once. The time per
+// collider per step should stay flat as the count grows.
+void BM_CollidersOnOneObject(benchmark::State& state) {
+    const int count = int(state.range(0));
+    engine::World world;
+    engine::Physics& physics = world.Service<engine::Physics>();
+    physics.SetGravity(Vec3(0, -30, 0));
+    engine::SceneObject* floor = world.CreateObject("Floor");
+    floor->GetTransform().SetPosition(Vec3(6 * kPieces, -0.5f, 0));
+    for (int i = 0; i < count; ++i)
+        floor->AddComponent<engine::BoxCollider>()->SetSize(Vec3(kPiece * kPieces, 1, 4));
+    engine::SceneObject* root = world.CreateObject("Runner");
+    root->GetTransform().SetPosition(Start(0));
+    auto* body = root->AddComponent<engine::Rigidbody>();
+    body->constraints = engine::kFreezeRotation | engine::kFreezePositionZ;
+    root->AddComponent<Ears>();
+    engine::SceneObject* hub = world.CreateObject("LegCenter", root);
+    for (const auto& leg : kLegs) {
+        engine::SceneObject* point = world.CreateObject("Point", hub);
+        point->GetTransform().SetLocalPosition(Vec3(0, 0, leg.z));
+        point->GetTransform().SetLocalEulerAngles(Vec3(0, 0, leg.degrees));
+        auto* capsule = point->AddComponent<engine::CapsuleCollider>();
+        capsule->SetDirection(0);
+        capsule->SetRadius(leg.radius);
+        capsule->SetHeight(leg.height);
+    }
+    for (auto _ : state) {
+        hub->GetTransform().Rotate(Vec3(0, 0, 1), -kRotSpeed * kStep);
+        body->SetVelocity(Vec3(kSpeed, body->Velocity().y, 0));
+        physics.Step(kStep);
+        const Vec3 p = root->GetTransform().Position();
+        if (p.x > kTrackEnd || p.y < -5) {
+            root->GetTransform().SetPosition(Start(0));
+            body->SetVelocity(Vec3(0.f));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CollidersOnOneObject)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Unit(benchmark::kMicrosecond);
+
 // Tearing a track down: every static collider removed in one frame. Time per collider should
 // stay flat as the track grows.
 void BM_TearDownColliders(benchmark::State& state) {

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake pkg-config ccache clang clang-format python3
+  # libFuzzer and the sanitizer runtimes of Clang (-fsanitize=fuzzer), for the fuzz targets
+  libclang-rt-14-dev
   # engine libraries
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0

@@ -52,12 +52,18 @@ class RaceApp {
         return mgr && mgr->IsMatching();
     }
 
-    // Plays until a race has run for a while; false if none starts.
-    bool ReachRace() {
+    // Plays until the first frame of a race; false if none starts.
+    bool ReachRaceStart() {
         if (!_app->Start(game::kStartScene)) return false;
         long frames = 0;
         while (!Racing() && frames++ < kMaxFramesToRace)
             _app->RunFrame();
+        return Racing();
+    }
+
+    // Plays until a race has run for a while; false if none starts.
+    bool ReachRace() {
+        if (!ReachRaceStart()) return false;
         for (long i = 0; i < kSettleFrames && Racing(); ++i)
             _app->RunFrame();
         return Racing();

@@ -227,7 +227,7 @@ int App::Run(std::string_view startScene) {
     // only a quit (window closed, host request, interrupt, scripted "app quit") saves.
     // A screenshot at 0 s ends the run at its very start; the frame it asks for is still owed.
     bool firstFrameOwed = !options_.screenshotFile.empty();
-    while (!quit_ && (firstFrameOwed || !LimitReached())) {
+    while (!quit_ && !world_->Failed() && (firstFrameOwed || !LimitReached())) {
         RunFrame();
         firstFrameOwed = false;
     }
@@ -239,7 +239,7 @@ int App::Run(std::string_view startScene) {
             return 1;
         }
     }
-    return 0;
+    return world_->Failed() ? 1 : 0;
 }
 
 }  // namespace engine

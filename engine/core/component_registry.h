@@ -64,8 +64,10 @@ class ComponentRegistry {
     bool Has(std::string_view typeName) const { return types_.find(typeName) != types_.end(); }
     // nullptr when the type is unknown.
     std::unique_ptr<Component> Create(std::string_view typeName) const;
-    // Sets every member of `fields` but "type" and "enabled"; logs unknown or mistyped fields.
-    void SetFields(Component& component, std::string_view typeName, const nlohmann::json& fields) const;
+    // Sets every member of `fields` but "type" and "enabled"; logs unknown or mistyped fields,
+    // naming `source` (the template or scene they came from) when given.
+    void SetFields(Component& component, std::string_view typeName, const nlohmann::json& fields,
+                   std::string_view source = {}) const;
     // The registered name of a component's dynamic type, or "" when unregistered.
     const std::string& NameOf(const Component& component) const;
 

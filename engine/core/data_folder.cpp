@@ -1,10 +1,13 @@
 #include "engine/core/data_folder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +31,66 @@ bool SyncFolder(const fs::path& folder) {
     return ok;
 }
 
+// A file-size limit (ulimit -f) otherwise kills the program with SIGXFSZ in the middle of a
+// write; ignored, the write fails with EFBIG like one on a full disk, and the old file stays.
+void IgnoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+constexpr const char* kLockName = ".lock";
+
 }  // namespace
+
+struct DataFolder::LockFile {
+    int fd = -1;
+    ~LockFile() {
+        if (fd >= 0) ::close(fd);  // closing lets go of the lock
+    }
+};
+
+bool DataFolder::Lock(std::string* why) {
+    if (lock_) return true;
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    std::error_code ec;
+    fs::create_directories(root_, ec);
+    const fs::path path = root_ / kLockName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot open " + path.string() + ": " + std::strerror(errno));
+    auto file = std::make_shared<LockFile>();
+    file->fd = fd;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return fail("another running program holds " + path.string());
+        return fail("cannot lock " + path.string() + ": " + std::strerror(errno));
+    }
+    lock_ = std::move(file);
+    return true;
+}
+
+int DataFolder::RemoveStaleTemporaries(std::string_view fileName) const {
+    if (!lock_) return 0;
+    const std::string prefix = std::string(fileName) + ".tmp";
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(root_, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code kind;
+        // A link goes, never what it points to; a folder in the way is left for a person.
+        if (it->is_directory(kind) && !it->is_symlink(kind)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
 
 fs::path DataFolder::DefaultPath(std::string_view appFolder) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / appFolder;
@@ -96,11 +158,22 @@ bool DataFolder::Exists(std::string_view fileName) const {
 bool DataFolder::WriteAllText(std::string_view fileName, std::string_view text) const {
     std::error_code ec;
     fs::create_directories(root_, ec);
+    IgnoreFileSizeSignal();
     const fs::path target = root_ / fileName;
-    const fs::path temp = root_ / (std::string(fileName) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of this write's own, created new: whatever sits at any other name (a link planted
+    // there, another program's half-written temporary) is never opened, followed or truncated.
+    static std::atomic<unsigned> serial{0};
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = root_ / (std::string(fileName) + ".tmp-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(serial.fetch_add(1)));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
-        Log::Error("cannot write " + target.string() + ": " + std::strerror(errno));
+        Log::Error("cannot write " + target.string() + ": " + std::strerror(errno) +
+                   " (the previous file is kept)");
         return false;
     }
     size_t written = 0;
@@ -121,7 +194,7 @@ bool DataFolder::WriteAllText(std::string_view fileName, std::string_view text) 
     if (!ok) {
         Log::Error("cannot write " + target.string() + ": " + std::strerror(err ? err : errno) +
                    " (the previous file is kept)");
-        fs::remove(temp, ec);
+        ::unlink(temp.c_str());
         return false;
     }
     // The rename lives in the folder, not in the file: until the folder reaches the disk, a

@@ -1,9 +1,12 @@
 #pragma once
 // The persistent data folder: whole-file text reads and writes. Writes go to a temporary file
 // that is flushed and then renamed over the target, and the folder is flushed after the rename,
-// so a crash, a power cut or a full disk never leaves a truncated file, never brings an older
-// one back, and a failed write keeps the previous one.
+// so a crash, a power cut, a full disk or a file-size limit never leaves a truncated file, never
+// brings an older one back, and a failed write keeps the previous one. Each write's temporary
+// is a new file of its own name (never a link, never shared with another writer), and one
+// running program at a time may own the folder (Lock).
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +33,21 @@ class DataFolder {
     explicit DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& Path() const { return root_; }
-    void SetPath(std::filesystem::path root) { root_ = std::move(root); }
+    // A new path lets go of the lock on the old one.
+    void SetPath(std::filesystem::path root) {
+        lock_.reset();
+        root_ = std::move(root);
+    }
+
+    // Makes this program the folder's one owner until it ends or the path changes (an advisory
+    // lock on a file in it, let go of by the system even when the program is killed). False,
+    // with the reason, when another running program owns it. True again when already owned.
+    bool Lock(std::string* why = nullptr);
+    bool Locked() const { return lock_ != nullptr; }
+    // Removes what earlier writes of fileName left behind when they were cut short (a kill
+    // between creating the temporary and the rename). Only for the folder's owner: another
+    // program's temporaries may still be being written. Returns how many went.
+    int RemoveStaleTemporaries(std::string_view fileName) const;
 
     // A folder, a device or a link loop in the file's place reads as Unreadable, never blocks.
     FileRead Read(std::string_view fileName) const;
@@ -43,7 +60,9 @@ class DataFolder {
     bool Rename(std::string_view fileName, std::string_view newName, std::error_code* error = nullptr) const;
 
   private:
+    struct LockFile;
     std::filesystem::path root_;
+    std::shared_ptr<LockFile> lock_;
 };
 
 }  // namespace engine

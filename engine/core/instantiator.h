@@ -3,6 +3,7 @@
 // built and wakes it whole afterwards, so components see their fields and siblings in Awake.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -23,7 +24,8 @@ class Instantiator {
     Instantiator(World& world, std::shared_ptr<const Template> source)
         : world_(world), source_(std::move(source)) {}
     // Builds one object node (and its children) under parent, or as a root when parent is null.
-    // Nullptr, with nothing left behind, when the tree would pass kMaxObjects.
+    // Nullptr, with nothing left behind, when the tree would pass kMaxObjects or embeds a
+    // template within itself.
     SceneObject* Build(const nlohmann::json& node, SceneObject* parent);
 
   private:
@@ -31,11 +33,14 @@ class Instantiator {
     std::string SourceName() const;
     void ApplyObjectFields(SceneObject& object, const nlohmann::json& node);
     void AddComponents(SceneObject& object, const nlohmann::json& list);
+    // A field of the wrong type or out of range: a warning naming the file, object and field.
+    void Misfit(const std::string& objectName, std::string_view field, const nlohmann::json& value);
 
     World& world_;
     std::shared_ptr<const Template> source_;
     int built_ = 0;
-    bool tooDeepReported_ = false;
+    bool tooDeep_ = false;
+    std::string tooDeepIn_;  // the template being expanded when the depth ran out
     bool tooLarge_ = false;
     std::string tooLargeIn_;  // the template being expanded when the bound was passed
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -35,6 +36,13 @@ std::string CaptureStack() {
     // Skip the frames of the log itself.
     out << boost::stacktrace::stacktrace(3, 32);
     return out.str();
+}
+
+std::string Bounded(std::string_view text) {
+    size_t cut = Log::kMaxLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes in all)";
 }
 
 }  // namespace
@@ -81,6 +89,11 @@ void Log::Write(LogKind kind, std::string_view text) {
 namespace {
 
 void Deliver(LogKind kind, std::string_view text, bool notice) {
+    std::string cut;
+    if (text.size() > Log::kMaxLineBytes) {
+        cut = Bounded(text);
+        text = cut;
+    }
     auto& state = State();
     std::vector<Subscriber> subscribers;
     bool echo;

@@ -3,6 +3,7 @@
 // stderr. On a player's console plain messages are diagnostics nobody there asked for, so a quiet
 // console (SetVerbose(false)) shows only notices, warnings, errors, assertions and exceptions.
 // Thread-safe, so crash capture and worker threads may log too.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ using LogListener = std::function<void(const LogMessage&)>;
 
 class Log {
   public:
+    // A message longer than this is cut (on a character boundary) and says how long it was:
+    // a megabyte of text from a file or a host must not become a megabyte in every listener.
+    static constexpr size_t kMaxLineBytes = 256u << 10;
+
     static void Info(std::string_view text);
     // A plain message that the console shows even when quiet: what the player asked for, or
     // what a bug report needs. Listeners see it as any plain message.

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -91,9 +92,17 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view name) {
         Log::Error("template not found: " + std::string(name));
         return nullptr;
     }
-    nlohmann::json data = nlohmann::json::parse(*text, nullptr, false);
-    if (data.is_discarded() || !(data.is_object() || data.is_array())) {
-        Log::Error("template is not valid JSON: " + std::string(name));
+    const auto path = Find(name, ".json");
+    const std::string file = path ? path->filename().string() : std::string(name);
+    std::string error;
+    nlohmann::json data = ParseJsonText(*text, file, &error);
+    if (data.is_discarded()) {
+        Log::Error("template " + std::string(name) + " is not valid JSON: " + error);
+        return nullptr;
+    }
+    if (!(data.is_object() || data.is_array())) {
+        Log::Error("template " + std::string(name) + " is not valid JSON: " + file +
+                   " holds neither an object nor an array");
         return nullptr;
     }
     auto t = std::make_shared<Template>(std::string(name), std::move(data));

@@ -6,6 +6,30 @@
 
 namespace engine {
 
+namespace {
+
+// Whether `file` (already resolved) lies inside one of the absolute folders, each resolved too.
+bool InsideAny(const std::filesystem::path& file, const std::vector<std::filesystem::path>& dirs) {
+    for (const auto& dir : dirs) {
+        if (!dir.is_absolute()) continue;
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(dir, ec);
+        if (ec) continue;
+        auto f = file.begin();
+        bool inside = true;
+        for (auto d = real.begin(); d != real.end(); ++d, ++f) {
+            if (f == file.end() || *f != *d) {
+                inside = false;
+                break;
+            }
+        }
+        if (inside && f != file.end()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 SharedLibrary::~SharedLibrary() {
     if (handle_) dlclose(handle_);
 }
@@ -61,7 +85,16 @@ std::unique_ptr<SharedLibrary> SharedLibrary::Open(std::string_view name,
             tried += " " + candidate.string();
             continue;
         }
-        if (auto lib = open(candidate.string())) return lib;
+        // A link in a trusted folder may point anywhere: what loads is the file it resolves to,
+        // and that file must itself lie in a trusted folder. The resolved path is what is
+        // opened, so the link cannot be swapped between the check and the load.
+        const std::filesystem::path real = std::filesystem::canonical(candidate, ec);
+        if (ec || !InsideAny(real, searchDirs)) {
+            tried += " " + candidate.string() + " (refused: it resolves to " +
+                     (ec ? std::string("nothing") : real.string()) + ", outside the trusted folders)";
+            continue;
+        }
+        if (auto lib = open(real.string())) return lib;
         tried += " " + candidate.string() + " (" + error + ")";
     }
     error = file + " not found in the library search path:" + tried;

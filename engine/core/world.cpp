@@ -293,6 +293,7 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void World::OnComponentAdded(Component* component) {
+    ++componentChanges_;
     component->worldIndex_ = components_.size();
     components_.push_back(component);
     if (lifecycleSuspended_ > 0) return;
@@ -439,6 +440,11 @@ void World::BroadcastFocus(bool focused) {
     }
 }
 
+void World::Fail(std::string_view reason) {
+    Log::Error(reason);
+    failed_ = true;
+}
+
 void World::BroadcastQuit() {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -471,6 +477,7 @@ void World::NotifyDestroyTree(SceneObject* object) {
 }
 
 void World::UnregisterTree(SceneObject* object) {
+    ++componentChanges_;
     for (auto& c : object->components_) {
         components_[c->worldIndex_] = nullptr;
         componentsDirty_ = true;
@@ -498,6 +505,7 @@ void World::DestroyNow(Component* c) {
     DropHandlers(c);
     components_[c->worldIndex_] = nullptr;
     componentsDirty_ = true;
+    ++componentChanges_;
     Unlist(c);
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
@@ -557,12 +565,22 @@ void World::SwapScene(const std::string& name, const Template& tmpl) {
         DestroyNow(activeScene_->roots_.back().get());
     CompactComponents();
     activeScene_ = std::make_unique<Scene>(name);
-    const nlohmann::json& roots =
-        tmpl.data.is_array() ? tmpl.data : tmpl.data.value("objects", nlohmann::json::array());
+    // The roots are read in place: the objects remember their nodes (to clone them later), so
+    // the nodes must be the template's own, never those of a copy that goes with this call.
+    static const nlohmann::json kNoRoots = nlohmann::json::array();
+    const nlohmann::json* roots = &kNoRoots;
+    if (tmpl.data.is_array()) {
+        roots = &tmpl.data;
+    } else if (auto objects = tmpl.data.find("objects"); objects != tmpl.data.end()) {
+        if (objects->is_array())
+            roots = &*objects;
+        else
+            Log::Warning(name + ": \"objects\" is not an array of objects; the scene is empty");
+    }
     std::vector<SceneObject*> built;
     {
         SuspendLifecycle suspended(lifecycleSuspended_);
-        for (const auto& node : roots)
+        for (const auto& node : *roots)
             if (SceneObject* root = Instantiator(*this, tmpl.weak_from_this().lock()).Build(node, nullptr))
                 built.push_back(root);
     }

@@ -123,10 +123,18 @@ class World {
     void BroadcastPause(bool paused);
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
+    // A fault the program cannot go on from (its main scene, or the runner it plays with,
+    // cannot be built): logged as an error, and the app ends the run with a failing status
+    // instead of waiting for good on a screen that will never change.
+    void Fail(std::string_view reason);
+    bool Failed() const { return failed_; }
 
     // Grows whenever a live object is given a new parent: while it holds, every chain of
     // ancestors is as it was.
     uint64_t ParentChanges() const { return parentChanges_; }
+    // Grows whenever a component joins an object or leaves it: while it holds, every object
+    // has the components it had.
+    uint64_t ComponentChanges() const { return componentChanges_; }
 
     // Lifecycle plumbing used by SceneObject.
     void OnParentChanged() { ++parentChanges_; }
@@ -220,8 +228,10 @@ class World {
     int nextHookId_ = 1;
     double physicsAccumulator_ = 0;
     int lifecycleSuspended_ = 0;
+    bool failed_ = false;
     bool tearingDown_ = false;
     uint64_t parentChanges_ = 0;
+    uint64_t componentChanges_ = 0;
 };
 
 // A frame hook that goes when its holder does.

@@ -175,6 +175,31 @@ void BulletWorld::EndPairs(const ColliderState& cs) {
     }
 }
 
+const BulletWorld::ListenerSpan& BulletWorld::ListenersOf(const SceneObject& object) {
+    // Every component of an object is asked whether it listens only once for as long as no
+    // object gains or loses a component: a piece with hundreds of colliders hears hundreds of
+    // contacts at once, and asking all its components for each of them grew with the square.
+    // Started again only by the outermost delivery, whose earlier lists are no longer read.
+    const uint64_t changes = world_.ComponentChanges();
+    if (changes != listenersAt_ || (listenerObjects_.size() >= kMaxListenerObjects && deliverDepth_ == 1)) {
+        listenerObjects_.clear();
+        listeners_.clear();
+        listenersAt_ = changes;
+    }
+    for (size_t i = listenerObjects_.size(); i-- > 0;)
+        if (listenerObjects_[i].object == &object) return listenerObjects_[i];
+    ListenerSpan span{&object, uint32_t(listeners_.size()), 0};
+    const auto& components = object.Components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        if (auto* listener = dynamic_cast<CollisionListener*>(components[i].get())) {
+            listeners_.push_back({uint32_t(i), listener});
+            ++span.count;
+        }
+    }
+    listenerObjects_.push_back(span);
+    return listenerObjects_.back();
+}
+
 void BulletWorld::Deliver(EventType type, Collider& self, Collider& other,
                           std::span<const ContactPoint> contacts) {
     Rigidbody* otherBody = other.AttachedRigidbody();
@@ -182,35 +207,50 @@ void BulletWorld::Deliver(EventType type, Collider& self, Collider& other,
     Rigidbody* ownBody = self.AttachedRigidbody();
     SceneObject* objects[2] = {self.Owner(),
                                ownBody && ownBody->Owner() != self.Owner() ? ownBody->Owner() : nullptr};
+    auto call = [&](Component* c, CollisionListener* listener) {
+        world_.Guard(c->TypeName().empty() ? "collision callback" : c->TypeName(), [&] {
+            switch (type) {
+                case EventType::CollisionEnter:
+                    listener->OnCollisionEnter(collision);
+                    break;
+                case EventType::CollisionExit:
+                    listener->OnCollisionExit(collision);
+                    break;
+                case EventType::TriggerEnter:
+                    listener->OnTriggerEnter(other);
+                    break;
+                case EventType::TriggerStay:
+                    listener->OnTriggerStay(other);
+                    break;
+                case EventType::TriggerExit:
+                    listener->OnTriggerExit(other);
+                    break;
+            }
+        });
+    };
+    ++deliverDepth_;
     for (SceneObject* object : objects) {
         if (!object) continue;
-        // Indexed, because a handler may add components to the object.
-        for (size_t i = 0; i < object->Components().size(); ++i) {
-            Component* c = object->Components()[i].get();
+        // Copied out: a handler may deliver again and grow the lists.
+        const ListenerSpan span = ListenersOf(*object);
+        const uint64_t changes = world_.ComponentChanges();
+        for (uint32_t k = 0; k < span.count; ++k) {
+            const auto [index, listener] = listeners_[span.first + k];
+            Component* c = object->Components()[index].get();
             if (!c->IsActiveAndEnabled()) continue;
-            auto* listener = dynamic_cast<CollisionListener*>(c);
-            if (!listener) continue;
-            world_.Guard(c->TypeName().empty() ? "collision callback" : c->TypeName(), [&] {
-                switch (type) {
-                    case EventType::CollisionEnter:
-                        listener->OnCollisionEnter(collision);
-                        break;
-                    case EventType::CollisionExit:
-                        listener->OnCollisionExit(collision);
-                        break;
-                    case EventType::TriggerEnter:
-                        listener->OnTriggerEnter(other);
-                        break;
-                    case EventType::TriggerStay:
-                        listener->OnTriggerStay(other);
-                        break;
-                    case EventType::TriggerExit:
-                        listener->OnTriggerExit(other);
-                        break;
-                }
-            });
+            call(c, listener);
+            if (world_.ComponentChanges() == changes) continue;
+            // The handler added or took away components: the rest go by index over the object's
+            // components as they are now, the newcomers included.
+            for (size_t i = index + 1; i < object->Components().size(); ++i) {
+                Component* next = object->Components()[i].get();
+                if (!next->IsActiveAndEnabled()) continue;
+                if (auto* l = dynamic_cast<CollisionListener*>(next)) call(next, l);
+            }
+            break;
         }
     }
+    --deliverDepth_;
 }
 
 }  // namespace engine::physics_internal

@@ -8,6 +8,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/bullet_allocator.h"
 #include "engine/physics/bullet_support.h"
 
 namespace engine::physics_internal {
@@ -130,7 +131,8 @@ void EraseValue(std::vector<T*>& v, T* value) {
 
 BulletWorld::BulletWorld(World& world)
     : world_(world),
-      config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      // Before Bullet's first allocation of this world, so that its blocks are reused.
+      config_((InstallBulletAllocator(), std::make_unique<btDefaultCollisionConfiguration>())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<SweptLegSolver>(*this)),
@@ -273,6 +275,9 @@ void BulletWorld::Register(Rigidbody& rb) {
     bs.layer = rb.Owner()->Layer();
     bs.seenVersion = rb.Owner()->GetTransform().WorldVersion();
     rb.state_ = &bs;
+    auto& owner = bodyOwners_[rb.Owner()];
+    owner.first = &bs;
+    ++owner.second;
     bodies_.push_back(std::move(owned));
     ConfigureBody(bs);
     AddBody(bs);
@@ -299,6 +304,14 @@ void BulletWorld::Unregister(Rigidbody& rb) {
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [bs](const auto& p) { return p.get() == bs; });
     std::unique_ptr<BodyState> own = std::move(*it);
     bodies_.erase(it);
+    if (auto owner = bodyOwners_.find(rb.Owner()); owner != bodyOwners_.end()) {
+        if (--owner->second.second == 0) {
+            bodyOwners_.erase(owner);
+        } else if (owner->second.first == bs) {
+            for (const auto& other : bodies_)
+                if (other->rb->Owner() == rb.Owner()) owner->second.first = other.get();
+        }
+    }
     // They go to the next body above, or become static where they stand.
     for (ColliderState* cs : orphans)
         Attach(*cs);
@@ -314,29 +327,53 @@ void BulletWorld::RegisterExisting() {
 }
 
 BodyState* BulletWorld::ResolveOwner(const Collider& collider) const {
-    for (const SceneObject* o = collider.Owner(); o; o = o->Parent())
+    for (const SceneObject* o = collider.Owner(); o; o = o->Parent()) {
+        auto it = bodyOwners_.find(o);
+        if (it == bodyOwners_.end()) continue;
+        if (it->second.second == 1) return it->second.first;
+        // More than one body on the object: the first of its components.
         for (const auto& c : o->Components())
             if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state_) return rb->state_;
+    }
     return nullptr;
 }
 
 // ---- colliders -----------------------------------------------------------------------------
 
-void BulletWorld::BuildShape(ColliderState& cs, const ShapeParams& p, const Vec3& scale) {
+namespace {
+
+// A new shape in `slot`, or, when `inPlace` and the slot holds one of the same class, the same
+// one made again where it stands: a collider whose owner's scale changes keeps its shape, so
+// that neither the heap nor Bullet's pairs and contacts see a new one.
+template <class T, class... Args>
+bool MakeShape(std::unique_ptr<btCollisionShape>& slot, bool inPlace, Args... args) {
+    btCollisionShape* old = slot.get();
+    if (inPlace && old && typeid(*old) == typeid(T)) {
+        T* shape = static_cast<T*>(old);
+        shape->~T();
+        ::new (static_cast<void*>(shape)) T(args...);
+        return true;
+    }
+    slot = std::make_unique<T>(args...);
+    return false;
+}
+
+}  // namespace
+
+bool BulletWorld::BuildShape(ColliderState& cs, const ShapeParams& p, const Vec3& scale, bool inPlace) {
     const Vec3 s = glm::abs(scale);
-    std::unique_ptr<btCollisionShape> shape;
+    bool kept = false;
     switch (p.kind) {
         case ShapeKind::Box: {
             const Vec3 half = glm::max(glm::abs(p.size) * s * 0.5f, Vec3(kMinExtent));
-            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            kept = MakeShape<btBoxShape>(cs.shape, inPlace, ToBt(half));
             const float thinnest = std::min({half.x, half.y, half.z});
-            box->setMargin(std::min(box->getMargin(), thinnest * 0.5f));
-            shape = std::move(box);
+            cs.shape->setMargin(std::min(cs.shape->getMargin(), thinnest * 0.5f));
             break;
         }
         case ShapeKind::Sphere:
-            shape = std::make_unique<btSphereShape>(
-                std::max(std::abs(p.radius) * std::max({s.x, s.y, s.z}), kMinExtent));
+            kept = MakeShape<btSphereShape>(
+                cs.shape, inPlace, std::max(std::abs(p.radius) * std::max({s.x, s.y, s.z}), kMinExtent));
             break;
         case ShapeKind::Capsule: {
             const int axis = std::clamp(p.direction, 0, 2);
@@ -346,21 +383,21 @@ void BulletWorld::BuildShape(ColliderState& cs, const ShapeParams& p, const Vec3
             const float height = std::abs(p.height) * along;
             const float shaft = height - 2 * radius;
             if (shaft <= 0) {
-                shape = std::make_unique<btSphereShape>(radius);
+                kept = MakeShape<btSphereShape>(cs.shape, inPlace, radius);
             } else if (axis == 0) {
-                shape = std::make_unique<btCapsuleShapeX>(radius, shaft);
+                kept = MakeShape<btCapsuleShapeX>(cs.shape, inPlace, radius, shaft);
             } else if (axis == 1) {
-                shape = std::make_unique<btCapsuleShape>(radius, shaft);
+                kept = MakeShape<btCapsuleShape>(cs.shape, inPlace, radius, shaft);
             } else {
-                shape = std::make_unique<btCapsuleShapeZ>(radius, shaft);
+                kept = MakeShape<btCapsuleShapeZ>(cs.shape, inPlace, radius, shaft);
             }
             break;
         }
     }
-    cs.shape = std::move(shape);
     cs.offset = btTransform(btQuaternion::getIdentity(), ToBt(p.center * scale));
     cs.params = p;
     cs.scale = scale;
+    return kept;
 }
 
 btTransform BulletWorld::WorldPose(const ColliderState& cs) const {
@@ -490,9 +527,17 @@ void BulletWorld::SyncCollider(ColliderState& cs) {
     if (h == cs.chain && params == cs.params && !follows && !relayer) return;
     cs.chain = h;
     const Vec3 scale = owner.GetTransform().LossyScale();
+    // Only its scale changed: the shape is made again where it stands when its class holds.
+    const bool rescale = params == cs.params && scale != cs.scale;
     const bool reshape = params != cs.params || scale != cs.scale;
     if (member) {
-        if (reshape) {
+        if (rescale && BuildShape(cs, params, scale, true)) {
+            // Its place and bounds in the compound, and the body's mass, follow the new size.
+            if (!cs.body->compoundDirty && cs.memberIndex >= 0) {
+                cs.body->compound->updateChildTransform(cs.memberIndex, MemberPose(cs), true);
+                cs.body->massDirty = true;
+            }
+        } else if (reshape) {
             // The compound still points at the old shape until it is rebuilt.
             cs.body->retiredShapes.push_back(std::move(cs.shape));
             BuildShape(cs, params, scale);
@@ -501,6 +546,11 @@ void BulletWorld::SyncCollider(ColliderState& cs) {
             cs.body->compound->updateChildTransform(cs.memberIndex, MemberPose(cs), true);
         }
         cs.movedInStep = step_;
+        return;
+    }
+    if (rescale && !relayer && BuildShape(cs, params, scale, true)) {
+        cs.object->setWorldTransform(WorldPose(cs));
+        if (cs.object->getBroadphaseHandle()) dynamics_->updateSingleAabb(cs.object.get());
         return;
     }
     if (reshape || relayer) {
@@ -717,8 +767,16 @@ void BulletWorld::Sync(bool deferFar, float dt) {
         w.seenVersion = version;
         Remember(*w.cs);
     }
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyState& bs = *bodies_[i];
+        if (bs.compoundDirty) {
+            RebuildCompound(bs);
+        } else if (bs.massDirty) {
+            UpdateMassProps(bs);
+            dynamics_->updateSingleAabb(bs.body.get());
+        }
+        bs.massDirty = false;
+    }
     if (!moved_.empty()) {
         // Now that every body and what it carries is where this step starts from.
         FindReach(dt);
@@ -786,19 +844,20 @@ bool BulletWorld::Reaches(const Watch& w) const {
     const float r = w.extent * std::max({s.x, s.y, s.z});
     const btBroadphaseProxy* proxy = w.cs->object->getBroadphaseHandle();
     if (!proxy) return true;
+    const float r2 = r * r;
+    const btVector3& bLo = proxy->m_aabbMin;
+    const btVector3& bHi = proxy->m_aabbMax;
+    // Plain arithmetic on the three axes: it runs for every moved collider far from the bodies,
+    // every step.
     const auto meets = [&](const Reach& z) {
         // Where it is now...
-        float d2 = 0;
-        for (int a = 0; a < 3; ++a) {
-            const float out = std::max({z.lo[a] - p[a], p[a] - z.hi[a], 0.f});
-            d2 += out * out;
-        }
-        if (d2 <= r * r) return true;
+        const float ox = std::max(std::max(z.lo.x() - p.x, p.x - z.hi.x()), 0.f);
+        const float oy = std::max(std::max(z.lo.y() - p.y, p.y - z.hi.y()), 0.f);
+        const float oz = std::max(std::max(z.lo.z() - p.z, p.z - z.hi.z()), 0.f);
+        if (ox * ox + oy * oy + oz * oz <= r2) return true;
         // ...or where Bullet still has it.
-        bool overlap = true;
-        for (int a = 0; a < 3; ++a)
-            overlap = overlap && proxy->m_aabbMin[a] <= z.hi[a] && z.lo[a] <= proxy->m_aabbMax[a];
-        return overlap;
+        return bLo.x() <= z.hi.x() && z.lo.x() <= bHi.x() && bLo.y() <= z.hi.y() && z.lo.y() <= bHi.y() &&
+               bLo.z() <= z.hi.z() && z.lo.z() <= bHi.z();
     };
     // The runners keep close together, so most of the track is out of all their reach at once.
     if (reach_.empty() || !meets(reachAll_)) return false;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/layers.h"
@@ -78,6 +79,8 @@ struct BodyState : Record {
     std::vector<ColliderState*> members;
     std::vector<ColliderState*> triggers;
     bool compoundDirty = true;
+    // A member's shape changed size in place: its mass and bounds are worked out again.
+    bool massDirty = false;
     bool kinematic = false;
     float mass = 1;
     int constraints = 0;
@@ -169,7 +172,8 @@ class BulletWorld {
     void Detach(ColliderState& cs);
     void Reattach(ColliderState& cs);
     BodyState* ResolveOwner(const Collider& collider) const;
-    void BuildShape(ColliderState& cs, const ShapeParams& params, const Vec3& scale);
+    // True when `inPlace` let it make the shape again where the old one stood.
+    bool BuildShape(ColliderState& cs, const ShapeParams& params, const Vec3& scale, bool inPlace = false);
     void AddOwnObject(ColliderState& cs);
     void InsertOwnObject(ColliderState& cs);
     void InsertPendingStatics();
@@ -196,6 +200,20 @@ class BulletWorld {
     void EndPairs(const ColliderState& cs);
     void DeliverSide(EventType type, Collider& self, Collider& other, const Event& ev, bool flip);
     void Deliver(EventType type, Collider& self, Collider& other, std::span<const ContactPoint> contacts);
+    // The listening components of an object, as indices into its components, kept while
+    // World::ComponentChanges holds.
+    struct ListenerSpan {
+        const SceneObject* object;
+        uint32_t first, count;  // in listeners_
+    };
+    const ListenerSpan& ListenersOf(const SceneObject& object);
+    std::vector<ListenerSpan> listenerObjects_;
+    std::vector<std::pair<uint32_t, CollisionListener*>> listeners_;
+    uint64_t listenersAt_ = ~0ull;
+    // Objects looked up before the lists start again, so that the search stays short; the
+    // depth of nested deliveries (a handler's may end contacts), as only the outermost may.
+    static constexpr size_t kMaxListenerObjects = 64;
+    int deliverDepth_ = 0;
     static ChainHash HashChain(const SceneObject* object, const SceneObject* body);
     static uint64_t HashLinks(const SceneObject* object);
 
@@ -248,6 +266,10 @@ class BulletWorld {
     bool colliderGaps_ = false;
     void CloseColliderGaps();
     std::vector<std::unique_ptr<BodyState>> bodies_;
+    // The objects that have registered bodies, and how many each: a collider's owner is found
+    // without asking every component along its chain, which for an object of many colliders
+    // made registering them grow with the square of their count.
+    std::unordered_map<const SceneObject*, std::pair<BodyState*, int>> bodyOwners_;
     uint64_t nextSerial_ = 1;
     uint64_t step_ = 1;  // the step the next Sync prepares
     std::array<uint32_t, Layers::kCount> layerMasks_;

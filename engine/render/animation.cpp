@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/field_value.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -18,7 +19,7 @@ bool ReadKeys(const nlohmann::json& j, std::vector<Keyframe>& out) {
     for (const auto& k : j) {
         if (!k.is_array() || k.size() != 4) return false;
         for (const auto& n : k)
-            if (!n.is_number()) return false;
+            if (!IsFieldNumber(n)) return false;
         keys.push_back({k[0].get<float>(), {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()}});
     }
     std::stable_sort(keys.begin(), keys.end(),

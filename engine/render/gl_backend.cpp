@@ -720,17 +720,19 @@ bool GlBackend::CreateTarget(int width, int height) {
         g_.GenFramebuffers(1, &drawFbo_);
         g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
         msColor_ = renderbuffer(GL_RGBA8, samples_);
-        msDepth_ = renderbuffer(GL_DEPTH24_STENCIL8, samples_);
+        msDepth_ = renderbuffer(GL_DEPTH_COMPONENT24, samples_);
         g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
-        g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+        g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
         if (g_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Log::Warning("no multisampled target on this context; drawing without antialiasing");
             samples_ = 1;
             return CreateTarget(width, height);
         }
     } else {
-        depthRb_ = renderbuffer(GL_DEPTH24_STENCIL8, 1);
-        g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+        // Depth alone: nothing draws with a stencil, and a software renderer clears a depth
+        // buffer that shares its words with a stencil one pixel at a time to keep the stencil.
+        depthRb_ = renderbuffer(GL_DEPTH_COMPONENT24, 1);
+        g_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     }
     if (g_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Log::Error("cannot create the render target");

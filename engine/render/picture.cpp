@@ -292,8 +292,16 @@ void Pictures::Preload(Resources& resources, std::string_view name) {
     // SDL_image starts its PNG support on this thread, not racing on the loader's.
     if (!EnsurePng()) return;
     const int w = world->Input().ScreenWidth(), h = world->Input().ScreenHeight();
+    // The loader is not an SDL thread: what SDL keeps per thread (the text of a failed decode's
+    // error) is freed only if the thread says so before it ends.
+    auto decodeOnLoader = [](std::string path, int width, int height) {
+        Decoded decoded = Decode(path, width, height);
+        SDL_TLSCleanup();
+        return decoded;
+    };
     cache->byFile.emplace(
-        *file, PictureCache::Entry{std::async(std::launch::async, Decode, *file, w, h).share(), nullptr});
+        *file,
+        PictureCache::Entry{std::async(std::launch::async, decodeOnLoader, *file, w, h).share(), nullptr});
 }
 
 void Pictures::Clear() {

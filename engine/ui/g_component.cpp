@@ -287,17 +287,23 @@ void GComponent::ConstructFromDefinition(const nlohmann::json& def, BuildContext
     std::string overflow;
     if (json::ReadString(def, "overflow", overflow)) clip_ = overflow == "hidden";
 
+    if (const auto* list = json::Member(def, "controllers"); list && !list->is_array())
+        json::Mistyped("controllers", *list);
     if (const auto* list = json::Member(def, "controllers"); list && list->is_array())
         for (const auto& c : *list)
             Controller::Read(*this, c);
 
     BuildContext inner{context.package, this, context.depth + 1, context.budget};
+    if (const auto* list = json::Member(def, "children"); list && !list->is_array())
+        json::Mistyped("children", *list);
     if (const auto* list = json::Member(def, "children"); list && list->is_array()) {
         for (const auto& node : *list)
             if (GObjectPtr child = context.package ? context.package->BuildNode(node, inner) : nullptr)
                 AddChild(std::move(child));
     }
 
+    if (const auto* list = json::Member(def, "transitions"); list && !list->is_array())
+        json::Mistyped("transitions", *list);
     if (const auto* list = json::Member(def, "transitions"); list && list->is_array())
         for (const auto& t : *list)
             Transition::Read(*this, t);

@@ -3,9 +3,12 @@
 // missing or of another type, so a layout states only what differs from the defaults.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
+#include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/flow/easing.h"
 #include "engine/ui/ui_types.h"
@@ -18,37 +21,65 @@ inline const nlohmann::json* Member(const nlohmann::json& node, std::string_view
     return it == node.end() ? nullptr : &*it;
 }
 
+// The layout being read ("Package/Component"), for the warnings below; set while a component
+// is built from it.
+inline thread_local std::string tSource;
+
+class SourceScope {
+  public:
+    explicit SourceScope(std::string source) : previous_(std::exchange(tSource, std::move(source))) {}
+    ~SourceScope() { tSource = std::move(previous_); }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+
+  private:
+    std::string previous_;
+};
+
+// A member that is there but of the wrong type: a warning naming the layout and the member,
+// and the default stays.
+inline bool Mistyped(std::string_view key, const nlohmann::json& value) {
+    Log::Warning("UI " + (tSource.empty() ? std::string("layout") : tSource) + ": " + std::string(key) +
+                 " cannot take " + BoundedDump(value) + "; ignored");
+    return false;
+}
+
 inline bool ReadFloat(const nlohmann::json& node, std::string_view key, float& out) {
     const auto* m = Member(node, key);
-    if (!m || !m->is_number()) return false;
+    if (!m) return false;
+    if (!m->is_number()) return Mistyped(key, *m);
     out = m->get<float>();
     return true;
 }
 
 inline bool ReadDouble(const nlohmann::json& node, std::string_view key, double& out) {
     const auto* m = Member(node, key);
-    if (!m || !m->is_number()) return false;
+    if (!m) return false;
+    if (!m->is_number()) return Mistyped(key, *m);
     out = m->get<double>();
     return true;
 }
 
 inline bool ReadInt(const nlohmann::json& node, std::string_view key, int& out) {
     const auto* m = Member(node, key);
-    if (!m || !m->is_number_integer()) return false;
+    if (!m) return false;
+    if (!m->is_number_integer()) return Mistyped(key, *m);
     out = m->get<int>();
     return true;
 }
 
 inline bool ReadBool(const nlohmann::json& node, std::string_view key, bool& out) {
     const auto* m = Member(node, key);
-    if (!m || !m->is_boolean()) return false;
+    if (!m) return false;
+    if (!m->is_boolean()) return Mistyped(key, *m);
     out = m->get<bool>();
     return true;
 }
 
 inline bool ReadString(const nlohmann::json& node, std::string_view key, std::string& out) {
     const auto* m = Member(node, key);
-    if (!m || !m->is_string()) return false;
+    if (!m) return false;
+    if (!m->is_string()) return Mistyped(key, *m);
     out = m->get<std::string>();
     return true;
 }
@@ -61,7 +92,8 @@ inline bool ToVec2(const nlohmann::json& v, Vec2& out) {
 
 inline bool ReadVec2(const nlohmann::json& node, std::string_view key, Vec2& out) {
     const auto* m = Member(node, key);
-    return m && ToVec2(*m, out);
+    if (!m) return false;
+    return ToVec2(*m, out) || Mistyped(key, *m);
 }
 
 inline bool ToColor(const nlohmann::json& v, Color& out) {
@@ -74,7 +106,8 @@ inline bool ToColor(const nlohmann::json& v, Color& out) {
 
 inline bool ReadColor(const nlohmann::json& node, std::string_view key, Color& out) {
     const auto* m = Member(node, key);
-    return m && ToColor(*m, out);
+    if (!m) return false;
+    return ToColor(*m, out) || Mistyped(key, *m);
 }
 
 inline bool ToRect(const nlohmann::json& v, Rect& out) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/world.h"
@@ -89,8 +90,12 @@ std::optional<nlohmann::json> ReadJsonFile(const fs::path& file) {
     if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
-    nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
-    if (data.is_discarded()) return std::nullopt;
+    std::string error;
+    nlohmann::json data = ParseJsonText(text.str(), file.string(), &error);
+    if (data.is_discarded()) {
+        Log::Error("UI package file " + error);
+        return std::nullopt;
+    }
     return data;
 }
 
@@ -248,6 +253,7 @@ GObjectPtr UIPackage::BuildComponent(std::string_view component) {
     object->name_ = std::string(component);
     object->resourceName_ = std::string(component);
     object->packageName_ = name_;
+    json::SourceScope source(name_ + "/" + std::string(component));
     BuildScope scope(depth, budget);
     BuildContext context{this, nullptr, depth, budget};
     if (auto* com = object->As<GComponent>()) {
@@ -287,6 +293,7 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
     UIPackage* source = this;
     std::string resource;
     const nlohmann::json* def = &node;
+    std::optional<json::SourceScope> sourceScope;  // a child made from another layout reads that one
     if (!src.empty()) {
         auto [packageName, componentName] = SplitName(src, name_);
         source = packageName == name_ ? this : GetByName(packageName);
@@ -300,6 +307,7 @@ GObjectPtr UIPackage::BuildNode(const nlohmann::json& node, BuildContext& contex
         resource = componentName;
         kind = "component";
         json::ReadString(*def, "kind", kind);
+        sourceScope.emplace(packageName + "/" + componentName);
     } else if (kind.empty()) {
         kind = "component";
     }

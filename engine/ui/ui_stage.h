@@ -4,8 +4,8 @@
 // root to the screen, turns the engine's pointer into touch events and advances what animates
 // itself.
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 

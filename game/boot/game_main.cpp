@@ -1,6 +1,7 @@
 #include "game/boot/game_main.h"
 
 #include "engine/core/world.h"
+#include "engine/flow/sequences.h"
 #include "engine/flow/timers.h"
 #include "engine/render/picture.h"
 #include "engine/ui/g_root.h"
@@ -44,8 +45,26 @@ void Init::Start() {
         engine::Pictures::Preload(world.Resources(), name);
     // Real time: the wait must not stretch or stall with the time scale.
     world.Service<engine::Timers>().After(
-        kWaitSeconds, [&world] { world.LoadSceneAsync("GameMain"); }, engine::Clock::Real,
-        engine::Ref<Trackable>(this));
+        kWaitSeconds,
+        [&world] {
+            // Without its main scene the game has nothing to go on to: an error exit, not a
+            // start-up screen shown for good.
+            auto load = world.LoadSceneAsync("GameMain");
+            load->onComplete.push_back([&world] {
+                engine::SceneObject* root = GameRoot(world);
+                if (!root || !root->GetComponent<GameMain>())
+                    world.Fail("the main scene GameMain has no " + std::string(kGameRootPath) +
+                               " with its GameMain: the game cannot start");
+            });
+            world.Service<engine::Sequences>()
+                .Start()
+                .WaitUntil([load] { return load->done; })
+                .Then([load, &world] {
+                    if (load->failed)
+                        world.Fail("the main scene GameMain cannot be loaded: the game cannot start");
+                });
+        },
+        engine::Clock::Real, engine::Ref<Trackable>(this));
 }
 
 void Init::OnDestroy() {

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
+
 namespace game {
 
 bool SkinConfig::Read(const std::string& text) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json j = engine::ParseJsonText(text, "SkinConfig");
     if (j.is_discarded() || !j.is_object() || !j.contains("SkinList") || !j["SkinList"].is_array())
         return false;
     std::vector<SkinInfo> list;
@@ -21,7 +23,7 @@ bool SkinConfig::Read(const std::string& text) {
 }
 
 bool SceneConfig::Read(const std::string& text) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json j = engine::ParseJsonText(text, "SceneConfig");
     if (j.is_discarded() || !j.is_object() || !j.contains("configDic") || !j["configDic"].is_object())
         return false;
     std::map<std::string, std::vector<std::string>> dic;
@@ -37,7 +39,7 @@ bool SceneConfig::Read(const std::string& text) {
 }
 
 std::optional<NameList> ReadNameList(const std::string& text, const std::string& member) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json j = engine::ParseJsonText(text, "a name list");
     if (j.is_discarded() || !j.is_object() || !j.contains("Names") || !j["Names"].is_array())
         return std::nullopt;
     NameList list;

@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
+
 namespace game {
 
 nlohmann::ordered_json PlayerData::ToJsonValue() const {
@@ -49,7 +51,7 @@ bool ReadOptionalText(const nlohmann::json& j, std::optional<std::string>& out) 
 }  // namespace
 
 std::optional<PlayerData> PlayerData::FromJson(const std::string& text) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json j = engine::ParseJsonText(text, "the progress record");
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     PlayerData data;
     if (auto it = j.find("Name"); it != j.end() && !ReadOptionalText(*it, data.name)) return std::nullopt;

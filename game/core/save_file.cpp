@@ -13,6 +13,16 @@ using engine::Log;
 
 std::optional<PlayerData> SaveFile::Load(engine::DataFolder& data) {
     mustNotOverwrite_ = false;
+    // Two games on one folder would each save over the other's progress, and a read could
+    // meet the other's write half done: the first owns it, the second plays without saving.
+    std::string why;
+    notOwner_ = !data.Lock(&why);
+    if (notOwner_) {
+        Log::Error("another game is running on the data folder " + data.Path().string() + " (" + why +
+                   "); this one plays without saving its progress");
+    } else if (const int stale = data.RemoveStaleTemporaries(fileName_); stale > 0) {
+        Log::Info("removed " + std::to_string(stale) + " unfinished save(s) of " + fileName_);
+    }
     const FileRead read = data.Read(fileName_);
     if (read.status == FileRead::Status::Missing) return std::nullopt;
     if (read.status == FileRead::Status::Unreadable) {
@@ -48,6 +58,10 @@ void SaveFile::KeepAside(engine::DataFolder& data, const std::string& problem) {
 }
 
 bool SaveFile::Save(engine::DataFolder& data, const PlayerData& record) const {
+    if (notOwner_) {
+        Log::Error("progress not saved: another game is running on the data folder " + data.Path().string());
+        return false;
+    }
     if (mustNotOverwrite_) {
         Log::Error("progress not saved: " + fileName_ + " could not be kept aside and is not overwritten");
         return false;

@@ -15,7 +15,9 @@ class SaveFile {
 
     const std::string& FileName() const { return fileName_; }
 
-    // The saved record; nullopt when there is none to go on with: no file, or a file that
+    // Takes the data folder for this game first (a second game on it loads but never saves)
+    // and removes what saves cut short by a kill left. The saved record; nullopt when there is
+    // none to go on with: no file, or a file that
     // cannot be read or holds no valid record. Such a file is renamed to a kept-aside name
     // first (fileName.corrupt-<unix time>, with -2, -3... when that is taken); when even that
     // fails, it is left where it is and Save refuses to write over it.
@@ -29,6 +31,8 @@ class SaveFile {
     std::string fileName_;
     // The file on disk may still hold progress we failed to read: never overwrite it.
     bool mustNotOverwrite_ = false;
+    // Another running game owns the data folder: its saves win, this one never writes.
+    bool notOwner_ = false;
 };
 
 }  // namespace game

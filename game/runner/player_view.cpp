@@ -24,7 +24,14 @@ void PlayerView::Awake() {
     RightPoint = Owner()->FindDescendant("RightPoint");
     LeftPoint = Owner()->FindDescendant("LeftPoint");
     if (!Body || !LegCenter || !RightPoint || !LeftPoint) {
-        engine::Log::Error("runner " + Owner()->Name() + " lacks Body, LegCenter, RightPoint or LeftPoint");
+        std::string missing;
+        for (auto [name, part] : {std::pair{"Body", Body}, std::pair{"LegCenter", LegCenter},
+                                  std::pair{"RightPoint", RightPoint}, std::pair{"LeftPoint", LeftPoint}})
+            if (!part) missing += std::string(missing.empty() ? "" : ", ") + name;
+        engine::Log::Error("runner " + Owner()->Name() + " lacks " + missing +
+                           ": it gets no legs and no skin");
+        // All or nothing: every operation checks the rig once instead of each part it touches.
+        Body = LegCenter = RightPoint = LeftPoint = nullptr;
         return;
     }
     engine::Transform& right = RightPoint->GetTransform();
@@ -199,7 +206,11 @@ void PlayerView::SetRamdomLeg() {
 }
 
 void PlayerView::SetBody(SceneObject* body) {
-    if (!Body || !body) return;
+    if (!body) return;
+    if (!Body) {
+        GetWorld().Destroy(body);  // ours to own, and nowhere to wear it
+        return;
+    }
     RemoveChildren(Body);
     body->SetParent(Body, true);
     body->GetTransform().SetLocalPosition(Vec3(0.f));

@@ -26,6 +26,10 @@ class PlayerView : public engine::Component {
     float LegWidth = 0.1f;
     float scale = 0.5f;
 
+    // Whether the runner template had its whole rig (Body, LegCenter, RightPoint, LeftPoint):
+    // without it the view does nothing, and the game does not race with that runner.
+    bool Rigged() const { return LegCenter != nullptr; }
+
     void SetLegs(const engine::Points* positions);
     void SetRamdomLeg();
     void SetBody(engine::SceneObject* body);

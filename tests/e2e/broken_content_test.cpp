@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/support/asset_copy.h"
 #include "tests/e2e/support/legrace_run.h"
 
 namespace {
@@ -37,6 +39,16 @@ class BrokenContentTest : public ::testing::Test {
         const fs::path p = dir_ / "assets" / relative;
         fs::create_directories(p.parent_path());
         std::ofstream(p) << text;
+    }
+
+    // The game's own assets, each file replaceable by the test.
+    void UseRealAssets() { legrace::testing::LinkAssets(LEGRACE_ASSETS_DIR, dir_ / "assets"); }
+    // A real asset changed by `edit`.
+    void EditAsset(const std::string& relative, const std::function<void(nlohmann::json&)>& edit) {
+        nlohmann::json j =
+            nlohmann::json::parse(legrace::testing::ReadWhole(fs::path(LEGRACE_ASSETS_DIR) / relative));
+        edit(j);
+        legrace::testing::ReplaceAsset(dir_ / "assets", relative, j.dump(1));
     }
 
     RunResult Legrace(const std::string& args) {
@@ -76,8 +88,7 @@ TEST_F(BrokenContentTest, ATemplateThatEmbedsItselfTwiceIsRefusedAndTheSceneStar
     Write("scenes/Arena.json", R"([{"name": "Floor"}, {"template": "Bomb"}])");
     const RunResult run = Legrace("--scene Arena --frames 3");
     EXPECT_EQ(run.exitCode, 0) << Dump(run);
-    EXPECT_EQ(Logged(run, "error", "template Bomb (in Arena) builds more than 20000 objects"), 1)
-        << Dump(run);
+    EXPECT_EQ(Logged(run, "error", "templates nest too deeply in Bomb (in Arena)"), 1) << Dump(run);
 }
 
 TEST_F(BrokenContentTest, ARunnerPreviewWithoutItsRunnerComponentSaysSoAndRuns) {
@@ -125,6 +136,74 @@ TEST_F(BrokenContentTest, BrokenNameListsAreNamedInTheTrace) {
     EXPECT_EQ(run.exitCode, 0) << Dump(run);
     EXPECT_EQ(Logged(run, "error", "NameA is not a name list"), 1) << Dump(run);
     EXPECT_EQ(Logged(run, "error", "NameB has no \"nameB\" names"), 1) << Dump(run);
+}
+
+// Children of a node without the one of this name (recursively).
+void DropNamed(nlohmann::json& node, const std::string& name) {
+    if (!node.contains("children")) return;
+    auto& children = node["children"];
+    for (size_t i = children.size(); i-- > 0;) {
+        if (children[i].value("name", "") == name)
+            children.erase(i);
+        else
+            DropNamed(children[i], name);
+    }
+}
+
+TEST_F(BrokenContentTest, ARunnerTemplateThatCannotMakeARunnerEndsTheRunWithAnError) {
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> edit;
+    };
+    const Case cases[] = {
+        {"no RightPoint", [](nlohmann::json& j) { DropNamed(j, "RightPoint"); }},
+        {"no LeftPoint", [](nlohmann::json& j) { DropNamed(j, "LeftPoint"); }},
+        {"no PlayerView component",
+         [](nlohmann::json& j) {
+             auto& list = j["components"];
+             for (size_t i = list.size(); i-- > 0;)
+                 if (list[i]["type"] == "PlayerView") list.erase(i);
+         }},
+        {"embeds itself",
+         [](nlohmann::json& j) {
+             j["children"].push_back({{"template", "PlayerView"}});
+         }},
+    };
+    UseRealAssets();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditAsset("prefabs/runner/PlayerView.json", c.edit);
+        // The bot plays: with a runner half made, setting the computer's legs used to crash.
+        const RunResult run = Legrace("--bot --seconds 40");
+        EXPECT_EQ(run.exitCode, 1) << Dump(run);
+        EXPECT_EQ(Logged(run, "error", "the game stops"), 1) << Dump(run);
+        EXPECT_GE(Logged(run, "error", "PlayerView"), 1) << Dump(run);
+    }
+}
+
+TEST_F(BrokenContentTest, AMainSceneThatCannotBeLoadedEndsTheRunWithAnError) {
+    UseRealAssets();
+    const std::string whole =
+        legrace::testing::ReadWhole(fs::path(LEGRACE_ASSETS_DIR) / "scenes/GameMain.json");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cut short", whole.substr(0, whole.size() / 2), "the main scene GameMain cannot be loaded"},
+        {"no objects", "[]", "the main scene GameMain has no /GameRoot"},
+        {"a root without its component", R"([{"name": "GameRoot"}])",
+         "the main scene GameMain has no /GameRoot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        legrace::testing::ReplaceAsset(dir_ / "assets", "scenes/GameMain.json", c.text);
+        // It used to wait in the start-up scene until the limit and exit 0.
+        const RunResult run = Legrace("--seconds 30");
+        EXPECT_EQ(run.exitCode, 1) << Dump(run);
+        EXPECT_EQ(Logged(run, "error", c.error), 1) << Dump(run);
+    }
 }
 
 }  // namespace

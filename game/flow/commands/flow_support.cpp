@@ -22,6 +22,21 @@ SceneObject* Runner(std::string_view id) {
     return mgr ? mgr->GetPlayer(std::string(id)) : nullptr;
 }
 
+SceneObject* CreateRunner(std::string_view id) {
+    GameMgr* mgr = GameMgr::Instance();
+    SceneObject* runner = mgr->CreatePlayer(std::string(id));
+    if (!runner) {
+        engine::Log::Error("the runner template PlayerView made no runner " + std::string(id));
+        return nullptr;
+    }
+    PlayerView* view = runner->GetComponent<PlayerView>();
+    if (view && view->Rigged()) return runner;
+    engine::Log::Error("the runner template PlayerView cannot make runner " + std::string(id) + ": " +
+                       (view ? "its rig is incomplete" : "it has no PlayerView component"));
+    mgr->Remove(std::string(id));
+    return nullptr;
+}
+
 PlayerView* ViewOf(SceneObject* runner) {
     return runner ? runner->GetComponent<PlayerView>() : nullptr;
 }

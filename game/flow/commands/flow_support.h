@@ -19,6 +19,9 @@ inline constexpr const char* kHuman = "Player1";
 inline constexpr const char* kComputer = "Player2";
 
 engine::SceneObject* Runner(std::string_view id);
+// GameMgr::CreatePlayer, kept only when the runner template made a whole runner (a PlayerView
+// with its rig); otherwise an error naming what is missing, and nullptr.
+engine::SceneObject* CreateRunner(std::string_view id);
 PlayerView* ViewOf(engine::SceneObject* runner);
 // The runner's motion component on or off; nothing for a missing runner.
 void SetMotion(engine::SceneObject* runner, bool enabled);

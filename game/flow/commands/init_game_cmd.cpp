@@ -17,7 +17,10 @@ namespace game {
 void InitGameCmd::Excute(int32_t, const engine::EventArgs&) {
     GameMgr::Instance()->InitData();
     flow::SetPadEnabled(false);
-    GameMgr::Instance()->CreatePlayer(flow::kHuman);
+    if (!flow::CreateRunner(flow::kHuman)) {
+        GameMgr::Instance()->GetWorld().Fail("cannot play without a runner: the game stops");
+        return;
+    }
 
     // Made once, kept for the whole run; each subscribes to its events as it is made.
     UIManager* ui = UIManager::Instance();

@@ -42,8 +42,12 @@ void EmptyLanes(LevelCreate& builder) {
 void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::SceneLoad>& load) {
     GameMgr* mgr = GameMgr::Instance();
     engine::World& world = mgr->GetWorld();
-    SceneObject* human = mgr->CreatePlayer(flow::kHuman);
-    SceneObject* computer = mgr->CreatePlayer(flow::kComputer);
+    SceneObject* human = flow::CreateRunner(flow::kHuman);
+    SceneObject* computer = flow::CreateRunner(flow::kComputer);
+    if (!human || !computer) {
+        world.Fail("cannot race without both runners: the game stops");
+        return;
+    }
     for (SceneObject* runner : {human, computer})
         if (PlayerView* view = flow::ViewOf(runner)) view->ClearLeg();
     for (SceneObject* runner : {human, computer})

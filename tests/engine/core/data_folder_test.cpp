@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -84,32 +85,78 @@ TEST_F(DataFolderTest, AWriteReplacesTheFileRatherThanRewritingItInPlace) {
     EXPECT_EQ(seen, "old");
 }
 
-TEST_F(DataFolderTest, AStaleTemporaryFromACrashDoesNotGetInTheWay) {
+TEST_F(DataFolderTest, StaleTemporariesFromKillsGoOnlyForTheFoldersOwner) {
     ASSERT_TRUE(folder.WriteAllText("PlayerData.json", "old"));
-    std::ofstream(folder.Path() / "PlayerData.json.tmp") << "half a reco";
-    ASSERT_TRUE(folder.WriteAllText("PlayerData.json", "new"));
-    EXPECT_EQ(folder.ReadAllText("PlayerData.json"), "new");
-    EXPECT_FALSE(fs::exists(folder.Path() / "PlayerData.json.tmp"));
+    std::ofstream(folder.Path() / "PlayerData.json.tmp") << "half a reco";  // an older version's
+    std::ofstream(folder.Path() / "PlayerData.json.tmp-123-0") << "half";
+    fs::create_symlink(dir / "victim", folder.Path() / "PlayerData.json.tmp-9-9");
+    std::ofstream(dir / "victim") << "keep";
+    // Not owned: another running program's temporaries may still be in the middle of a write.
+    EXPECT_EQ(folder.RemoveStaleTemporaries("PlayerData.json"), 0);
+    ASSERT_TRUE(folder.Lock());
+    EXPECT_EQ(folder.RemoveStaleTemporaries("PlayerData.json"), 3);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{".lock", "PlayerData.json"}));
+    std::ifstream victim(dir / "victim");
+    std::string seen;
+    victim >> seen;
+    EXPECT_EQ(seen, "keep");  // the link went, not its target
+}
+
+TEST_F(DataFolderTest, WhatIsPlantedWhereATemporaryMightGoIsNeverFollowedNorInTheWay) {
+    ASSERT_TRUE(folder.WriteAllText("PlayerData.json", "previous"));
+    std::ofstream(dir / "victim") << "untouched";
+    // The name older versions always used, and this process's next likely names.
+    fs::create_symlink(dir / "victim", folder.Path() / "PlayerData.json.tmp");
+    for (int n = 0; n < 200; ++n)
+        fs::create_symlink(
+            dir / "victim",
+            folder.Path() / ("PlayerData.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+    fs::create_directory(folder.Path() / "PlayerData.json.tmp-0-0");
+    // A name is free past the planted ones, or the write fails: either way no link is followed.
+    const bool wrote = folder.WriteAllText("PlayerData.json", "next");
+    EXPECT_EQ(folder.ReadAllText("PlayerData.json"), wrote ? "next" : "previous");
+    std::ifstream victim(dir / "victim");
+    std::string seen;
+    victim >> seen;
+    EXPECT_EQ(seen, "untouched");
 }
 
 TEST_F(DataFolderTest, AWriteThatCannotCreateItsTemporaryKeepsThePreviousFile) {
     ASSERT_TRUE(folder.WriteAllText("PlayerData.json", "previous"));
-    // A directory where the temporary goes stops even root.
-    fs::create_directory(folder.Path() / "PlayerData.json.tmp");
+    // Every name this process would try is taken.
+    for (int n = 0; n < 1000; ++n)
+        fs::create_directory(folder.Path() /
+                             ("PlayerData.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
     EXPECT_FALSE(folder.WriteAllText("PlayerData.json", "next"));
     EXPECT_EQ(folder.ReadAllText("PlayerData.json"), "previous");
     EXPECT_TRUE(log.Contains(LogKind::Error, "cannot write"));
 }
 
-TEST_F(DataFolderTest, AWriteThatFailsHalfwayKeepsThePreviousFileAndCleansUp) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+TEST_F(DataFolderTest, AWriteStoppedByAFileSizeLimitKeepsThePreviousFileAndCleansUp) {
     ASSERT_TRUE(folder.WriteAllText("PlayerData.json", "previous"));
-    // The temporary leads to a device that is always full: the disk-full case, for root too.
-    fs::create_symlink("/dev/full", folder.Path() / "PlayerData.json.tmp");
-    EXPECT_FALSE(folder.WriteAllText("PlayerData.json", std::string(4096, 'x')));
+    // The disk-full case as a limit (ulimit -f): without care the program dies of SIGXFSZ.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool wrote = folder.WriteAllText("PlayerData.json", std::string(4096, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(wrote);
     EXPECT_EQ(folder.ReadAllText("PlayerData.json"), "previous");
     EXPECT_TRUE(log.Contains(LogKind::Error, "the previous file is kept"));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"PlayerData.json"}));
+}
+
+TEST_F(DataFolderTest, OneProgramAtATimeOwnsTheFolder) {
+    ASSERT_TRUE(folder.Lock());
+    EXPECT_TRUE(folder.Lock());  // again: still ours
+    DataFolder second(folder.Path());
+    std::string why;
+    EXPECT_FALSE(second.Lock(&why));
+    EXPECT_NE(why.find("another running program"), std::string::npos) << why;
+    folder.SetPath(dir / "elsewhere");  // lets go
+    EXPECT_TRUE(second.Lock(&why)) << why;
 }
 
 TEST_F(DataFolderTest, AFolderThatCannotExistFailsCleanly) {

@@ -69,5 +69,38 @@ TEST_F(HostMessagesTest, ForgetsADestroyedReceiver) {
     EXPECT_TRUE(log.Contains(LogKind::Error, "no entry point"));
 }
 
+TEST_F(HostMessagesTest, BoundsTheQueueTheNamesAndTheTexts) {
+    // A host flooding faster than frames deliver: the queue stops at its bound, it never grows
+    // with what the host sends.
+    size_t accepted = 0;
+    for (size_t i = 0; i < HostMessages::kMaxQueued + 50; ++i)
+        accepted += messages.Send("Bridge", "OnResult", "x");
+    EXPECT_EQ(accepted, HostMessages::kMaxQueued);
+    const std::string mib(1u << 20, 'm');
+    size_t big = 0;
+    Step();
+    for (int i = 0; i < 8; ++i)
+        big += messages.Send("Bridge", "OnResult", mib);
+    EXPECT_EQ(big, HostMessages::kMaxQueuedBytes / mib.size() - 1);  // the bytes bound too
+    EXPECT_FALSE(messages.Send("Bridge", "OnResult", mib + "x"));
+    const std::string longName(10u << 20, 'n');
+    EXPECT_FALSE(messages.Send("Bridge", longName, "x"));
+    EXPECT_FALSE(messages.Send(longName, "OnResult", "x"));
+    Step();
+    EXPECT_EQ(received.size(), HostMessages::kMaxQueued + big);
+    // No line of the log carries the 10 MiB name.
+    for (const auto& m : log.messages)
+        EXPECT_LT(m.text.size(), 1000u);
+}
+
+TEST_F(HostMessagesTest, RefusalsGoQuietAfterTheFirstFew) {
+    for (int i = 0; i < 1000; ++i)
+        messages.Send("Nobody", "OnResult", "x");
+    Step();
+    EXPECT_EQ(messages.Refused(), 1000u);
+    EXPECT_EQ(log.Count(LogKind::Error, "refused"), HostMessages::kLoggedRefusals);
+    EXPECT_EQ(log.Count(LogKind::Warning, "counted, not logged"), 1);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -62,6 +62,26 @@ TEST(Log, AQuietConsoleShowsNoticesAndProblemsButListenersGetEverything) {
     }
 }
 
+TEST(Log, AHugeMessageIsCutOnACharacterBoundaryAndSaysItsLength) {
+    testing::LogRecorder log;
+    const size_t bound = Log::kMaxLineBytes;
+    std::string huge = "起";
+    huge.append(size_t(10) << 20, 'x');
+    Log::Error(huge);
+    ASSERT_EQ(log.messages.size(), 1u);
+    const std::string& text = log.messages[0].text;
+    EXPECT_LE(text.size(), bound + 64);
+    EXPECT_NE(text.find("(" + std::to_string(huge.size()) + " bytes in all)"), std::string::npos);
+    // Cut inside a character: the line still ends in whole characters.
+    std::string split(bound - 1, 'x');
+    split.append("起起");
+    Log::Error(split);
+    EXPECT_EQ(log.messages[1].text.compare(0, bound - 1, split, 0, bound - 1), 0);
+    EXPECT_EQ(log.messages[1].text.at(bound - 1), '.');
+    Log::Info(std::string(bound, 'y'));  // at the bound: whole
+    EXPECT_EQ(log.messages[2].text.size(), bound);
+}
+
 TEST(Log, AListenerThatAsksForStackTracesGetsThem) {
     std::string trace;
     const int id = Log::Subscribe([&](const LogMessage& m) { trace = m.stackTrace; }, true);

@@ -64,6 +64,21 @@ TEST_F(ResourcesTest, MalformedOrMissingTemplatesAreErrors) {
     EXPECT_EQ(resources.LoadText("Nothing"), std::nullopt);
 }
 
+TEST_F(ResourcesTest, JsonNestedPastTheDepthBoundIsAnErrorNamingTheFile) {
+    // Parsed as is, the first overflows the stack of every recursive walk (copy, dump, free).
+    Write("scenes/Deep.json", std::string(100000, '[') + std::string(100000, ']'));
+    Write("prefabs/DeepObject.json",
+          R"({"name": "D", "children": )" + std::string(300, '[') + std::string(300, ']') + "}");
+    // Brackets inside strings are text, not nesting.
+    Write("prefabs/Brackets.json", R"({"name": ")" + std::string(5000, '[') + R"("})");
+    for (const char* name : {"Deep", "DeepObject"}) {
+        EXPECT_EQ(resources.LoadTemplate(name), nullptr) << name;
+        EXPECT_TRUE(log.Contains(LogKind::Error, std::string(name) + ".json: nested deeper than 256 levels"))
+            << name;
+    }
+    EXPECT_NE(resources.LoadTemplate("Brackets"), nullptr);
+}
+
 TEST_F(ResourcesTest, LaterRootsAddFilesAndTheFirstOfTwoNamesakesWins) {
     const fs::path second = root.string() + "-second";
     fs::remove_all(second);

@@ -42,6 +42,34 @@ TEST(SharedLibrary, RefusesWhatCouldNameAnotherFile) {
     }
 }
 
+TEST(SharedLibrary, ALinkLoadsOnlyWhenItsTargetLiesInATrustedFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "legrace-shared-library-links";
+    fs::remove_all(root);
+    const fs::path trusted = root / "trusted", elsewhere = root / "elsewhere";
+    fs::create_directories(trusted);
+    fs::create_directories(elsewhere);
+    const std::string file = SharedLibrary::FileName("legrace_probe");
+    fs::copy_file(kProbeDir / file, elsewhere / file);
+    fs::copy_file(kProbeDir / file, trusted / "libreal.so");
+    // Out of the trusted folder, by a link planted in it: refused, and the reason says where
+    // it led.
+    fs::create_symlink(elsewhere / file, trusted / file);
+    std::string error;
+    EXPECT_EQ(SharedLibrary::Open("legrace_probe", {trusted}, error), nullptr);
+    EXPECT_NE(error.find("outside the trusted folders"), std::string::npos) << error;
+    // Trusting the target's folder too lets the same link load.
+    EXPECT_NE(SharedLibrary::Open("legrace_probe", {trusted, elsewhere}, error), nullptr) << error;
+    // A link that stays inside loads, from its real file.
+    fs::remove(trusted / file);
+    fs::create_symlink("libreal.so", trusted / file);
+    auto library = SharedLibrary::Open("legrace_probe", {trusted}, error);
+    ASSERT_NE(library, nullptr) << error;
+    EXPECT_EQ(library->Where(), fs::canonical(trusted / "libreal.so").string());
+    library.reset();
+    fs::remove_all(root);
+}
+
 TEST(SharedLibrary, WithoutFoldersUsesTheSystemSearchAndReportsWhatIsMissing) {
     std::string error;
     EXPECT_EQ(SharedLibrary::Open("legrace_probe", {}, error), nullptr);  // not installed anywhere

@@ -174,6 +174,61 @@ TEST_F(TemplatesTest, ValuesOfTheWrongKindAreSkippedAndTheWorldGoesOn) {
     EXPECT_THAT(TakeJournal(), ::testing::Contains("later.Awake"));
 }
 
+TEST_F(TemplatesTest, EveryMistypedFieldIsAWarningNamingTheFileAndTheField) {
+    struct Case {
+        const char* node;   // the template's text
+        const char* field;  // what the warning names, after "Odd: "
+    };
+    const Case cases[] = {
+        {R"({"name": "N", "children": -1})", "N.children"},
+        {R"({"name": "N", "transform": {"scale": ""}})", "N.transform.scale"},
+        {R"({"name": "N", "transform": {"position": [1e308, 0, 0]}})", "N.transform.position"},
+        {R"({"name": "N", "transform": {"rotation": [0, 1e39, 0]}})", "N.transform.rotation"},
+        {R"({"name": "N", "transform": {"position": [0, 9223372036854775807, 0]}})", "N.transform.position"},
+        {R"({"name": "N", "transform": 3})", "N.transform"},
+        {R"({"name": "N", "layer": -1})", "N.layer"},
+        {R"({"name": "N", "layer": 32})", "N.layer"},
+        {R"({"name": "N", "active": 1})", "N.active"},
+        {R"({"name": "N", "tag": []})", "N.tag"},
+        {R"({"name": 5})", "GameObject.name"},
+        {R"({"name": "N", "components": {}})", "N.components"},
+        {R"({"name": "N", "components": [{"type": "Probe", "enabled": "no"}]})", "N.Probe.enabled"},
+        {R"({"name": "N", "children": [{"template": {}}]})", "(a node).template"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        log.messages.clear();
+        world.Resources().AddTemplate("Odd", json::parse(c.node));
+        SceneObject* odd = world.Instantiate("Odd");
+        ASSERT_NE(odd, nullptr);  // the rest of the object is built as usual
+        EXPECT_TRUE(log.Contains(LogKind::Warning, std::string("Odd: ") + c.field + " cannot take")) << [&] {
+            std::string all;
+            for (const auto& m : log.messages)
+                all += m.text + "\n";
+            return all;
+        }();
+        EXPECT_EQ(odd->GetTransform().LocalPosition(), Vec3(0));
+        EXPECT_EQ(odd->GetTransform().LocalScale(), Vec3(1));
+        world.Destroy(odd);
+        Step();
+    }
+    // Component fields name their file too, and a huge value is shown cut.
+    world.Resources().AddTemplate(
+        "OddFields",
+        json{
+            {"name", "F"},
+            {"components",
+             {{{"type", "Probe"}, {"power", 1e308}, {"label", json::array({std::string(1u << 20, 'z')})}}}}});
+    log.messages.clear();
+    SceneObject* f = world.Instantiate("OddFields");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetComponent<Probe>()->power, 0.5f);  // the default stays
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "Probe.power cannot take 1e+308 (in OddFields)"));
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "(in OddFields)"));
+    for (const auto& m : log.messages)
+        EXPECT_LT(m.text.size(), 400u) << m.text.substr(0, 80);
+}
+
 TEST_F(TemplatesTest, MissingAndSelfEmbeddingTemplatesFailWithoutHarm) {
     EXPECT_EQ(world.Instantiate("Nowhere"), nullptr);
     EXPECT_TRUE(log.Contains(LogKind::Error, "template not found: Nowhere"));
@@ -181,9 +236,12 @@ TEST_F(TemplatesTest, MissingAndSelfEmbeddingTemplatesFailWithoutHarm) {
     world.Resources().AddTemplate("Loop", json{{"template", "Loop"}});
     EXPECT_EQ(world.Instantiate("Loop"), nullptr);
     world.Resources().AddTemplate("Tree", json{{"name", "Tree"}, {"children", {{{"template", "Tree"}}}}});
-    SceneObject* tree = world.Instantiate("Tree");
-    EXPECT_NE(tree, nullptr);
+    // Refused whole: a half-built copy of itself would hold objects later code takes for real.
+    EXPECT_EQ(world.Instantiate("Tree"), nullptr);
+    EXPECT_EQ(world.ActiveScene().RootCount(), 0u);
     EXPECT_GE(log.Count(LogKind::Error, "nest too deeply"), 2);
+    EXPECT_TRUE(
+        log.Contains(LogKind::Error, "nest too deeply in Tree (a template that embeds itself?); nothing"));
     EXPECT_EQ(world.Instantiate(Template{"NotAnObject", json(3)}), nullptr);
     world.Resources().AddTemplate("Scene", json::array({{{"name", "Floor"}}}));
     world.Resources().AddTemplate("EmbedsAScene",
@@ -229,8 +287,10 @@ TEST_F(TemplatesTest, AnInstantiationPastTheObjectBoundIsRefusedWhole) {
     };
     for (const Case& c :
          {Case{"AtTheBound", true, ""}, Case{"PastTheBound", false, "template PastTheBound builds"},
-          Case{"Twice", false, "template Twice builds more than 20000 objects"},
-          Case{"HoldsPairs", false, "template Pair (in HoldsPairs) builds"}}) {
+          // A tree that embeds itself meets the depth bound on its first branch, long before
+          // the object bound.
+          Case{"Twice", false, "nest too deeply in Twice (a template"},
+          Case{"HoldsPairs", false, "nest too deeply in Pair (in HoldsPairs)"}}) {
         SCOPED_TRACE(c.tmpl);
         log.messages.clear();
         SceneObject* holder = world.CreateObject("Holder");
@@ -243,9 +303,8 @@ TEST_F(TemplatesTest, AnInstantiationPastTheObjectBoundIsRefusedWhole) {
             EXPECT_EQ(made, nullptr);
             EXPECT_EQ(holder->ChildCount(), 0u);             // nothing half-built under the parent
             EXPECT_EQ(world.ActiveScene().RootCount(), 1u);  // nor as a root
-            EXPECT_EQ(log.Count(LogKind::Error, "builds more than"), 1);
+            EXPECT_EQ(log.Count(LogKind::Error), 1);         // one line for the whole refusal
             EXPECT_TRUE(log.Contains(LogKind::Error, c.error));
-            EXPECT_LE(log.Count(LogKind::Error, "nest too deeply"), 1);
             EXPECT_THAT(TakeJournal(), IsEmpty());  // no component of it ever woke
         }
         world.Destroy(holder);
@@ -262,7 +321,7 @@ TEST_F(TemplatesTest, AScenePastTheObjectBoundKeepsItsOtherRoots) {
     ASSERT_EQ(world.ActiveScene().RootCount(), 1u);
     EXPECT_EQ(world.ActiveScene().Root(0)->Name(), "Floor");
     EXPECT_EQ(world.ActiveScene().Root(0)->ChildCount(), 0u);
-    EXPECT_TRUE(log.Contains(LogKind::Error, "template Twice (in Arena) builds more than"));
+    EXPECT_TRUE(log.Contains(LogKind::Error, "nest too deeply in Twice (in Arena)"));
     Step();
 }
 
@@ -278,6 +337,24 @@ class ScenesTest : public testing::WorldTest {
             {"name": "Light", "active": false, "components": [{"type": "Probe", "label": "light"}]}]})"));
     }
 };
+
+TEST_F(ScenesTest, ObjectsOfASceneKeepTheScenesOwnNodesSoClonesReadLiveData) {
+    // A scene written as {"objects": [...]}: once a copy of its list, freed after the load,
+    // so any clone of its objects read freed memory.
+    ASSERT_TRUE(world.LoadScene("Map"));
+    auto map = world.Resources().LoadTemplate("Map");
+    SceneObject* track = world.Find("/Track");
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->SourceNode(), &map->data["objects"][0]);
+    SceneObject* copy = world.Clone(*track);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->FindChild("Start"), nullptr);
+    EXPECT_EQ(copy->GetComponent<Probe>()->label, "track");
+    world.Resources().AddTemplate("NotAList", json{{"objects", 4}});
+    ASSERT_TRUE(world.LoadScene("NotAList"));
+    EXPECT_EQ(world.ActiveScene().RootCount(), 0u);
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "NotAList: \"objects\" is not an array"));
+}
 
 TEST_F(ScenesTest, ALoadedSceneReplacesTheActiveOneAndWakesItsObjects) {
     ASSERT_TRUE(world.LoadScene("Menu"));

@@ -58,6 +58,22 @@ TEST_P(ShapeTest, RaysMeetTheShapeWhereItsSizeSays) {
     }
 }
 
+// Built at scale one and scaled once in the world: the shape is made again where it stands, and
+// must meet rays exactly as one built at that scale.
+TEST_P(ShapeTest, AShapeScaledAfterItIsBuiltMeetsRaysAsOneBuiltScaled) {
+    const ShapeCase& c = GetParam();
+    SceneObject* o = Object("Shape");
+    c.make(o);
+    Steps(1);
+    o->GetTransform().SetLocalScale(c.scale);
+    const float top = TopAt(c.x);
+    if (std::isnan(c.expected)) {
+        EXPECT_TRUE(std::isnan(top)) << top;
+    } else {
+        EXPECT_NEAR(top, c.expected, 1e-4f);
+    }
+}
+
 Collider* Capsule(SceneObject* o, float radius, float height, int direction, Vec3 center = Vec3(0.f)) {
     auto* c = o->AddComponent<CapsuleCollider>();
     c->SetRadius(radius);
@@ -421,6 +437,33 @@ TEST_F(ColliderTest, MembersOfABodyAreRescaledWhenSomethingAboveTheBodyIsScaled)
     stand->GetTransform().SetLocalScale(Vec3(1, 2, 1));
     Steps(1);
     EXPECT_NEAR(TopAt(0), 13.f, 1e-3f);  // the body at 10, the block from 11 to 13
+}
+
+// A body whose parts grow as it falls (legs growing out of the hub) lands and rests as one built
+// at the grown size: the grown shapes, the body's bounds and its mass all follow.
+TEST_F(ColliderTest, ABodyWhosePartsGrowRestsAsOneBuiltGrown) {
+    Floor();
+    auto runner = [&](const std::string& name, float x, float startScale) {
+        SceneObject* root = Object(name, Vec3(x, 4, 0));
+        Rigidbody* body = root->AddComponent<Rigidbody>();
+        body->constraints = kFreezeRotation | kFreezePositionZ;
+        SceneObject* hub = Object("Hub", Vec3(0.f), root);
+        hub->GetTransform().SetLocalScale(Vec3(startScale));
+        SceneObject* leg = Object("Leg", Vec3(0.f), hub);
+        Capsule(leg, 0.2f, 2, 1);
+        Box("Foot", Vec3(0, -1, 0), Vec3(0.6f, 0.2f, 0.6f), hub);
+        return std::pair{body, hub};
+    };
+    auto [grown, hub] = runner("Grown", -5, 0.3f);
+    auto [built, unused] = runner("Built", 5, 1.f);
+    (void)unused;
+    for (int i = 1; i <= 10; ++i) {
+        hub->GetTransform().SetLocalScale(Vec3(0.3f + 0.07f * float(i)));
+        Steps(1);
+    }
+    Steps(100);
+    EXPECT_NEAR(grown->GetTransform().Position().y, built->GetTransform().Position().y, 1e-3f);
+    EXPECT_NEAR(grown->GetTransform().Position().y, 1.1f, 0.05f);  // the foot's bottom on the floor
 }
 
 // Colliders leave gaps behind when they go; the ones left, and those added later, still count.

@@ -107,6 +107,28 @@ TEST_F(SaveFileTest, AFileThatHoldsNoRecordIsKeptAsideAndANewRecordSavedInItsPla
     }
 }
 
+TEST_F(SaveFileTest, ASecondGameOnTheFolderSaysSoAndNeverSavesOverTheFirst) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "PlayerData.json") << kProgress;
+    // What kills between a save's temporary and its rename leave behind.
+    std::ofstream(dir / "PlayerData.json.tmp-41-0") << R"({"Level":1)";
+    std::ofstream(dir / "PlayerData.json.tmp") << "";
+    SaveFile first("PlayerData.json");
+    ASSERT_TRUE(first.Load(data));
+    EXPECT_FALSE(fs::exists(dir / "PlayerData.json.tmp-41-0"));
+    EXPECT_FALSE(fs::exists(dir / "PlayerData.json.tmp"));
+
+    engine::DataFolder sameFolder(dir);
+    SaveFile second("PlayerData.json");
+    EXPECT_TRUE(second.Load(sameFolder));  // it may still play from the saved progress
+    EXPECT_TRUE(log.Contains(LogKind::Error, "another game is running on the data folder"));
+    EXPECT_FALSE(second.Save(sameFolder, Fresh()));
+    EXPECT_TRUE(log.Contains(LogKind::Error, "progress not saved: another game"));
+    EXPECT_EQ(data.ReadAllText("PlayerData.json"), kProgress);
+    EXPECT_TRUE(first.Save(data, Fresh()));
+    EXPECT_EQ(data.ReadAllText("PlayerData.json"), kFresh);
+}
+
 TEST_F(SaveFileTest, AKeptAsideNameIsNeverReused) {
     // Every name the next minute could give is taken already, as by earlier bad starts.
     const auto now =

@@ -232,5 +232,26 @@ TEST_F(MoversTest, AModelUnseenWhileNothingDrawsStandsWhereItWouldHaveOnceSometh
     }
 }
 
+// More changes of rate than the waiting turns keep runs for, while nothing draws: still exact.
+TEST_F(MoversTest, AModelUnseenThroughManyRateChangesStandsWhereItWouldHave) {
+    engine::RenderSystem& renderer = world_.Service<engine::RenderSystem>();
+    renderer.SetBackend(nullptr);
+    engine::SceneObject* model = world_.CreateObject("Model");
+    model->GetTransform().SetLocalEulerAngles({5, 15, 25});
+    model->AddComponent<ModelRotate>()->RotSpeed = 130;
+    engine::Transform& twin = world_.CreateObject("Twin")->GetTransform();
+    twin.SetLocalRotation(model->GetTransform().LocalRotation());
+    for (int i = 0; i < 40; ++i) {
+        RunFrames(1 + i % 3, i % 2 ? 1.0 / 60.0 : 1.0 / (20.0 + i));
+        for (int k = 0; k < 1 + i % 3; ++k)
+            twin.Rotate(Vec3(0, 1, 0), 130 * world_.Time().DeltaTime());
+    }
+    renderer.SetBackend(std::make_unique<DrawingBackend>());
+    RunFrames(1);
+    twin.Rotate(Vec3(0, 1, 0), 130 * world_.Time().DeltaTime());
+    const engine::Quat q = model->GetTransform().LocalRotation(), e = twin.LocalRotation();
+    EXPECT_TRUE(q.w == e.w && q.x == e.x && q.y == e.y && q.z == e.z);
+}
+
 }  // namespace
 }  // namespace game

@@ -69,8 +69,8 @@ TEST_F(PavoLoadingTest, WithoutTheLibraryEveryBindingReturnsItsDefaultAndItIsLog
 
 TEST_F(PavoLoadingTest, AMissingEntryPointIsLoggedOnceByName) {
     // A library of that name that lacks every entry point.
-    std::filesystem::create_symlink(std::filesystem::path(LEGRACE_NATIVE_STANDIN_DIR) / "liblegrace_probe.so",
-                                    folder / "libpavokit.so");
+    std::filesystem::copy_file(std::filesystem::path(LEGRACE_NATIVE_STANDIN_DIR) / "liblegrace_probe.so",
+                               folder / "libpavokit.so");
     PavoUtils::SetLibrarySearchPath({folder});
     EXPECT_FALSE(PavoAds::isAdReady("a"));
     EXPECT_FALSE(PavoAds::isAdReady("b"));

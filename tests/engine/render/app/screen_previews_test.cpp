@@ -27,7 +27,27 @@ class ScreenPreviewShotTest : public ::testing::Test {
     }
     ~ScreenPreviewShotTest() override { fs::remove_all(dir_); }
 
-    std::shared_ptr<Picture> Shot(const std::string& scene, double at, const std::string& script = "") {
+    // Sanitizer builds start several times slower (their presets set LEGRACE_TEST_DELAY): the
+    // screens' real-time animations are that much behind at a given moment, so every moment of
+    // a shot and its script comes that much later.
+    static double Delay() {
+        const char* d = std::getenv("LEGRACE_TEST_DELAY");
+        return d && *d ? std::atof(d) : 0.0;
+    }
+    static std::string Delayed(const std::string& script) {
+        std::istringstream lines(script);
+        std::string out;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t space = line.find(' ');
+            out += std::to_string(std::atof(line.substr(0, space).c_str()) + Delay()) + line.substr(space) +
+                   "\n";
+        }
+        return out;
+    }
+
+    std::shared_ptr<Picture> Shot(const std::string& scene, double at, const std::string& plainScript = "") {
+        at += Delay();
+        const std::string script = Delayed(plainScript);
         std::string args = "--scene " + scene + " --screenshot '" + (dir_ / "shot.png").string() +
                            "' --screenshot-at " + std::to_string(at) + " --seconds " +
                            std::to_string(at + 0.2);
