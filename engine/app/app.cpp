@@ -9,13 +9,17 @@
 #include "engine/app/engine_components.h"
 #include "engine/app/first_frames.h"
 #include "engine/app/headless_platform.h"
+#include "engine/app/preferred_languages.h"
 #include "engine/app/render_setup.h"
 #include "engine/app/trace.h"
 #include "engine/audio/audio_output.h"
 #include "engine/core/data_folder.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/system_locale.h"
 #include "engine/flow/event_bus.h"
+#include "engine/render/fonts.h"
+#include "engine/render/picture.h"
 #include "engine/render/render_system.h"
 
 namespace engine {
@@ -38,6 +42,9 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
     world_->Data().SetPath(options_.dataDir.empty() ? DataFolder::DefaultPath(options_.dataFolderName)
                                                     : std::filesystem::path(options_.dataDir));
     if (!options_.assetsDir.empty()) world_->Resources().AddRoot(options_.assetsDir);
+    auto& locale = world_->Service<SystemLocale>();
+    locale.languages = PreferredLanguages();
+    locale.chosen = options_.language;
     world_->Random().Seed(options_.seed ? *options_.seed : std::random_device{}());
     if (platform_->IsHeadless()) {
         const bool sized = options_.windowSizeGiven;
@@ -106,10 +113,20 @@ bool App::Start(std::string_view startScene) {
                 HandleAppEvent(AppEvent::FocusLost);
             else if (what == "focus-gained")
                 HandleAppEvent(AppEvent::FocusGained);
+            else if (what == "low-memory")
+                HandleAppEvent(AppEvent::LowMemory);
             else if (what == "quit")
                 HandleAppEvent(AppEvent::Quit);
+            else if (what == "kill")
+                // As the system kills an app in the background: no quit, no save, no flush.
+                std::raise(SIGKILL);
             else
                 Log::Warning("input script: unknown app event " + what);
+        };
+        host.window = [this](int width, int height) {
+            // Headless, or a window that cannot change: the engine alone takes the new shape.
+            if (!platform_->Resize(width, height)) world_->Input().SetScreenSize(width, height);
+            Log::Info("window " + std::to_string(width) + "x" + std::to_string(height));
         };
         host.locateUi = [this](const std::string& path) -> std::optional<ScreenRect> {
             if (!uiLocator_) return std::nullopt;
@@ -159,11 +176,25 @@ void App::HandleAppEvent(AppEvent event) {
         case AppEvent::FocusGained:
             world_->BroadcastFocus(true);
             break;
+        case AppEvent::LowMemory:
+            DropCaches();
+            break;
         case AppEvent::Quit:
             if (!quit_) world_->BroadcastQuit();
             quit_ = true;
             break;
     }
+}
+
+size_t App::DropCaches() {
+    // Only what can be made again: decoded pictures and rasterized texts that nothing shows.
+    const size_t pictures = Pictures::DropUnused(*world_);
+    size_t texts = 0;
+    if (auto* fonts = world_->FindService<Fonts>()) texts = fonts->DropUnusedTexts();
+    const auto kib = [](size_t bytes) { return std::to_string((bytes + 1023) / 1024); };
+    Log::Info("low memory: freed " + kib(pictures + texts) + " KiB (decoded pictures " + kib(pictures) +
+              " KiB, rasterized texts " + kib(texts) + " KiB)");
+    return pictures + texts;
 }
 
 void App::RunFrame() {
@@ -172,9 +203,11 @@ void App::RunFrame() {
     world_->Input().BeginFrame();
     for (AppEvent e = platform_->NextAppEvent(); e != AppEvent::None; e = platform_->NextAppEvent())
         HandleAppEvent(e);
-    if (g_interrupted) HandleAppEvent(AppEvent::Quit);
+    if (g_interrupted || world_->QuitRequested()) HandleAppEvent(AppEvent::Quit);
     if (quit_) return;
-    world_->Tick(platform_->FrameDelta());
+    double delta = platform_->FrameDelta();
+    if (options_.frameDtGiven) delta = options_.frameDt;
+    world_->Tick(delta);
     platform_->Present();
     if (trace_ && !platform_->IsHeadless()) TraceFirstFrames();
     // After the first frame is out, not before it: the frames that follow (the start-up wait's)
@@ -222,6 +255,9 @@ nlohmann::json App::DumpState() {
 int App::Run(std::string_view startScene) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+    // Under a file-size limit (ulimit -f) any write past it would kill the game; ignored, the
+    // write fails with EFBIG instead, and a save keeps the previous file as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!Start(startScene)) return 1;
     // Reaching a time or frame limit ends the run as if the process were stopped, not closed:
     // only a quit (window closed, host request, interrupt, scripted "app quit") saves.

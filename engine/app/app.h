@@ -46,6 +46,8 @@ class App {
     int Run(std::string_view startScene);
 
     void HandleAppEvent(AppEvent event);
+    // Lets go of the caches that can be rebuilt, logs how much that freed and returns it (bytes).
+    size_t DropCaches();
     bool QuitRequested() const { return quit_; }
     nlohmann::json DumpState();
 

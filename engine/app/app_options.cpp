@@ -31,7 +31,8 @@ bool ParseInt(const std::string& text, T& out) {
 const char* CommandLineHelp() {
     return "usage: legrace [options]\n"
            "  --headless              no window, GPU or sound device; fixed frame time\n"
-           "  --frame-dt S            frame length when headless, 0.001 to 1 (default 1/60 s)\n"
+           "  --frame-dt S            frame length when headless, 0.001 to 1 (default 1/60 s); in a\n"
+           "                          window, frames of this fixed length however slowly they draw\n"
            "  --seconds S             stop after S seconds of real time\n"
            "  --frames N              stop after N frames\n"
            "  --input FILE            scripted input\n"
@@ -42,6 +43,8 @@ const char* CommandLineHelp() {
            "  --seed N                seed of the random generator\n"
            "  --level N               start at level N (testing aid)\n"
            "  --window WxH            window size (default 540x960)\n"
+           "  --safe-insets L,T,R,B   a stand-in phone host whose screen edges are covered by\n"
+           "                          that many pixels (a notch, rounded corners; testing aid)\n"
            "  --screenshot FILE       write the frame at --screenshot-at as PNG, then go on\n"
            "  --screenshot-at S       when to take the screenshot, in real seconds (default 0: the first "
            "frame)\n"
@@ -51,6 +54,7 @@ const char* CommandLineHelp() {
            "  --scene NAME            start in this scene instead of the start-up scene\n"
            "  --verbose               show diagnostic messages on the console too (the trace always has "
            "them)\n"
+           "  --lang zh|en            the game's language (default: the system's, or the saved choice)\n"
            "  -h, --help              this help\n";
 }
 
@@ -83,6 +87,7 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--frame-dt") {
             if (!value(v) || !ParseDouble(v, o.frameDt) || o.frameDt < kMinFrameDt || o.frameDt > kMaxFrameDt)
                 return fail("--frame-dt needs seconds from 0.001 to 1");
+            o.frameDtGiven = true;
         } else if (a == "--seconds") {
             double s;
             if (!value(v) || !ParseDouble(v, s) || s < 0) return fail("--seconds needs a number >= 0");
@@ -117,10 +122,28 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& args) {
                 o.windowWidth <= 0 || o.windowHeight <= 0)
                 return fail("--window needs WxH");
             o.windowSizeGiven = true;
+        } else if (a == "--safe-insets") {
+            std::array<float, 4> insets{};
+            bool ok = value(v);
+            size_t from = 0;
+            for (size_t k = 0; ok && k < insets.size(); ++k) {
+                const size_t comma = k + 1 < insets.size() ? v.find(',', from) : v.size();
+                double d = 0;
+                ok = comma != std::string::npos && ParseDouble(v.substr(from, comma - from), d) && d >= 0 &&
+                     d <= 1e5;
+                insets[k] = float(d);
+                from = comma + 1;
+            }
+            if (!ok || v.find(',', from) != std::string::npos)
+                return fail("--safe-insets needs four pixel counts L,T,R,B");
+            o.safeInsets = insets;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile)) return fail("--screenshot needs a file");
         } else if (a == "--screenshot-at") {
             if (!value(v) || !ParseDouble(v, o.screenshotAt)) return fail("--screenshot-at needs seconds");
+        } else if (a == "--lang") {
+            if (!value(o.language) || (o.language != "zh" && o.language != "en"))
+                return fail("--lang needs zh or en");
         } else if (a == "--scene") {
             if (!value(o.scene)) return fail("--scene needs a scene name");
         } else {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -15,6 +16,23 @@ bool ToDouble(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0' && std::isfinite(out);
+}
+
+// "720x1280" -> {720, 1280}.
+std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto number = [](const std::string& digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        const int v = std::atoi(digits.c_str());
+        if (v < 1 || v > 16384) return std::nullopt;
+        return v;
+    };
+    const auto w = number(text.substr(0, x)), h = number(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
 }
 
 std::string Where(const ScriptLine& line) {
@@ -191,6 +209,13 @@ void InputScript::Execute(const ScriptLine& line, double now) {
         if (host_.key) host_.key(w[2], w[1] == "down");
     } else if (verb == "app" && w.size() == 2) {
         if (host_.app) host_.app(w[1]);
+    } else if (verb == "window") {
+        const std::optional<std::pair<int, int>> size = w.size() == 2 ? ParseWindowSize(w[1]) : std::nullopt;
+        if (!size) {
+            Log::Warning(Where(line) + ": window WxH, both from 1 to 16384 pixels");
+            return;
+        }
+        if (host_.window) host_.window(size->first, size->second);
     } else if (verb == "tap" && w.size() == 2) {
         // A tap presses the element's centre; the release follows in the next frame.
         std::optional<ScreenRect> rect = host_.locateUi ? host_.locateUi(w[1]) : std::nullopt;

@@ -39,7 +39,9 @@ struct ScreenRect {
 struct ScriptHost {
     std::function<void(Vec2 topLeftPixels)> pointerDown, pointerMove, pointerUp;
     std::function<void(const std::string& key, bool down)> key;
-    std::function<void(const std::string& what)> app;  // pause, resume, focus-lost, focus-gained, quit
+    std::function<void(const std::string& what)>
+        app;  // pause, resume, focus-lost, focus-gained, low-memory, quit, kill
+    std::function<void(int width, int height)> window;  // a new window size in pixels
     std::function<std::optional<ScreenRect>(const std::string& path)> locateUi;
     std::function<std::optional<int>(const std::string& eventName)> eventNumber;
 };

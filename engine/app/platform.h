@@ -6,7 +6,9 @@ namespace engine {
 
 class Input;
 
-enum class AppEvent { None, Pause, Resume, FocusLost, FocusGained, Quit };
+// Pause and Resume: the app went to the background (or its window was minimised) and came back.
+// LowMemory: the system asks for memory back. Quit: closed, or the system is ending the app.
+enum class AppEvent { None, Pause, Resume, FocusLost, FocusGained, LowMemory, Quit };
 
 class Platform {
   public:
@@ -21,6 +23,9 @@ class Platform {
     // The drawable size in pixels; 0 when there is nothing to draw on.
     virtual int Width() const { return 0; }
     virtual int Height() const { return 0; }
+    // Asks for a window of this many pixels. False where nothing can be resized: the caller then
+    // only tells the engine the new screen size.
+    virtual bool Resize(int /*width*/, int /*height*/) { return false; }
     virtual std::string Describe() const = 0;
 };
 

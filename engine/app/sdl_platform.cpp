@@ -1,5 +1,7 @@
 #include "engine/app/sdl_platform.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include <deque>
@@ -21,10 +23,27 @@ struct SdlPlatform::Impl {
     Uint64 lastDelta = 0;
     Uint64 lastPresent = 0;
     std::deque<AppEvent> appEvents;
-    bool minimised = false;
+    // A phone sends the app to the background and the window loses its focus, in either order
+    // or only one of them; each change is told once.
+    bool minimised = false, background = false, focused = true;
     SDL_FingerID primaryFinger = 0;
     bool fingerDown = false;
     bool sizeKnown = false;
+
+    void Hide(bool& why) {
+        if (!minimised && !background) appEvents.push_back(AppEvent::Pause);
+        why = true;
+    }
+    void Show(bool& why) {
+        if (!why) return;
+        why = false;
+        if (!minimised && !background) appEvents.push_back(AppEvent::Resume);
+    }
+    void Focus(bool on) {
+        if (focused == on) return;
+        focused = on;
+        appEvents.push_back(on ? AppEvent::FocusGained : AppEvent::FocusLost);
+    }
 
     ~Impl() {
         if (context) SDL_GL_DeleteContext(context);
@@ -63,8 +82,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const AppOptions& options, std:
         return nullptr;
     };
     if (videoDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriver);
-    // The pointer follows touches as they come; mouse events SDL makes from touches are dropped.
+    // The pointer follows touches as they come and the mouse as it comes: SDL's copies of one as
+    // the other are turned off, so that nothing is seen twice (the copies it still makes of
+    // touches as mouse events are dropped by their mouse id below).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(SDL_GetError());
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
@@ -139,28 +161,33 @@ void SdlPlatform::PollInput(Input& input) {
             case SDL_APP_TERMINATING:
                 p.appEvents.push_back(AppEvent::Quit);
                 break;
+            // Going to the background loses the focus too (a phone may not say so), which
+            // pauses a race; coming back resumes, and gives the focus back.
             case SDL_APP_WILLENTERBACKGROUND:
-                p.appEvents.push_back(AppEvent::Pause);
+                p.Focus(false);
+                p.Hide(p.background);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                p.appEvents.push_back(AppEvent::Resume);
+                p.Show(p.background);
+                if (!p.minimised) p.Focus(true);
+                break;
+            case SDL_APP_LOWMEMORY:
+                p.appEvents.push_back(AppEvent::LowMemory);
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        p.appEvents.push_back(AppEvent::FocusLost);
+                        p.Focus(false);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        p.appEvents.push_back(AppEvent::FocusGained);
+                        p.Focus(true);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        if (!p.minimised) p.appEvents.push_back(AppEvent::Pause);
-                        p.minimised = true;
+                        p.Hide(p.minimised);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
-                        if (p.minimised) p.appEvents.push_back(AppEvent::Resume);
-                        p.minimised = false;
+                        p.Show(p.minimised);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         input.SetScreenSize(Width(), Height());
@@ -269,6 +296,19 @@ int SdlPlatform::Height() const {
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     return h;
 }
+bool SdlPlatform::Resize(int width, int height) {
+    if (!impl_->window || width <= 0 || height <= 0) return false;
+    // Window points: on a dense display the drawable grows by the same ratio.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    const float sx = float(ww) / float(std::max(1, Width())), sy = float(wh) / float(std::max(1, Height()));
+    SDL_SetWindowSize(impl_->window, std::max(1, int(float(width) * sx + 0.5f)),
+                      std::max(1, int(float(height) * sy + 0.5f)));
+    // The size-changed event follows; the next frame already sees the new size either way.
+    impl_->sizeKnown = false;
+    return true;
+}
+
 const std::string& SdlPlatform::VideoDriver() const {
     return impl_->driver;
 }

@@ -31,6 +31,7 @@ class SdlPlatform : public Platform {
     // The drawable size in pixels.
     int Width() const override;
     int Height() const override;
+    bool Resize(int width, int height) override;
     const std::string& VideoDriver() const;
     bool HasVsync() const;
 

@@ -42,6 +42,9 @@ class AudioBackend {
     // how many of them are sounding right now; both 0 when silent.
     virtual int Channels() const = 0;
     virtual int Sounding() const = 0;
+    // Holds every sound where it is (the app paused), or lets them go on; sounds started while
+    // held start held. Nothing to do where nothing is mixed.
+    virtual void SetPaused(bool /*paused*/) {}
 };
 
 class SilentAudioBackend final : public AudioBackend {

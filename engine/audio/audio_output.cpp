@@ -17,6 +17,7 @@ AudioBackendKind AudioOutput::Open(bool headless) {
     }
     if (auto mixer = MixerAudioBackend::Open()) {
         backend_ = std::move(mixer);
+        if (paused_) backend_->SetPaused(true);
         Log::Info("audio: " + Describe());
     }
     return Kind();

@@ -29,9 +29,17 @@ class AudioOutput final : public WorldService {
     std::string Describe() const { return backend_->Describe(); }
     int Channels() const { return backend_->Channels(); }
     int Sounding() const { return backend_->Sounding(); }
+    // Holds the mix while the game is paused; an output opened later starts as the last call
+    // left it.
+    void SetPaused(bool paused) {
+        paused_ = paused;
+        backend_->SetPaused(paused);
+    }
+    bool Paused() const { return paused_; }
 
   private:
     std::unique_ptr<AudioBackend> backend_;
+    bool paused_ = false;
 };
 
 }  // namespace engine

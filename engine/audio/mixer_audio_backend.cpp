@@ -41,6 +41,10 @@ int MixVolume(float volume) {
     return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// The loudest the sum of the sounding channels may get, as a share of full scale: any number
+// of overlapping sounds stays below the clipping point, with room for a volume's rounding.
+constexpr float kMixCeiling = 0.9f;
+
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
@@ -73,6 +77,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
     backend->driver_ = driver ? driver : "";
     backend->kind_ = backend->driver_ == "dummy" ? AudioBackendKind::Dummy : AudioBackendKind::Device;
     backend->channelOwner_.assign(size_t(Mix_AllocateChannels(kFirstMixChannels)), 0);
+    backend->gains_.assign(backend->channelOwner_.size(), {});
     g_open = backend.get();
     return backend;
 }
@@ -154,6 +159,7 @@ int MixerAudioBackend::FreeChannel() {
     const int had = Mix_AllocateChannels(-1);
     const int now = Mix_AllocateChannels(std::max(kFirstMixChannels, had * 2));
     channelOwner_.resize(size_t(now), 0);
+    gains_.resize(size_t(now));
     return now > had ? had : -1;
 }
 
@@ -170,10 +176,22 @@ AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float
         Log::Error("audio: no free mixer channel for " + clip.Name());
         return {};
     }
-    Mix_Volume(channel, MixVolume(volume));
+    // Turned down with the others before its first sample is mixed. While held, the mixer's
+    // thread may take a slice of the new sound before it is paused: at no volume, so that
+    // nothing of it is heard until the output goes on.
+    gains_[size_t(channel)] = {std::clamp(volume, 0.f, 1.f), clip.Peak()};
+    if (paused_)
+        Mix_Volume(channel, 0);
+    else
+        Rebalance(channel);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        gains_[size_t(channel)] = {};
         Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
         return {};
+    }
+    if (paused_) {
+        HoldChannel(channel);
+        Rebalance(channel);
     }
     const uint64_t serial = ++nextSerial_;
     channelOwner_[size_t(channel)] = serial;
@@ -184,14 +202,47 @@ void MixerAudioBackend::StopVoice(const AudioVoice& voice) {
     if (!Owns(voice)) return;
     Mix_HaltChannel(voice.channel);
     channelOwner_[size_t(voice.channel)] = 0;
+    gains_[size_t(voice.channel)] = {};
 }
 
 void MixerAudioBackend::SetVoiceVolume(const AudioVoice& voice, float volume) {
-    if (Owns(voice)) Mix_Volume(voice.channel, MixVolume(volume));
+    if (!Owns(voice)) return;
+    gains_[size_t(voice.channel)].volume = std::clamp(volume, 0.f, 1.f);
+    Rebalance();
+}
+
+void MixerAudioBackend::Rebalance(int starting) {
+    const auto counts = [starting](int c) { return c == starting || Mix_Playing(c); };
+    float loudest = 0;
+    for (size_t c = 0; c < gains_.size(); ++c)
+        if (counts(int(c))) loudest += gains_[c].volume * gains_[c].peak;
+    const float share = loudest > kMixCeiling ? kMixCeiling / loudest : 1.f;
+    for (const bool louder : {false, true})
+        for (size_t c = 0; c < gains_.size(); ++c) {
+            if (!counts(int(c))) continue;
+            const int now = Mix_Volume(int(c), -1), wanted = MixVolume(gains_[c].volume * share);
+            if ((wanted > now) == louder && wanted != now) Mix_Volume(int(c), wanted);
+        }
 }
 
 int MixerAudioBackend::Channels() const {
     return Mix_AllocateChannels(-1);
+}
+
+void MixerAudioBackend::HoldChannel(int channel) {
+    // SDL_mixer marks a channel paused with the tick count of the moment, and 0 reads as not
+    // paused: in the first millisecond after SDL started, a pause would not hold.
+    while (SDL_GetTicks() == 0)
+        SDL_Delay(1);
+    Mix_Pause(channel);
+}
+
+void MixerAudioBackend::SetPaused(bool paused) {
+    paused_ = paused;
+    if (paused)
+        HoldChannel(-1);
+    else
+        Mix_Resume(-1);
 }
 
 int MixerAudioBackend::Sounding() const {

@@ -34,6 +34,7 @@ class MixerAudioBackend final : public AudioBackend {
     void ReleaseClip(const AudioClip& clip) override;
     int Channels() const override;
     int Sounding() const override;
+    void SetPaused(bool paused) override;
 
   private:
     // A clip converted to the mixer's format; the chunk borrows `bytes`.
@@ -42,12 +43,27 @@ class MixerAudioBackend final : public AudioBackend {
         std::vector<uint8_t> bytes;
     };
 
+    // What a channel asks of the mix: its voice's volume and its clip's loudest sample.
+    struct ChannelGain {
+        float volume = 0;
+        float peak = 0;
+    };
+
     MixerAudioBackend() = default;
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     int FreeChannel();
     bool Owns(const AudioVoice& voice) const;
+    // Mix_Pause(channel), or every channel for -1.
+    void HoldChannel(int channel);
+    // Headroom: SDL_mixer adds the channels and clips the sum at full scale, so the channels
+    // that sound (and `starting`, about to) are turned down together whenever their loudest
+    // samples could add up past the ceiling. Volumes that go down are set before those that go
+    // up, so the mixer thread never mixes a moment above the ceiling; the room a finished
+    // sound leaves is given back at the next start or change of volume.
+    void Rebalance(int starting = -1);
 
     AudioBackendKind kind_ = AudioBackendKind::Device;
+    bool paused_ = false;
     // Unique in the process, so a voice of a closed back end never matches a later one.
     uint32_t session_ = 0;
     std::string driver_;
@@ -55,6 +71,7 @@ class MixerAudioBackend final : public AudioBackend {
     uint16_t format_ = 0;
     int channels_ = 0;
     std::vector<uint64_t> channelOwner_;  // the serial of the voice last started on each channel
+    std::vector<ChannelGain> gains_;      // by channel, on the main thread only
     uint64_t nextSerial_ = 0;
     std::unordered_map<const AudioClip*, MixerCopy> copies_;
 };

@@ -39,6 +39,11 @@ void Input::BeginFrame() {
             pointerPosition_ = e.position;
             if (e.kind == Kind::PointerDown && !pointerHeld_) {
                 pointerDown_ = pointerHeld_ = true;
+                // Where the finger went down is this frame's position: a move that came in the
+                // same frame (a slow frame, a fast finger) is the next frame's, or a stroke
+                // would lose its first point.
+                queue_.pop_front();
+                break;
             } else if (e.kind == Kind::PointerUp && pointerHeld_) {
                 pointerUp_ = true;
                 pointerHeld_ = false;

@@ -1,7 +1,8 @@
 #pragma once
 // Pointer and key input as per-frame state. The platform (or a script) queues raw events;
 // each frame applies them in order, carrying over any event that would undo a transition made
-// this frame, so a press and release arriving together still show as two frames.
+// this frame, so a press and release arriving together still show as two frames, and whatever
+// follows a pointer press, so the press is seen where it happened.
 #include <deque>
 #include <string_view>
 #include <unordered_map>

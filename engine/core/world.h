@@ -123,6 +123,10 @@ class World {
     void BroadcastPause(bool paused);
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
+    // Asks the app around the world to end the run as a quit (the game's own "quit" button):
+    // the app broadcasts the quit before its next frame.
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
     // A fault the program cannot go on from (its main scene, or the runner it plays with,
     // cannot be built): logged as an error, and the app ends the run with a failing status
     // instead of waiting for good on a screen that will never change.
@@ -232,6 +236,7 @@ class World {
     bool tearingDown_ = false;
     uint64_t parentChanges_ = 0;
     uint64_t componentChanges_ = 0;
+    bool quitRequested_ = false;
 };
 
 // A frame hook that goes when its holder does.

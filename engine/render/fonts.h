@@ -60,6 +60,9 @@ class Fonts final : public WorldService {
     bool ProvidesGlyph(std::string_view family, char32_t codepoint);
     // Ages the text cache; the renderer calls it once per frame.
     void EndFrame();
+    // Lets go of the rasterized texts that nothing but the cache holds (they are drawn again
+    // when next asked for); returns the bytes of pixels freed. For when memory runs low.
+    size_t DropUnusedTexts();
     size_t CachedTextCount() const;
     // Moves on whenever a family may be drawn from another face than before, so that what was
     // measured with the old one can be measured again.

@@ -314,6 +314,19 @@ void Pictures::Clear() {
         }
 }
 
+size_t Pictures::DropUnused(World& world) {
+    auto* cache = world.FindService<PictureCache>();
+    if (!cache) return 0;
+    size_t freed = 0;
+    std::erase_if(cache->byFile, [&](auto& entry) {
+        const PictureCache::Entry& e = entry.second;
+        if (e.pending.valid() || !e.picture || e.picture.use_count() != 1) return false;
+        freed += size_t(e.picture->Width()) * size_t(e.picture->Height()) * 4;
+        return true;
+    });
+    return freed;
+}
+
 std::shared_ptr<Picture> ReduceToCover(std::shared_ptr<Picture> picture, int width, int height) {
     if (!picture) return picture;
     const std::optional<std::pair<int, int>> size =

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures: RGBA images in memory, loaded from PNG resources by name and written as PNG.
 // Back ends upload a picture when it is first drawn and keep the upload while it lives.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 namespace engine {
 
 class Resources;
+class World;
 
 class Picture {
   public:
@@ -59,6 +61,9 @@ class Pictures {
     static void Preload(Resources& resources, std::string_view name);
     // Frees the current world's cached pictures (uploads go once their last user lets go).
     static void Clear();
+    // Lets go of the world's decoded pictures that nothing but the cache holds (they are decoded
+    // again when next asked for); returns the bytes of pixels freed. For when memory runs low.
+    static size_t DropUnused(World& world);
 };
 
 // `picture` reduced by area averaging (in premultiplied alpha, so that transparent pixels lend

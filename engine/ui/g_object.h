@@ -163,6 +163,8 @@ class GObject : public Trackable, public std::enable_shared_from_this<GObject> {
 
     // Gears, as the layout set them up (read and applied in gear.cpp, beside the gear).
     const std::vector<Gear>& Gears() const { return gears_; }
+    // For whoever rewrites a layout's values after it is built (its texts in another language).
+    std::vector<Gear>& Gears() { return gears_; }
     void AddGear(Gear gear) { gears_.push_back(std::move(gear)); }
     void ApplyGears(const Controller& controller);
     void ShiftGearPositions(Vec2 delta);

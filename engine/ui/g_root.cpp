@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/g_button.h"
+#include "engine/ui/window.h"
 
 namespace engine::ui {
 
@@ -24,13 +25,26 @@ void GRoot::SetScreenSize(Vec2 pixels) {
     Relayout();
 }
 
+void GRoot::SetSafeInsets(SafeInsets insets) {
+    const auto clean = [](float v) { return v > 0 ? v : 0.f; };  // NaN and negatives: none
+    insets = {clean(insets.left), clean(insets.top), clean(insets.right), clean(insets.bottom)};
+    if (insets == insets_) return;
+    insets_ = insets;
+    Relayout();
+}
+
 void GRoot::Relayout() {
+    // The safe part of the screen; insets that leave nothing of it are ignored.
+    Vec2 origin(insets_.left, insets_.top);
+    Vec2 area = screen_ - Vec2(insets_.left + insets_.right, insets_.top + insets_.bottom);
+    if (area.x < 1 || area.y < 1) {
+        origin = Vec2(0);
+        area = screen_;
+    }
     float factor = 1;
-    if (designWidth_ > 0 && designHeight_ > 0 && screen_.x > 0 && screen_.y > 0) {
-        float w = float(designWidth_), h = float(designHeight_);
-        // A portrait design on a landscape screen (or the other way round) turns with it.
-        if ((w > h) != (screen_.x > screen_.y)) std::swap(w, h);
-        const float sx = screen_.x / w, sy = screen_.y / h;
+    if (designWidth_ > 0 && designHeight_ > 0 && area.x > 0 && area.y > 0) {
+        const float w = float(designWidth_), h = float(designHeight_);
+        const float sx = area.x / w, sy = area.y / h;
         switch (matchMode_) {
             case ScreenMatchMode::MatchWidthOrHeight:
                 factor = std::min(sx, sy);
@@ -44,9 +58,61 @@ void GRoot::Relayout() {
         }
         factor = std::min(factor, kMaxContentScale);
     }
+    SetXY(origin);
     SetScale(factor, factor);
-    SetSize(screen_ / factor);
+    SetSize(area / factor);
+    std::erase_if(fitted_, [](const Fitted& f) { return f.element.Expired(); });
+    for (Fitted& f : fitted_)
+        Place(f);
     NoteTreeChange();
+}
+
+Rect GRoot::FitRect() const {
+    const Vec2 size = Size();
+    const float width = designWidth_ > 0 ? std::min(size.x, float(designWidth_)) : size.x;
+    return Rect{(size.x - width) * 0.5f, 0.f, width, size.y};
+}
+
+void GRoot::FitToScreen(GObject* element, Fit how) {
+    if (!element) return;
+    // A full-screen element asked to centre itself is centred already, and keeps following the
+    // screen's size.
+    for (const Fitted& f : fitted_)
+        if (f.element.Get() == element && f.how == Fit::Fill) how = Fit::Fill;
+    std::erase_if(fitted_,
+                  [element](const Fitted& f) { return f.element.Expired() || f.element.Get() == element; });
+    Fitted fitted{Ref<GObject>(element), how, {}};
+    if (how == Fit::Fill)
+        if (auto* component = element->As<GComponent>()) {
+            // A window's backdrops are those of its content.
+            GComponent* layout = component;
+            if (auto* window = element->As<Window>(); window && window->ContentPane())
+                layout = window->ContentPane();
+            for (const GObjectPtr& child : layout->Children())
+                if (child->HRelation() == HorizontalRelation::Stretch && child->X() <= 0.5f &&
+                    child->X() + child->Width() >= layout->Width() - 0.5f)
+                    fitted.backdrops.emplace_back(child.get());
+        }
+    fitted_.push_back(std::move(fitted));
+    Place(fitted_.back());
+}
+
+void GRoot::Place(Fitted& fitted) const {
+    GObject& element = *fitted.element.Get();
+    const Rect fit = FitRect();
+    if (fitted.how == Fit::Fill) element.SetSize(fit.width, fit.height);
+    const Vec2 topLeft = fitted.how == Fit::Fill
+                             ? Vec2(fit.x, fit.y)
+                             : Vec2(fit.x, fit.y) + (Vec2(fit.width, fit.height) - element.Size()) * 0.5f;
+    element.SetXY(topLeft + (element.PivotAsAnchor() ? element.Pivot() * element.Size() : Vec2(0.f)));
+    // Reach from the root's left edge to its right one; a relation that stretches them later
+    // starts again from here.
+    for (const Ref<GObject>& ref : fitted.backdrops)
+        if (GObject* backdrop = ref.Get()) {
+            backdrop->SetXY(-fit.x + (backdrop->PivotAsAnchor() ? backdrop->Pivot().x * Width() : 0.f),
+                            backdrop->Y());
+            backdrop->SetSize(Width(), backdrop->Height());
+        }
 }
 
 void GRoot::ShowWindow(Window* window) {
@@ -115,7 +181,8 @@ void GRoot::DrawContent(DrawList& list, const DrawState& state) const {
     for (const auto& child : Children()) {
         if (child.get() == modal) {
             ShapeCmd& dim = list.Add<ShapeCmd>(state, "ModalLayer");
-            dim.rect = Rect{0, 0, Width(), Height()};
+            const float f = ContentScaleFactor();
+            dim.rect = Rect{-insets_.left / f, -insets_.top / f, screen_.x / f, screen_.y / f};
             dim.fill = modalLayerColor;
         }
         child->Draw(list, state);

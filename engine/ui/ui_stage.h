@@ -33,6 +33,9 @@ class UIStage final : public WorldService {
     void SetMeasurer(std::shared_ptr<TextMeasurer> measurer) { measurer_ = std::move(measurer); }
     // The root takes the screen's size; done every frame, and by hand after a resize in tests.
     void SyncScreen();
+    // What of the screen the UI keeps clear of (a notch, rounded corners), in screen pixels, as
+    // the host reports it.
+    void SetSafeInsets(SafeInsets insets) { root_->SetSafeInsets(insets); }
     // True the first time this world hears of `what`: a problem drawn every frame is logged once.
     bool FirstMention(const std::string& what) { return mentioned_.insert(what).second; }
     std::map<std::string, std::unique_ptr<UIPackage>, std::less<>>& Packages() { return packages_; }

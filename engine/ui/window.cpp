@@ -49,15 +49,11 @@ bool Window::IsShowing() const {
 }
 
 void Window::Center() {
-    const GRoot* root = World::Current().Service<UIStage>().Root();
-    const Vec2 topLeft = (root->Size() - Size()) * 0.5f;
-    SetXY(topLeft + (PivotAsAnchor() ? Pivot() * Size() : Vec2(0.f)));
+    World::Current().Service<UIStage>().Root()->FitToScreen(this, GRoot::Fit::Centre);
 }
 
 void Window::MakeFullScreen() {
-    const GRoot* root = World::Current().Service<UIStage>().Root();
-    SetSize(root->Size());
-    SetXY(PivotAsAnchor() ? Pivot() * Size() : Vec2(0.f));
+    World::Current().Service<UIStage>().Root()->FitToScreen(this, GRoot::Fit::Fill);
 }
 
 }  // namespace engine::ui

@@ -30,9 +30,9 @@ class Window : public GComponent {
     bool IsHiding() const { return hiding_; }
     bool Modal() const { return modal_; }
     void SetModal(bool modal) { modal_ = modal; }
-    // In the middle of the root.
+    // In the middle of the root's fit rectangle, and kept there when the screen changes.
     void Center();
-    // The root's size, at the root's top left.
+    // The root's fit rectangle (GRoot::FitRect), followed when the screen changes.
     void MakeFullScreen();
 
     bool Inited() const { return inited_; }

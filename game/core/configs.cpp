@@ -44,9 +44,11 @@ std::optional<NameList> ReadNameList(const std::string& text, const std::string&
         return std::nullopt;
     NameList list;
     for (const auto& e : j["Names"]) {
-        if (e.is_object() && e.contains(member) && e[member].is_string())
+        if (e.is_object() && e.contains(member) && e[member].is_string()) {
             list.names.push_back(e[member].get<std::string>());
-        else
+            list.english.push_back(e.contains("en") && e["en"].is_string() ? e["en"].get<std::string>()
+                                                                           : list.names.back());
+        } else
             ++list.skipped;
     }
     return list;

@@ -26,6 +26,9 @@ struct SceneConfig {
 
 struct NameList {
     std::vector<std::string> names;
+    // The same names in English, one for each: an element's "en" text, or its own when it has
+    // none.
+    std::vector<std::string> english;
     size_t skipped = 0;  // elements without the text
 };
 

@@ -10,6 +10,7 @@
 #include "game/core/events.h"
 #include "game/core/game_root.h"
 #include "game/core/level_override.h"
+#include "game/core/texts.h"
 
 namespace game {
 
@@ -38,7 +39,7 @@ void GameMgr::LoadConfigs() {
         const std::optional<NameList> list = ReadNameList(read(name.c_str()), member);
         if (!list) {
             Log::Error(name + " is not a name list {\"Names\":[{\"" + member + "\":\"...\"}]}");
-            return std::vector<std::string>();
+            return NameList{};
         }
         if (list->names.empty()) {
             Log::Error(name + " has no \"" + member + "\" names");
@@ -46,10 +47,13 @@ void GameMgr::LoadConfigs() {
             Log::Warning(name + ": " + std::to_string(list->skipped) + " entries without a \"" + member +
                          "\" text skipped");
         }
-        return list->names;
+        return *list;
     };
-    nameAConfig = readNames("NameA", "nameA");
-    nameBConfig = readNames("NameB", "nameB");
+    NameList a = readNames("NameA", "nameA"), b = readNames("NameB", "nameB");
+    nameAConfig = std::move(a.names);
+    nameBConfig = std::move(b.names);
+    nameAEnglish = std::move(a.english);
+    nameBEnglish = std::move(b.english);
 }
 
 void GameMgr::InitData() {
@@ -64,11 +68,30 @@ void GameMgr::InitData() {
     }
     if (const auto* override = GetWorld().FindService<LevelOverride>(); override && override->level)
         playerData->SetLevel(*override->level);
+    // The player's own choice beats the system's; the command line beats both.
+    if (!ForcedLanguage(GetWorld()) && playerData->Language())
+        if (std::optional<Language> chosen = LanguageFromCode(*playerData->Language()))
+            GetWorld().Service<Texts>().Set(*chosen);
 }
 
 void GameMgr::SaveData() {
     if (!playerData) return;
     saveFile.Save(GetWorld().Data(), *playerData);
+}
+
+GameMgr::SaveScope::~SaveScope() {
+    if (--mgr_.holdSaves_ == 0 && mgr_.savePending_) {
+        mgr_.savePending_ = false;
+        mgr_.SaveData();
+    }
+}
+
+void GameMgr::ProgressChanged() {
+    if (holdSaves_ > 0) {
+        savePending_ = true;
+        return;
+    }
+    SaveData();
 }
 
 void GameMgr::OnApplicationPause(bool paused) {
@@ -161,6 +184,7 @@ void GameMgr::SetFirstPlayer(SceneObject* player) {
 
 void GameMgr::ChangeGold(int32_t goldNum) {
     playerData->SetGoldNumber(goldNum);
+    ProgressChanged();
     SendArgs(EventID::GoldChange,
              engine::Box(&*playerData, [this] { return nlohmann::json::parse(playerData->ToJson()); }));
 }
@@ -171,22 +195,38 @@ void GameMgr::AddGold(int32_t goldNum) {
 
 void GameMgr::ChangeLevel(int32_t num, bool isRebuild) {
     playerData->SetLevel(num);
+    // On disk before the level loads, with whatever a scope holds (the payout that led here):
+    // whoever hears the load may take the level as kept.
+    savePending_ = false;
+    SaveData();
     SendArgs(EventID::LoadScene, isRebuild);
 }
 
 void GameMgr::ChangeCurSkin(const std::string& skinName) {
+    // The shop wears the worn skin again each time it draws its list: that changes nothing.
+    const bool changed = playerData->UseSkinName() != skinName;
     playerData->SetUseSkinName(skinName);
+    if (changed) ProgressChanged();
     // The human runner hears this and dresses itself.
     Send(EventID::CurSkinChange);
 }
 
 void GameMgr::SkinsAdd(const std::string& skinName, bool isPop) {
+    if (OwnSkin(skinName)) AnnounceSkin(skinName, isPop);
+}
+
+bool GameMgr::OwnSkin(const std::string& skinName) {
     auto& skins = playerData->SkinList();
     if (std::find(skins.begin(), skins.end(), skinName) != skins.end()) {
         Log::Error("已拥有");
-        return;
+        return false;
     }
     skins.push_back(skinName);
+    ProgressChanged();
+    return true;
+}
+
+void GameMgr::AnnounceSkin(const std::string& skinName, bool isPop) {
     if (isPop) SendArgs(EventID::NewSkinPopup, skinName);
     Send(EventID::SkinChange);
 }
@@ -198,9 +238,13 @@ bool GameMgr::IsGoldLevel() const {
 std::string GameMgr::GetRandomName() {
     if (nameAConfig.empty() || nameBConfig.empty()) return "";
     auto& random = GetWorld().Random();
-    const std::string& a = nameAConfig[size_t(random.Range(0, int32_t(nameAConfig.size())))];
-    const std::string& b = nameBConfig[size_t(random.Range(0, int32_t(nameBConfig.size())))];
-    return a + b;
+    const size_t i = size_t(random.Range(0, int32_t(nameAConfig.size())));
+    const size_t j = size_t(random.Range(0, int32_t(nameBConfig.size())));
+    // The same draws in either language, so that a seed names the same runner.
+    if (GetWorld().Service<Texts>().Current() == Language::English && i < nameAEnglish.size() &&
+        j < nameBEnglish.size())
+        return nameAEnglish[i] + " " + nameBEnglish[j];
+    return nameAConfig[i] + nameBConfig[j];
 }
 
 std::shared_ptr<const engine::Template> GameMgr::GetRandomSkin() {

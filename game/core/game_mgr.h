@@ -34,6 +34,11 @@ class GameMgr : public engine::Component {
     game::SceneConfig& GetSceneConfig() { return sceneConfig; }
     void SetSceneConfig(game::SceneConfig config) { sceneConfig = std::move(config); }
     int32_t TempGoldNum() const { return tempGoldNum; }
+    // What a claim with this multiplier pays: the race's gold and the chest's, multiplied, and
+    // the rush board's bonus twice. The result windows show it, the settlement pays it.
+    int32_t Payout(int32_t multiplier) const {
+        return (tempGoldNum + BoxGoldNum) * multiplier + RushGold + RushGold;
+    }
     void SetTempGoldNum(int32_t v) { tempGoldNum = v; }
     engine::SceneObject* WinPlayer() const { return winPlayer.Get(); }
     void SetWinPlayer(engine::SceneObject* p) { winPlayer = p; }
@@ -43,7 +48,24 @@ class GameMgr : public engine::Component {
     const std::vector<std::string>& NameBConfig() const { return nameBConfig; }
 
     void InitData();
+    // Writes the progress now (the engine's pause, focus loss and quit).
     void SaveData();
+
+    // Progress is saved as it changes: after a gold change, a level change, a skin gained or
+    // worn. While a scope lives the saves wait and are made once at its end, so that changes
+    // that belong together (a price and the skin it bought) are never kept one without the
+    // other; a level change is saved at once, with what the scope holds (the payout that led to
+    // it), before the level loads.
+    class SaveScope {
+      public:
+        explicit SaveScope(GameMgr& mgr) : mgr_(mgr) { ++mgr_.holdSaves_; }
+        ~SaveScope();
+        SaveScope(const SaveScope&) = delete;
+        SaveScope& operator=(const SaveScope&) = delete;
+
+      private:
+        GameMgr& mgr_;
+    };
     engine::SceneObject* CreatePlayer(const std::string& id);
     void Add(const std::string& id, engine::SceneObject* player);
     void Remove(const std::string& id);
@@ -59,6 +81,11 @@ class GameMgr : public engine::Component {
     // With isPop the new-skin window announces the skin: this state sends NewSkinPopup, which
     // the reward panel hears, as it knows no screen.
     void SkinsAdd(const std::string& skinName, bool isPop);
+    // SkinsAdd in two halves, for the shop's roll, which shows a skin already awarded: the skin
+    // is owned (and saved) at once, false when it was owned already; AnnounceSkin then shows the
+    // new-skin window (with isPop) and sends SkinChange.
+    bool OwnSkin(const std::string& skinName);
+    void AnnounceSkin(const std::string& skinName, bool isPop);
     bool IsGoldLevel() const;
     std::string GetRandomName();
     std::shared_ptr<const engine::Template> GetRandomSkin();
@@ -79,6 +106,8 @@ class GameMgr : public engine::Component {
   private:
     void LoadConfigs();
     void KeepBeside(const std::string& id, engine::SceneObject* player);
+    // A change of the progress: saved now, or at the end of the scope that holds saves.
+    void ProgressChanged();
 
     bool isMatching = false;
     std::map<std::string, engine::Ref<engine::SceneObject>> players;
@@ -86,6 +115,7 @@ class GameMgr : public engine::Component {
     engine::Ref<engine::SceneObject> computerPlayer;  // players["Player2"]
     std::vector<std::string> nameAConfig;
     std::vector<std::string> nameBConfig;
+    std::vector<std::string> nameAEnglish, nameBEnglish;
     std::optional<PlayerData> playerData;
     SaveFile saveFile{kSaveFileName};
     game::SkinConfig skinConfig;
@@ -95,6 +125,8 @@ class GameMgr : public engine::Component {
     engine::Ref<engine::SceneObject> firstPlayer;
     engine::Ref<engine::SceneObject> crown;  // on the leader's head
     int32_t index = 0;
+    int holdSaves_ = 0;
+    bool savePending_ = false;
 };
 
 }  // namespace game

@@ -14,6 +14,10 @@ nlohmann::ordered_json PlayerData::ToJsonValue() const {
     j["GoldNumber"] = goldNumber;
     j["SkinList"] = skinList;
     j["UseSkinName"] = useSkinName ? nlohmann::ordered_json(*useSkinName) : nlohmann::ordered_json(nullptr);
+    if (language) j["Language"] = *language;
+    if (!musicOn) j["Music"] = false;
+    if (!soundOn) j["Sound"] = false;
+    if (!vibrationOn) j["Vibration"] = false;
     return j;
 }
 
@@ -67,6 +71,15 @@ std::optional<PlayerData> PlayerData::FromJson(const std::string& text) {
     }
     if (auto it = j.find("UseSkinName"); it != j.end() && !ReadOptionalText(*it, data.useSkinName))
         return std::nullopt;
+    // The settings never cost the progress: a value that makes no sense keeps the default.
+    if (auto it = j.find("Language"); it != j.end() && it->is_string())
+        data.language = it->get<std::string>();
+    auto readSwitch = [&](const char* member, bool& out) {
+        if (auto it = j.find(member); it != j.end() && it->is_boolean()) out = it->get<bool>();
+    };
+    readSwitch("Music", data.musicOn);
+    readSwitch("Sound", data.soundOn);
+    readSwitch("Vibration", data.vibrationOn);
     return data;
 }
 

@@ -25,6 +25,20 @@ class PlayerData {
     const std::optional<std::string>& UseSkinName() const { return useSkinName; }
     void SetUseSkinName(std::optional<std::string> v) { useSkinName = std::move(v); }
 
+    // The player's settings, kept with the progress as members after the record's own:
+    // "Language" ("zh" or "en") once the player chose one in settings (none: the system's),
+    // "Music", "Sound" and "Vibration" (on unless switched off). A member is written only when
+    // it differs from its default, so a record without settings reads as it always did, and an
+    // older file loads with every setting at its default.
+    const std::optional<std::string>& Language() const { return language; }
+    void SetLanguage(std::optional<std::string> v) { language = std::move(v); }
+    bool MusicOn() const { return musicOn; }
+    void SetMusicOn(bool v) { musicOn = v; }
+    bool SoundOn() const { return soundOn; }
+    void SetSoundOn(bool v) { soundOn = v; }
+    bool VibrationOn() const { return vibrationOn; }
+    void SetVibrationOn(bool v) { vibrationOn = v; }
+
     // {"Name":null,"Level":1,"GoldNumber":1000,"SkinList":["PIG"],"UseSkinName":"PIG"}
     std::string ToJson() const;
     nlohmann::ordered_json ToJsonValue() const;
@@ -38,6 +52,10 @@ class PlayerData {
     int32_t goldNumber = 0;
     std::vector<std::string> skinList;
     std::optional<std::string> useSkinName;
+    std::optional<std::string> language;
+    bool musicOn = true;
+    bool soundOn = true;
+    bool vibrationOn = true;
 };
 
 }  // namespace game

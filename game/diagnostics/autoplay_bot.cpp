@@ -109,14 +109,16 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
             break;
         case EventID::StartSettle:
             if (pending_ && raceStart_) pending_->raceSeconds = gameTime - *raceStart_;
+            if (pending_) pending_->rushGold = mgr->RushGold;
             break;
         case EventID::LoadScene:
             if (pending_) {
                 pending_->goldAfter = mgr->HasPlayerData() ? mgr->GetPlayerData().GoldNumber() : 0;
                 results_.push_back(*pending_);
                 char line[160];
-                std::snprintf(line, sizeof line, "bot: level %d: %s in %.1f s, gold %d", pending_->level,
-                              pending_->won ? "won" : "lost", pending_->raceSeconds, pending_->goldAfter);
+                std::snprintf(line, sizeof line, "bot: level %d: %s in %.1f s, gold %d, rush %d",
+                              pending_->level, pending_->won ? "won" : "lost", pending_->raceSeconds,
+                              pending_->goldAfter, pending_->rushGold);
                 engine::Log::Info(line);
                 pending_.reset();
             }

@@ -40,6 +40,7 @@ class AutoplayBot : public engine::Component {
         bool won = false;
         double raceSeconds = 0;  // game time from the race start to the settlement
         int32_t goldAfter = 0;   // the player's gold when the next level loads
+        int32_t rushGold = 0;    // the rush board bonus of the race (paid twice on a claim)
     };
     const std::vector<LevelResult>& Results() const { return results_; }
 

@@ -15,8 +15,8 @@ void Acc::OnTriggerEnter(engine::Collider& other) {
     move->RotMultiple = Multiple;
     PlayerView* view = move->Owner()->GetComponent<PlayerView>();
     if (view) view->SetWindEffect(true);
-    // The boost's length doubles as its volume; the mixer clamps it to full.
-    AudioManager::Instance()->PlaySound("加速", Time);
+    // At the sound switch's volume, as every sound: the boost's length is no volume.
+    AudioManager::Instance()->PlaySound("加速");
     // The boost is timed on real time so a slowed finish does not stretch it, and the timer
     // belongs to the runner: the accelerator is gone by the time it fires.
     engine::Ref<PlayerMove> boosted = move;

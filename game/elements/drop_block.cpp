@@ -12,8 +12,9 @@ void DropBlock::OnCollisionEnter(const engine::Collision& collision) {
     engine::Ref<engine::SceneObject> block = Owner();
     GetWorld().Service<engine::Timers>().After(
         Time,
-        [block] {
+        [this, block, touchedAt = resets_] {
             engine::SceneObject* b = block.Get();
+            if (resets_ != touchedAt) return;  // put back since that touch
             if (b && !b->GetComponent<engine::Rigidbody>()) b->AddComponent<engine::Rigidbody>();
         },
         engine::Clock::Real, this);

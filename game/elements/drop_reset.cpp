@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/events.h"
+#include "game/elements/drop_block.h"
 
 namespace game {
 
@@ -28,6 +29,8 @@ void DropReset::ResetDropBlocks(int32_t, const engine::EventArgs&) {
             body->SetEnabled(false);
             GetWorld().Destroy(body);
         }
+        // And for good: a touch just before the return must not drop it again.
+        if (auto* drop = block->GetComponent<DropBlock>()) drop->Reset();
         block->GetTransform().SetLocalPosition(dropBlockPos[i]);
         block->GetTransform().SetLocalRotation(engine::kIdentityRotation);
     }

@@ -1,5 +1,6 @@
 #include "game/presentation/audio_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -42,7 +43,8 @@ void AudioManager::PlaySound(std::shared_ptr<const engine::AudioClip> audioClip)
 }
 
 void AudioManager::PlaySound(std::shared_ptr<const engine::AudioClip> audioClip, float volume) {
-    PlayOnce(audioClip, volume, Release::Stopped);
+    // A sound's own volume is relative to the switch's: with the sound off, every sound is off.
+    PlayOnce(audioClip, std::clamp(volume, 0.f, 1.f) * Volume, Release::Stopped);
 }
 
 void AudioManager::PlaySoundByTime(std::shared_ptr<const engine::AudioClip> audioClip, float time) {
@@ -91,6 +93,49 @@ void AudioManager::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip
     engine::AudioSource* source = StartClip(clip, volume, false, object);
     if (!source) return;
     playing_.push_back({object, source, release});
+}
+
+engine::AudioSource* AudioManager::MusicSource() {
+    if (engine::AudioSource* source = music_.Get()) return source;
+    engine::SceneObject* holder = GetWorld().CreateObject("Music", Owner());
+    engine::AudioSource* source = holder->AddComponent<engine::AudioSource>();
+    source->SetLoop(true);
+    source->SetVolume(kMusicVolume);
+    music_ = source;
+    return source;
+}
+
+void AudioManager::PlayMusic(std::string_view clipName) {
+    if (clipName == musicName_ && (MusicPlaying() || !musicOn_)) return;
+    musicName_ = std::string(clipName);
+    if (!musicOn_) return;
+    engine::AudioSource* source = MusicSource();
+    source->SetClip(engine::AudioClip::Load(GetWorld().Resources(), clipName));
+    source->Play();
+}
+
+void AudioManager::StopMusic() {
+    musicName_.clear();
+    if (engine::AudioSource* source = music_.Get()) source->Stop();
+}
+
+void AudioManager::SetMusicOn(bool on) {
+    if (on == musicOn_) return;
+    musicOn_ = on;
+    if (!on) {
+        if (engine::AudioSource* source = music_.Get()) source->Stop();
+        return;
+    }
+    if (!musicName_.empty()) {
+        const std::string name = musicName_;
+        musicName_.clear();
+        PlayMusic(name);
+    }
+}
+
+bool AudioManager::MusicPlaying() const {
+    const engine::AudioSource* source = music_.Get();
+    return source && source->IsPlaying();
 }
 
 void AudioManager::LateUpdate() {

@@ -2,6 +2,7 @@
 // Short sound effects by name, each on its own pooled audio object, so sounds never queue or
 // cut each other off. The object goes back to the pool when its sound is over.
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,11 +25,28 @@ class AudioManager : public engine::Component {
   public:
     static AudioManager* Instance();
 
-    // Volume of the sounds played without one of their own; the home screen's music switch
-    // sets it to 0 or 1.
+    // Volume of the sounds played without one of their own; the settings' sound switch sets
+    // it to 0 or 1.
     float Volume = 1;
+    // The music's level under the effects.
+    static constexpr float kMusicVolume = 0.45f;
 
-    // The name forms look the clip up by resource name at every call.
+    // One music loop at a time, on a source of its own: asking for the loop already playing
+    // changes nothing, another one replaces it. While the music is switched off, the loop asked
+    // for is only remembered, and starts when the music is switched on again.
+    void PlayMusic(std::string_view clipName);
+    void StopMusic();
+    void SetMusicOn(bool on);
+    bool MusicOn() const { return musicOn_; }
+    // The settings' sound switch: effects at full volume or silent.
+    void SetSoundOn(bool on) { Volume = on ? 1.f : 0.f; }
+    bool SoundOn() const { return Volume > 0; }
+    // The loop asked for ("" for none), and whether it is sounding now.
+    const std::string& MusicName() const { return musicName_; }
+    bool MusicPlaying() const;
+
+    // The name forms look the clip up by resource name at every call. A volume of the sound's
+    // own (0 to 1) is scaled by Volume, so that the switch silences every sound.
     void PlaySound(std::string_view clipName);
     void PlaySound(std::string_view clipName, float volume);
     // Loops the clip and cuts it off after `time` real seconds, whatever the time scale.
@@ -58,6 +76,11 @@ class AudioManager : public engine::Component {
         Release release;
     };
     std::vector<OneShot> playing_;
+
+    engine::AudioSource* MusicSource();
+    engine::Ref<engine::AudioSource> music_;
+    std::string musicName_;
+    bool musicOn_ = true;
 };
 
 }  // namespace game

@@ -12,6 +12,9 @@ struct Consts {
     static constexpr const char* AS_GetReward = "获得奖励";
     static constexpr const char* AS_Start = "起步";
     static constexpr const char* AS_Gold = "金币音效";
+    // The music loops of the home screen and of races.
+    static constexpr const char* AS_HomeMusic = "主页音乐";
+    static constexpr const char* AS_RaceMusic = "比赛音乐";
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/runner/player_move.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -15,6 +16,13 @@ namespace game {
 
 using engine::SceneObject;
 using engine::Vec3;
+
+namespace {
+
+// Units per second at most by which the run-out brings the runner back to its gliding height.
+constexpr float kRunOutClimb = 10.f;
+
+}  // namespace
 
 void PlayerMove::Awake() {
     legCenter = Owner()->FindDescendant("LegCenter");
@@ -75,7 +83,11 @@ void PlayerMove::Update() {
 }
 
 void PlayerMove::FixedUpdate() {
-    if (Rushing || !HasLegs()) return;
+    if (Rushing) {
+        if (engine::Rigidbody* body = Body(); body && runOut_ != RunOut::Off) SteerRunOut(*body);
+        return;
+    }
+    if (!HasLegs()) return;
     engine::Rigidbody* body = Body();
     if (!body) return;
     const float vx = SpeedMultiple * (RotMultiple * LegSpeed());
@@ -96,14 +108,49 @@ void PlayerMove::OnCollisionExit(const engine::Collision&) {
     if (!IsAcc) RotMultiple = 1;
 }
 
+// The rush goes on at the speed its impulse gave, never higher than it came in, and brakes to
+// rest at RushStopX, each step setting the speed outright as the drive does in the race. Left to
+// the physics, a body at rush speed stops dead on a catch of a leg, or a leg dragged over the
+// floor throws it high over the rush boards (no bonus) and over the end wall, off the track.
+void PlayerMove::SteerRunOut(engine::Rigidbody& body) {
+    const float step = GetWorld().Time().FixedDeltaTime();
+    const Vec3 at = Owner()->GetTransform().Position();
+    if (runOut_ == RunOut::Impulse) {
+        runOut_ = RunOut::Steer;  // the impulse lands in this step
+        rushHeight_ = at.y;
+        return;
+    }
+    const Vec3 v = body.Velocity();
+    const float left = RushStopX - at.x;
+    if (left <= 0.01f || GetWorld().Time().Time() >= runOutEnds_ || step <= 0) {
+        body.SetVelocity({0, std::min(v.y, 0.f), 0});
+        runOut_ = RunOut::Off;
+        return;
+    }
+    // As fast as the rush goes, slow enough to stop in what is left, and no step past the stop.
+    const float vx = std::min({rushSpeed_, std::sqrt(2 * RushBrake * left), left / step});
+    // Never higher than it came in: it may fall to the floor, but a leg dragged over it throws
+    // it no higher, and the contacts lift it back at most that far.
+    const float rise = std::min(std::max(rushHeight_ - at.y, 0.f) * 0.5f / step, kRunOutClimb);
+    body.SetVelocity({std::max(vx, 0.f), std::min(v.y, rise), 0});
+}
+
 void PlayerMove::StartRush(bool isRush) {
     Rushing = isRush;
+    runOut_ = RunOut::Off;
     engine::Physics& physics = GetWorld().Service<engine::Physics>();
     if (isRush) {
         physics.SetGravity({0, -8, 0});
         const int k = GetWorld().Random().Range(0, 200);
-        if (engine::Rigidbody* body = Body())
-            body->AddForce({RushForce + float(k), 0, 0}, engine::ForceMode::Impulse);
+        if (engine::Rigidbody* body = Body()) {
+            const Vec3 impulse{RushForce + float(k), 0, 0};
+            body->AddForce(impulse, engine::ForceMode::Impulse);
+            if (std::isfinite(RushStopX) && !body->isKinematic && body->mass > 0) {
+                rushSpeed_ = body->Velocity().x + impulse.x / body->mass;
+                runOutEnds_ = GetWorld().Time().Time() + RunOutSeconds;
+                runOut_ = RunOut::Impulse;
+            }
+        }
     } else {
         physics.SetGravity({0, -30, 0});
     }

@@ -86,10 +86,10 @@ Vec3 PlayerView::ToLocalSpace(const Vec3& pos, bool isInverse) {
     return isInverse ? Vec3(-pos.x, -pos.y, 0) : Vec3(pos.x, pos.y, 0);
 }
 
-void PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& positions,
+bool PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& positions,
                             SceneObject* legPoint, bool isInverse) {
     const size_t n = positions.size();
-    if (n < 2 || !legPoint) return;
+    if (n < 2 || !legPoint) return false;
     RemoveChildren(legPoint);
     engine::World& world = GetWorld();
     const int playerLayer = std::max(0, world.Layers().IndexOf("Player"));
@@ -103,7 +103,7 @@ void PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& p
         const Vec3 along = Vec3(legPoint->GetTransform().LocalToWorld() * glm::vec4(b - a, 0.f));
 
         SceneObject* segment = world.Instantiate(leg);
-        if (!segment) return;
+        if (!segment) return true;
         // Sized before it has a parent: its world size is exactly this, whatever the hub's scale.
         segment->GetTransform().SetLocalScale({LegWidth, LegWidth, 1.3f * length});
         segment->SetParent(legPoint, true);
@@ -113,6 +113,7 @@ void PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& p
         segments.push_back(segment);
     }
     MeshHelper::CaculateBounds(legPoint, segments);
+    return true;
 }
 
 void PlayerView::SetFoot() {
@@ -156,12 +157,14 @@ void PlayerView::Grow() {
 void PlayerView::SetLegs(const engine::Points* positions) {
     if (!LegCenter) return;
     StopHubTween();
+    bool rebuilt = false;
     if (positions && legTemplate) {
-        SetAllLegs(*legTemplate, *positions, RightPoint, false);
-        SetAllLegs(*legTemplate, *positions, LeftPoint, true);
+        rebuilt = SetAllLegs(*legTemplate, *positions, RightPoint, false);
+        rebuilt = SetAllLegs(*legTemplate, *positions, LeftPoint, true) || rebuilt;
     }
     RightPoint->Parent()->GetTransform().SetRotation(engine::kIdentityRotation);
-    SetFoot();
+    // A tap keeps the legs, and the feet they have: a new foot only on new legs.
+    if (rebuilt) SetFoot();
     LeftPoint->Parent()->GetTransform().SetLocalScale(Vec3(0.3f));
     Grow();
 }

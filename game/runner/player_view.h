@@ -38,7 +38,8 @@ class PlayerView : public engine::Component {
     void SetWindEffect(bool show);
 
     // Rebuilds one leg on legPoint from a stroke; the left leg is the stroke turned half a turn.
-    void SetAllLegs(const engine::Template& leg, const engine::Points& positions,
+    // False when the stroke has too few points to make a leg, and the old one stays.
+    bool SetAllLegs(const engine::Template& leg, const engine::Points& positions,
                     engine::SceneObject* legPoint, bool isInverse);
     static engine::Vec3 ToLocalSpace(const engine::Vec3& pos, bool isInverse);
     void SetFoot();

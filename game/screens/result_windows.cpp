@@ -15,6 +15,7 @@
 #include "engine/ui/transition.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
 #include "game/screens/pop_animation.h"
@@ -152,6 +153,7 @@ void BoxWindow::ClickBox() {
 
 void BoxWindow::OpenBox() {
     timer.Kill();
+    UIManager::Buzz(kResultBuzz);
     GameMgr* mgr = GameMgr::Instance();
     const int32_t level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
     engine::Random& random = engine::World::Current().Random();
@@ -163,13 +165,21 @@ void BoxWindow::OpenBox() {
         if (std::find(owned.begin(), owned.end(), skin) == owned.end()) mgr->SkinsAdd(skin, false);
         SetModel(skin);
         SetState(2);
+        ShowPayout();
         return;
     }
     const int32_t base = random.Value() <= 0.2f ? 200 : 700;
     mgr->BoxGoldNum = random.Range(base, base + 300);
     SetState(1);
-    if (multiBtn) multiBtn->SetTitle(SDKManager::Instance().GetSwitch() ? "两倍领取" : "领取");
-    if (goldTextField) goldTextField->SetText(std::to_string(mgr->BoxGoldNum + mgr->RushGold));
+    if (multiBtn) multiBtn->SetTitle(Tr(SDKManager::Instance().GetSwitch() ? "两倍领取" : "领取"));
+    ShowPayout();
+}
+
+void BoxWindow::ShowPayout() {
+    // What the claim pays, and what leaving gives up: the same figure.
+    const int32_t payout = GameMgr::Instance()->Payout(kClaimMultiplier);
+    if (goldTextField) goldTextField->SetText(std::to_string(payout));
+    if (exitBtn) exitBtn->SetTitle(CurrentTexts().Format("放弃{0}金币", std::to_string(payout)));
 }
 
 void BoxWindow::SetModel(const std::string& modelName) {
@@ -188,7 +198,7 @@ void BoxWindow::ClickGet() {
 void BoxWindow::Claimed() {
     if (isClose) return;
     Hide();
-    SendArgs(EventID::GameSettle, int32_t(2));
+    SendArgs(EventID::GameSettle, kClaimMultiplier);
     isClose = true;
 }
 
@@ -215,6 +225,8 @@ void WinWindow::OnInit() {
     goldText = ChildAs<engine::ui::GTextField>(content, "WinWindow", "n5");
     getBtn = ChildAs<engine::ui::GButton>(content, "WinWindow", "n1");
     exitBtn = ChildAs<engine::ui::GButton>(content, "WinWindow", "n6");
+    multiplierBadge = content ? content->GetChild("n8") : nullptr;
+    multiplierPill = content ? content->GetChildByPath("n2/n7") : nullptr;
     if (getBtn) getBtn->OnClick().Add([this](engine::ui::EventContext&) { GetGold(); });
     if (exitBtn) exitBtn->OnClick().Add([this](engine::ui::EventContext&) { Exit(); });
     MakeFullScreen();
@@ -228,6 +240,7 @@ int32_t WinWindow::Multiplier() const {
 
 void WinWindow::DoShowAnimation() {
     AudioManager::Instance()->PlaySound(Consts::AS_GetReward);
+    UIManager::Buzz(kResultBuzz);
     pageTimer.Cancel();
     pageTimer = AfterRealSeconds(
         kPageDelay, [] { SDKManager::Instance().ShowPage(); }, *this);
@@ -237,13 +250,18 @@ void WinWindow::DoShowAnimation() {
     if (c1) c1->SetSelectedIndex(state);
     if (getBtn) {
         if (SDKManager::Instance().GetSwitch())
-            getBtn->SetTitle(state == 2 ? "五倍领取" : state == 1 ? "三倍领取" : "两倍领取");
+            getBtn->SetTitle(Tr(state == 2 ? "五倍领取" : state == 1 ? "三倍领取" : "两倍领取"));
         else
-            getBtn->SetTitle("领取");
+            getBtn->SetTitle(Tr("领取"));
     }
     if (exitBtn) exitBtn->SetVisible(false);
-    GameMgr* mgr = GameMgr::Instance();
-    if (goldText) goldText->SetText(std::to_string(mgr->TempGoldNum() + mgr->RushGold));
+    // The figure is what the claim pays, multiplier and rush bonus included; the claim button
+    // names the multiplier, and leaving gives the figure up.
+    const int32_t payout = GameMgr::Instance()->Payout(Multiplier());
+    if (goldText) goldText->SetText(std::to_string(payout));
+    if (multiplierBadge) multiplierBadge->SetVisible(false);
+    if (multiplierPill) multiplierPill->SetVisible(false);
+    if (exitBtn) exitBtn->SetTitle(CurrentTexts().Format("放弃{0}金币", std::to_string(payout)));
     exitTimer.Cancel();
     exitTimer = AfterRealSeconds(
         kExitDelay,
@@ -264,7 +282,7 @@ void WinWindow::GetGold() {
                                          if (isClose) return;
                                          Hide();
                                          const int32_t m = Multiplier();
-                                         if (getBtn) getBtn->SetTitle("领取");
+                                         if (getBtn) getBtn->SetTitle(Tr("领取"));
                                          SendArgs(EventID::GameSettle, m);
                                          isClose = true;
                                      },
@@ -301,6 +319,7 @@ void UIFailedWindow::DoShowAnimation() {
         kPageDelay, [] { SDKManager::Instance().ShowPage(); }, *this);
     SetModal(true);
     AudioManager::Instance()->PlaySound(Consts::AS_GameFail);
+    UIManager::Buzz(kResultBuzz);
     PlayPopIn(*this);
 }
 

@@ -20,6 +20,9 @@ class GTextField;
 
 namespace game {
 
+// How long a result (a win, a loss, a chest opening) buzzes, in milliseconds.
+inline constexpr int kResultBuzz = 60;
+
 // The chest of every fifth won level: taps fill a bar that drains on its own; at kOpenAt the
 // chest opens on gold, or on a skin on the skin levels, and the claim pays double.
 class BoxWindow : public engine::ui::Window {
@@ -27,6 +30,7 @@ class BoxWindow : public engine::ui::Window {
     static constexpr const char* kContent = "UIBox";
     static constexpr double kTapFill = 5;
     static constexpr double kDrainPerFrame = 0.1;
+    static constexpr int32_t kClaimMultiplier = 2;
     static constexpr double kOpenAt = 75;
     static constexpr double kCloseDelay = 10;  // real seconds before an untouched chest may be closed
     // Where the skin's model stands in the chest's holder.
@@ -67,6 +71,8 @@ class BoxWindow : public engine::ui::Window {
   private:
     void Claimed();
     void SetState(int page);
+    // The claim's figure in the gold text and on the leave button.
+    void ShowPayout();
 
     engine::TimerHandle closeBtnTimer;
     engine::TweenHandle timer;  // the bar's drain, every frame
@@ -88,6 +94,9 @@ class WinWindow : public BoxWindow {
     engine::ui::GTextField* goldText = nullptr;  // "n5"
     engine::ui::GButton* getBtn = nullptr;       // "n1"
     engine::ui::GButton* exitBtn = nullptr;      // "n6"
+    // "n8" and its pill "n2/n7": the offer's "x2", which the figure already holds.
+    engine::ui::GObject* multiplierBadge = nullptr;
+    engine::ui::GObject* multiplierPill = nullptr;
     bool isClose = false;
 
   protected:

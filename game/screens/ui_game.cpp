@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "engine/core/log.h"
@@ -18,9 +19,11 @@
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
 #include "game/core/string_helper.h"
+#include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
 #include "game/runner/draw_line.h"
+#include "game/screens/game_pause.h"
 #include "game/services/sdk_manager.h"
 #include "game/track/level_create.h"
 
@@ -70,6 +73,8 @@ constexpr double kGoSeconds = 1;
 }  // namespace
 
 void UIGame::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
+    // The race pauses with the app and on the back key from the first race on.
+    GamePause::Instance();
     UIPanel::OnInit(std::move(gComponent));
     if (!UIObject) return;
     engine::ui::GComponent& ui = *UIObject;
@@ -82,6 +87,7 @@ void UIGame::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     centerText = ChildAs<engine::ui::GTextField>(ui, "n7");
     curLevelTxt = ChildAs<engine::ui::GTextField>(ui, "n9");
     nexLevelTxt = ChildAs<engine::ui::GTextField>(ui, "n10");
+    rivalLabel = ui.GetChildByPath("n0/n5");
     if (uiBoard) uiBoard->SetTouchable(true);
     if (goldLabel) goldLabel->SetVisible(false);
     if (resetBtn) resetBtn->OnClick().Add([](engine::ui::EventContext&) { Send(EventID::ResetScene); });
@@ -102,11 +108,20 @@ void UIGame::Show() {
     SDKManager::Instance().ShowBanner();
 }
 
+void UIGame::Hide() {
+    if (Drawing()) {
+        engine::World::Current().Time().SetTimeScale(1.f);
+        if (engine::LineRenderer* line = LineRenderer()) line->SetPositionCount(0);
+        timer.Cancel();
+    }
+    UIPanel::Hide();
+}
+
 std::vector<int32_t> UIGame::EventList() {
-    return {int32_t(EventID::DrawLineStart),   int32_t(EventID::DrawLineEnd),
-            int32_t(EventID::DrawLineUpdate),  int32_t(EventID::GoldChange),
-            int32_t(EventID::PlayerPosChange), int32_t(EventID::MatchPre),
-            int32_t(EventID::MatchStart),      int32_t(EventID::LoadScene)};
+    return {
+        int32_t(EventID::DrawLineStart), int32_t(EventID::DrawLineEnd),     int32_t(EventID::DrawLineUpdate),
+        int32_t(EventID::GoldChange),    int32_t(EventID::PlayerPosChange), int32_t(EventID::MatchPre),
+        int32_t(EventID::MatchStart),    int32_t(EventID::LoadScene),       int32_t(EventID::MatchEnd)};
 }
 
 void UIGame::HandleEvent(int32_t key, const engine::EventArgs& args) {
@@ -123,6 +138,18 @@ void UIGame::HandleEvent(int32_t key, const engine::EventArgs& args) {
         case EventID::MatchPre:
             MatchPre();
             break;
+        case EventID::MatchStart:
+            computerIn_ = false;
+            Nudge(false);
+            break;
+        case EventID::MatchEnd:
+            if (engine::SceneObject* runner = args.Object(0); runner && runner->Name() == "Player2") {
+                computerIn_ = true;
+                progressAt_ = engine::World::Current().Time().RealtimeSinceStartup();
+                engine::SceneObject* human = spans_[0].runner.Get();
+                bestX_ = human ? human->GetTransform().Position().x : std::numeric_limits<float>::lowest();
+            }
+            break;
         default:
             break;
     }
@@ -135,8 +162,9 @@ void UIGame::GoldChange(const PlayerData& playerData) {
 void UIGame::LoadScene() {
     // A count-down of the level before must not open the pad of this one.
     CancelCountDown();
-    if (player1Bar) player1Bar->SetValue(0);
-    if (player2Bar) player2Bar->SetValue(0);
+    computerIn_ = false;
+    Nudge(false);
+    ResetBars();
     GameMgr* mgr = GameMgr::Instance();
     if (!mgr->HasPlayerData()) return;
     const int32_t level = mgr->GetPlayerData().Level();
@@ -144,7 +172,20 @@ void UIGame::LoadScene() {
     if (nexLevelTxt) nexLevelTxt->SetText(std::to_string(level + 1));
 }
 
+void UIGame::ResetBars() {
+    if (player1Bar) player1Bar->SetValue(0);
+    if (player2Bar) player2Bar->SetValue(0);
+    // A level raced alone has no rival to follow.
+    GameMgr* mgr = GameMgr::Instance();
+    const bool alone = mgr->HasPlayerData() && mgr->IsGoldLevel();
+    if (player2Bar) player2Bar->SetVisible(!alone);
+    if (rivalLabel) rivalLabel->SetVisible(!alone);
+}
+
 void UIGame::PlayerPosChange(engine::SceneObject* player) {
+    // Only a race on the screen moves the bars: a runner of the level just left, still there
+    // until the frame ends, must not leave its place on the next race's bars.
+    if (!UIObject || !UIObject->Parent() || !UIObject->Parent()->IsRoot()) return;
     LevelCreate* levels = levels_.Get();
     if (!levels) {
         engine::SceneObject* root = GameRoot();
@@ -157,6 +198,7 @@ void UIGame::PlayerPosChange(engine::SceneObject* player) {
     if (!bar) return;
     const float a = span->start, b = span->end;
     const float x = player->GetTransform().Position().x;
+    if (span == &spans_[0] && computerIn_) WatchProgress(x);
     const double value = x > b ? 100.0 : double((x - a) / (b - a) * 100.f);
     bar->SetValue(value);
 }
@@ -174,8 +216,42 @@ UIGame::LaneSpan* UIGame::SpanOf(engine::SceneObject& runner, LevelCreate& level
     return &span;
 }
 
+void UIGame::WatchProgress(float x) {
+    // Getting on is five units in the time allowed (a unit a second, where good legs run
+    // twelve): the legs' bobbing is not, nor a crawl that would take minutes over one module.
+    constexpr float kProgress = 5.f;
+    const double now = engine::World::Current().Time().RealtimeSinceStartup();
+    if (x > bestX_ + kProgress) {
+        bestX_ = x;
+        progressAt_ = now;
+        Nudge(false);
+        return;
+    }
+    if (!nudging_ && now - progressAt_ >= kStuckSeconds) Nudge(true);
+}
+
+void UIGame::Nudge(bool on) {
+    if (on == nudging_) return;
+    nudging_ = on;
+    if (finger) {
+        finger->SetVisible(on);
+        if (engine::ui::Transition* hint = finger->GetTransition("t3")) {
+            if (on)
+                hint->Play({}, engine::ui::Transition::kForever);
+            else
+                hint->Stop();
+        }
+    }
+    if (centerText) {
+        centerText->SetVisible(on);
+        if (on) centerText->SetText(Tr(kNudgeLine));
+    }
+}
+
 void UIGame::MatchPre() {
     CancelCountDown();
+    ResetBars();
+    AudioManager::Instance()->PlayMusic(Consts::AS_RaceMusic);
     if (centerText) centerText->SetVisible(true);
     if (uiBoard) uiBoard->SetVisible(false);
     if (finger) finger->SetVisible(false);
@@ -191,7 +267,7 @@ void UIGame::MatchPre() {
         });
         return;
     }
-    if (centerText) centerText->SetText("匹配中....");
+    if (centerText) centerText->SetText(Tr("匹配中...."));
     countDownTimers.push_back(timers.After(
         kMatchingSeconds,
         [this, &timers] {
@@ -329,6 +405,9 @@ void UIGame::DrawLineUpdate(engine::ui::EventContext&) {
 }
 
 void UIGame::DrawLineEnd(engine::ui::EventContext&) {
+    // A finger that came down off the pad (a swipe onto it), or a stroke the screen dropped:
+    // no stroke, so no legs, not legs of nothing.
+    if (!Drawing()) return;
     engine::World& world = engine::World::Current();
     world.Time().SetTimeScale(1.f);
     engine::LineRenderer* line = LineRenderer();
@@ -336,6 +415,11 @@ void UIGame::DrawLineEnd(engine::ui::EventContext&) {
     SendArgs(EventID::SetLegs, std::move(stroke));
     if (line) line->SetPositionCount(0);
     timer.Cancel();
+    // New legs get their own five seconds.
+    if (nudging_) {
+        Nudge(false);
+        progressAt_ = world.Time().RealtimeSinceStartup();
+    }
 }
 
 }  // namespace game

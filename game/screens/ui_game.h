@@ -46,6 +46,9 @@ class UIGame : public UIPanel {
     void OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) override;
     using UIPanel::Show;
     void Show() override;
+    // Hidden (the human's finish, a reset), the screen drops a stroke in progress: the game runs
+    // at full speed again and the finger's lift later sets no legs.
+    void Hide() override;
     std::vector<int32_t> EventList() override;
     void HandleEvent(int32_t key, const engine::EventArgs& args) override;
 
@@ -54,10 +57,19 @@ class UIGame : public UIPanel {
     void PlayerPosChange(engine::SceneObject* player);
     void MatchPre();
 
+    // A race that cannot be won says so: once the computer runner is in, a human runner that
+    // gets no further for this long (real seconds) is nudged to redraw, the pad's hint pulsing
+    // and the centre line asking for longer legs, until it gets on or gets new legs.
+    static constexpr double kStuckSeconds = 5;
+    static constexpr const char* kNudgeLine = "腿太短啦，画长一点！";
+    bool Nudging() const { return nudging_; }
+
     // The pad's touch handlers; they read the engine's pointer, not the event.
     void DrawLineStart(engine::ui::EventContext& context);
     void DrawLineUpdate(engine::ui::EventContext& context);
     void DrawLineEnd(engine::ui::EventContext& context);
+    // Whether a stroke is being drawn: from a touch-begin on the pad to its end.
+    bool Drawing() const { return timer.Active(); }
     // A screen position (pixels, origin bottom left) clamped to the pad's rectangle; z 0.
     engine::Vec3 GetPos(engine::Vec3 mousPos) const;
 
@@ -70,6 +82,7 @@ class UIGame : public UIPanel {
     engine::ui::GTextField* centerText = nullptr;    // "n7"
     engine::ui::GTextField* curLevelTxt = nullptr;   // "n9"
     engine::ui::GTextField* nexLevelTxt = nullptr;   // "n10"
+    engine::ui::GObject* rivalLabel = nullptr;       // "n0/n5", beside the rival's bar
 
     // Found again whenever the scene that holds them has been loaded anew.
     engine::Camera* UICamera();
@@ -80,12 +93,23 @@ class UIGame : public UIPanel {
     engine::TimerHandle timer;
 
   private:
+    // Both bars at 0, the rival's shown only when there is a rival.
+    void ResetBars();
     engine::Vec3 StrokePoint();
     void CancelCountDown();
     // "3", "2", "1" over three real seconds, then done.
     void CountDown(std::function<void()> done);
     void GrowBoard(std::function<void()> grown);
     engine::Ref<engine::Trackable> Owner() const;
+
+    void WatchProgress(float x);
+    void Nudge(bool on);
+
+    // The stuck watch: on from the computer runner's finish until the next race.
+    bool computerIn_ = false;
+    bool nudging_ = false;
+    float bestX_ = 0;
+    double progressAt_ = 0;
 
     engine::Ref<engine::Camera> uiCamera;
     // The level builder on the game's root, found once rather than by name every frame.

@@ -7,8 +7,10 @@
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
 #include "engine/ui/g_root.h"
+#include "engine/ui/g_text_field.h"
 #include "engine/ui/ui_stage.h"
 #include "engine/ui/window.h"
+#include "game/screens/ui_game.h"
 #include "game/screens/ui_manager.h"
 
 namespace game {
@@ -105,6 +107,14 @@ void DumpScreenState(nlohmann::json& state) {
         for (const auto& [name, panel] : manager->Panels())
             panels[name] = panel->IsShown();
         state["panels"] = panels;
+        // The race screen's nudge to redraw: the pad's hint and the centre line as shown now.
+        if (UIGame* race = manager->GetPanel<UIGame>()) {
+            state["nudge"] = {
+                {"on", race->Nudging()},
+                {"hint", race->finger && race->finger->VisibleInHierarchy()},
+                {"line", race->centerText && race->centerText->VisibleInHierarchy() ? race->centerText->Text()
+                                                                                    : std::string()}};
+        }
     }
     if (engine::ui::GRoot* root = ExistingRoot()) {
         nlohmann::json windows = nlohmann::json::object();

@@ -10,7 +10,9 @@
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
 #include "game/core/string_helper.h"
+#include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/consts.h"
 #include "game/screens/ui_manager.h"
 #include "game/screens/ui_skin.h"
 #include "game/services/sdk_manager.h"
@@ -49,6 +51,9 @@ void UIMain::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     settingBtn = ChildAs<engine::ui::GButton>(ui, "n31");
     musicBtn = ChildAs<engine::ui::GButton>(ui, "n33");
     goldLabel = ChildAs<engine::ui::GObject>(ui, "n22");
+    soundBtn = ChildAs<engine::ui::GButton>(ui, "soundBtn");
+    vibrateBtn = ChildAs<engine::ui::GButton>(ui, "vibrateBtn");
+    langBtn = ChildAs<engine::ui::GButton>(ui, "langBtn");
 
     if (startBtn) startBtn->OnClick().Add([](engine::ui::EventContext&) { Send(EventID::MatchPre); });
     if (shopBtn)
@@ -62,22 +67,98 @@ void UIMain::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
             if (engine::ui::Controller* c1 = ui->GetController("c1"))
                 c1->SetSelectedIndex(c1->SelectedIndex() == 0 ? 1 : 0);
         });
-    if (musicBtn)
-        musicBtn->OnClick().Add([ui](engine::ui::EventContext&) {
-            engine::ui::Controller* music = ui->GetController("musicC1");
-            const bool on = music && music->SelectedIndex() != 0;
-            if (music) music->SetSelectedIndex(on ? 0 : 1);
-            AudioManager::Instance()->Volume = on ? 0.f : 1.f;
-        });
+    if (musicBtn) musicBtn->OnClick().Add([this](engine::ui::EventContext&) { SwitchMusic(); });
+    if (soundBtn) soundBtn->OnClick().Add([this](engine::ui::EventContext&) { SwitchSound(); });
+    if (vibrateBtn) vibrateBtn->OnClick().Add([this](engine::ui::EventContext&) { SwitchVibration(); });
+    if (langBtn) langBtn->OnClick().Add([this](engine::ui::EventContext&) { SwitchLanguage(); });
+    // No vibration row where the phone cannot vibrate: the panel ends after the language.
+    if (!SDKManager::Instance().CanVibrate()) {
+        if (vibrateBtn) vibrateBtn->SetVisible(false);
+        if (auto* area = ui->GetChild("n32") ? ui->GetChild("n32")->As<engine::ui::GComponent>() : nullptr) {
+            if (engine::ui::GObject* label = area->GetChild("n5")) label->SetVisible(false);
+            if (engine::ui::GObject* rule = area->GetChild("r2")) rule->SetVisible(false);
+            area->SetSize(area->Width(), area->Height() - kSettingsRow);
+        }
+    }
 
+    ApplySettings();
     if (GameMgr* mgr = GameMgr::Instance(); mgr->HasPlayerData()) {
         GoldChange(mgr->GetPlayerData());
         LevelChange(mgr->GetPlayerData().Level());
     }
 }
 
+void UIMain::ApplySettings() {
+    GameMgr* mgr = GameMgr::Instance();
+    if (!mgr->HasPlayerData()) return;
+    const PlayerData& data = mgr->GetPlayerData();
+    AudioManager* audio = AudioManager::Instance();
+    audio->SetMusicOn(data.MusicOn());
+    audio->SetSoundOn(data.SoundOn());
+    RefreshTexts();
+}
+
+void UIMain::RefreshTexts() {
+    if (!UIObject) return;
+    GameMgr* mgr = GameMgr::Instance();
+    const PlayerData* data = mgr->HasPlayerData() ? &mgr->GetPlayerData() : nullptr;
+    const auto show = [&](engine::ui::GButton* button, const char* controller, bool on) {
+        if (engine::ui::Controller* c = UIObject->GetController(controller)) c->SetSelectedIndex(on ? 1 : 0);
+        if (button) button->SetTitle(Tr(on ? "开" : "关"));
+    };
+    show(musicBtn, "musicC1", !data || data->MusicOn());
+    show(soundBtn, "soundC1", !data || data->SoundOn());
+    show(vibrateBtn, "vibrateC1", !data || data->VibrationOn());
+    // The language button names the language in use, in that language.
+    if (langBtn) langBtn->SetTitle(CurrentTexts().Current() == Language::English ? "English" : "中文");
+    if (shownLevel > 0) LevelChange(shownLevel);
+}
+
+void UIMain::Saved() {
+    RefreshTexts();
+    GameMgr::Instance()->SaveData();
+}
+
+void UIMain::SwitchMusic() {
+    GameMgr* mgr = GameMgr::Instance();
+    if (!mgr->HasPlayerData()) return;
+    PlayerData& data = mgr->GetPlayerData();
+    data.SetMusicOn(!data.MusicOn());
+    AudioManager::Instance()->SetMusicOn(data.MusicOn());
+    Saved();
+}
+
+void UIMain::SwitchSound() {
+    GameMgr* mgr = GameMgr::Instance();
+    if (!mgr->HasPlayerData()) return;
+    PlayerData& data = mgr->GetPlayerData();
+    data.SetSoundOn(!data.SoundOn());
+    AudioManager::Instance()->SetSoundOn(data.SoundOn());
+    Saved();
+}
+
+void UIMain::SwitchVibration() {
+    GameMgr* mgr = GameMgr::Instance();
+    if (!mgr->HasPlayerData()) return;
+    PlayerData& data = mgr->GetPlayerData();
+    data.SetVibrationOn(!data.VibrationOn());
+    if (data.VibrationOn()) SDKManager::Instance().Vibrate(kVibrateMilliseconds);
+    Saved();
+}
+
+void UIMain::SwitchLanguage() {
+    GameMgr* mgr = GameMgr::Instance();
+    Texts& texts = CurrentTexts();
+    const Language next = texts.Current() == Language::English ? Language::Chinese : Language::English;
+    texts.Set(next);
+    if (mgr->HasPlayerData()) mgr->GetPlayerData().SetLanguage(std::string(LanguageCode(next)));
+    UIManager::Instance()->ApplyLanguage();
+    Saved();
+}
+
 void UIMain::Show() {
     UIPanel::Show();
+    AudioManager::Instance()->PlayMusic(Consts::AS_HomeMusic);
     SDKManager::Instance().ShowBanner();
     if (!startBtn) return;
     startBtn->SetScale(1.f, 1.f);
@@ -112,6 +193,7 @@ void UIMain::GoldChange(const PlayerData& playerData) {
 
 void UIMain::LevelChange(int32_t level) {
     if (!levelNode) return;
+    shownLevel = level;
     const int r = level % 5;
     // The node of level r is index r - 1, the fifth (r = 0) the last.
     const int current = r == 0 ? 4 : r - 1;
@@ -127,7 +209,7 @@ void UIMain::LevelChange(int32_t level) {
         look->SetSelectedIndex(state);
         if (state == kCurrent)
             if (engine::ui::GObject* text = component->GetChild("n5"))
-                text->SetText("关卡" + std::to_string(level));
+                text->SetText(CurrentTexts().Format("关卡{0}", std::to_string(level)));
     }
 }
 

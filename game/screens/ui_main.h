@@ -21,6 +21,10 @@ class UIMain : public UIPanel {
   public:
     static constexpr float kPulseScale = 1.2f;
     static constexpr double kPulseSeconds = 0.5;
+    // The height of one row of the settings panel, in design pixels.
+    static constexpr float kSettingsRow = 150;
+    // The buzz that says "vibration is on".
+    static constexpr int kVibrateMilliseconds = 40;
 
     UIMain() = default;
 
@@ -33,15 +37,32 @@ class UIMain : public UIPanel {
     void GoldChange(const PlayerData& playerData);
     void LevelChange(int32_t level);
 
+    // The settings: each switch is saved with the progress at once.
+    void SwitchMusic();
+    void SwitchSound();
+    void SwitchVibration();
+    // Chinese <-> English; every screen speaks it from the next frame.
+    void SwitchLanguage();
+    // The texts this screen writes itself, again in the language in use.
+    void RefreshTexts();
+
     engine::ui::GButton* startBtn = nullptr;      // "n29" of the root
     engine::ui::GButton* shopBtn = nullptr;       // "n30"
     engine::ui::GComponent* levelNode = nullptr;  // "n24": the nodes "n25".."n29"
     engine::ui::GButton* settingBtn = nullptr;    // "n31"
     engine::ui::GButton* musicBtn = nullptr;      // "n33"
     engine::ui::GObject* goldLabel = nullptr;     // "n22"
+    engine::ui::GButton* soundBtn = nullptr;      // "soundBtn": effects on and off
+    engine::ui::GButton* vibrateBtn = nullptr;    // "vibrateBtn": only where the phone can vibrate
+    engine::ui::GButton* langBtn = nullptr;       // "langBtn"
 
   private:
+    // The saved settings onto the switches, the sound and the texts.
+    void ApplySettings();
+    void Saved();
+
     engine::TweenHandle pulse;
+    int32_t shownLevel = 0;
 };
 
 }  // namespace game

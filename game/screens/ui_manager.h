@@ -15,6 +15,7 @@
 #include "engine/flow/singleton.h"
 #include "engine/ui/g_component.h"
 #include "game/core/events.h"
+#include "game/core/texts.h"
 #include "game/screens/ui_panel.h"
 
 namespace game {
@@ -84,10 +85,20 @@ class UIManager : public engine::Component {
         return it == panelDict.end() ? nullptr : static_cast<T*>(it->second.panel.get());
     }
 
+    // A short buzz for a moment worth feeling (a result, a chest opening), where the phone can
+    // vibrate and the player left vibration on.
+    static void Buzz(int milliseconds);
+
     // Shows the toast with this text for `time` seconds of real time.
     static void ShowTip(const std::string& msg, float time);
     std::shared_ptr<engine::ui::GComponent> CreateUI(const std::string& packaName, const std::string& name);
     void SetResolution(int32_t wv, int32_t hv);
+
+    // Every text of the layouts made through CreateUI speaks the language in use, and every
+    // button there clicks with the game's click sound. After a
+    // change of language, ApplyLanguage redraws them. A text the code has set since (a claim
+    // button's multiplier) is the code's to redraw.
+    void ApplyLanguage();
 
     UITIp* Tip() const { return uiTip.get(); }
     // Registered panels by class name ("UIMain"), for the harness.
@@ -106,7 +117,23 @@ class UIManager : public engine::Component {
     void Register(std::type_index type, std::string className, std::shared_ptr<UIPanel> panel);
     std::shared_ptr<UIPanel> Unregister(std::type_index type);
 
+    void Localize(engine::ui::GObject& element);
+
     std::map<std::type_index, Entry> panelDict;
+    struct Translated {
+        engine::Ref<engine::ui::GObject> element;
+        std::string key;  // the layout's Chinese text
+    };
+    std::vector<Translated> translated;
+    // A text that a controller's page gives an element.
+    struct TranslatedGear {
+        engine::Ref<engine::ui::GObject> element;
+        size_t gear;
+        int page;  // -1: the gear's default
+        std::string key;
+    };
+    std::vector<TranslatedGear> translatedGears;
+    Language shownLanguage = Language::Chinese;
     std::shared_ptr<UITIp> uiTip;
 };
 

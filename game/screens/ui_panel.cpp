@@ -8,8 +8,8 @@ namespace game {
 void UIPanel::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     UIObject = std::move(gComponent);
     if (!UIObject) return;
-    UIObject->SetXY(0, 0);
-    UIObject->SetSize(engine::World::Current().Service<engine::ui::UIStage>().Root()->Size());
+    // The full screen is the root's fit rectangle; the root keeps the panel on it.
+    engine::World::Current().Service<engine::ui::UIStage>().Root()->FitToScreen(UIObject.get());
 }
 
 void UIPanel::Show() {

@@ -22,12 +22,17 @@ void UIReward::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
 
 void UIReward::Show() {
     UIPanel::Show();
+    if (goldLabel) goldLabel->SetVisible(true);
     if (GameMgr* mgr = GameMgr::Instance(); mgr->HasPlayerData()) GoldChange(mgr->GetPlayerData());
 }
 
 void UIReward::Show(const engine::EventArgs& args) {
     UIPanel::Show(args);
-    switch (args.Int(0).value_or(0)) {
+    const int32_t which = args.Int(0).value_or(0);
+    // The new-skin window is about a skin, not gold: a second gold pill there would only cover
+    // the shop's home button behind it.
+    if (goldLabel) goldLabel->SetVisible(which != 2);
+    switch (which) {
         case 1:
             boxWindow_->Show();
             break;

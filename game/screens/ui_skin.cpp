@@ -10,6 +10,7 @@
 #include "game/core/event_id.h"
 #include "game/core/game_mgr.h"
 #include "game/core/string_helper.h"
+#include "game/core/texts.h"
 #include "game/screens/preview_model.h"
 #include "game/screens/ui_main.h"
 #include "game/screens/ui_manager.h"
@@ -186,40 +187,46 @@ void UISkin::ClickBuyBtn() {
     const size_t owned = data.SkinList().size();
     const int32_t price = UnlockPrice(owned);
     if (owned >= catalogue.size() || data.GoldNumber() < price) {
-        UIManager::ShowTip("金币不足", 1);
+        UIManager::ShowTip(Tr("金币不足"), 1);
         return;
     }
     if (isInSelect) return;
-    mgr->AddGold(-price);
 
     std::vector<int> unowned;
     for (size_t i = 0; i < catalogue.size(); ++i)
         if (!Owns(data, catalogue[i].Id)) unowned.push_back(int(i));
     if (unowned.empty()) return;  // unreachable: fewer owned than the catalogue leaves one to win
 
-    auto selected = std::make_shared<int>(0);
-    isInSelect = true;
+    // The skin is won at the click: the price and the skin are one change, saved at once, and
+    // the roll is only the show that ends on it. A game closed during the roll keeps both.
     engine::World& world = engine::World::Current();
+    const int awarded = unowned[size_t(world.Random().Range(0, int32_t(unowned.size())))];
+    const std::string prize = catalogue[size_t(awarded)].Id;
+    {
+        const GameMgr::SaveScope together(*mgr);
+        mgr->AddGold(-price);
+        mgr->OwnSkin(prize);
+    }
+
+    isInSelect = true;
     auto& timers = world.Service<engine::Timers>();
     const engine::Ref<engine::Trackable> owner(UIObject.get());
     rollTimer.Cancel();
     rollTimer = timers.Every(
         kRollStep,
-        [this, selected, unowned] {
+        [this, unowned] {
             engine::Random& random = engine::World::Current().Random();
-            *selected = unowned[size_t(random.Range(0, int32_t(unowned.size())))];
-            if (GObject* item = Item(*selected)) item->FireClick();
+            const int shown = unowned[size_t(random.Range(0, int32_t(unowned.size())))];
+            if (GObject* item = Item(shown)) item->FireClick();
         },
         engine::Clock::Real, owner);
     awardTimer = timers.After(
         kRollTime,
-        [this, selected] {
+        [this, awarded, prize] {
             rollTimer.Cancel();
-            GObject* item = Item(*selected);
-            if (item) {
-                GameMgr::Instance()->SkinsAdd(item->Icon(), true);
-                item->FireClick();
-            }
+            GameMgr::Instance()->AnnounceSkin(prize, true);
+            // Selected, previewed and, owned, worn.
+            if (GObject* item = Item(awarded)) item->FireClick();
             cooldownTimer = engine::World::Current().Service<engine::Timers>().After(
                 kRollCooldown, [this] { isInSelect = false; }, engine::Clock::Real,
                 engine::Ref<engine::Trackable>(UIObject.get()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/ui/g_root.h"
 
 namespace game {
 
@@ -33,6 +34,9 @@ class Host {
     // Whether the game runs inside a phone activity; off a phone the bridge calls nothing.
     virtual bool IsAndroid() const = 0;
     virtual HostReply Call(const std::string& method, const HostArgs& args) = 0;
+    // Screen pixels along each edge that a notch or rounded corners cover: on a phone, what the
+    // native library's getSafeInsets reads; none by default.
+    virtual engine::ui::SafeInsets GetSafeInsets() { return {}; }
 };
 
 // Not a phone: no activity to call.

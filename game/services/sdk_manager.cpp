@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/flow/singleton.h"
+#include "game/services/pavo_games.h"
 
 namespace game {
 
@@ -128,10 +129,29 @@ void SDKManager::TakeResult(bool success, const std::string& id) {
 
 void SDKManager::Update() {
     if (!GetWorld().Input().BackKeyDown()) return;
+    if (backKeyHandler && backKeyHandler()) return;
     if (OnPhone())
         CallHost("quit", {});
     else
         engine::Log::Info("quit");
+}
+
+bool SDKManager::CanVibrate() {
+    // Off a phone the service library is not even looked for.
+    return OnPhone() && PavoGames::hasVibrator();
+}
+
+void SDKManager::Vibrate(int milliseconds) {
+    if (CanVibrate()) PavoGames::vibrate(milliseconds, kVibrateAmplitude);
+}
+
+void SDKManager::Quit() {
+    if (OnPhone()) {
+        CallHost("quit", {});
+        return;
+    }
+    engine::Log::Info("quit");
+    GetWorld().RequestQuit();
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@ class SDKManager : public engine::Component {
   public:
     using Action = std::function<void()>;
     using AD_CALLBACK = std::function<void(const std::string& id)>;
+    static constexpr int kVibrateAmplitude = 128;  // of 255: a tap, not a rattle
 
     // The running bridge. When no scene placed one, a stand-in that behaves as off a phone
     // whatever host the world has.
@@ -29,6 +30,15 @@ class SDKManager : public engine::Component {
     // The host's result entry points, reached through the engine's host messages.
     void OnShowVideoSuccessed(const std::string& id);
     void OnShowVideoFailed(const std::string& id);
+
+    // Vibration, where the phone has a vibrator (never off a phone).
+    bool CanVibrate();
+    void Vibrate(int milliseconds);
+    // The player confirmed quitting: the host closes the activity; off a phone the app ends.
+    void Quit();
+    // The back key, asked first each time it goes down: true when the game took it (a race
+    // paused, a question asked); otherwise the host is asked to quit, as before.
+    std::function<bool()> backKeyHandler;
 
     bool HasPendingVideo() const { return bool(ON_VIDEO_SUCCESSED) || bool(ON_VIDEO_FAILED); }
 

@@ -26,6 +26,7 @@ class TestHost final : public Host {
 
     bool IsAndroid() const override { return android; }
     HostReply Call(const std::string& method, const HostArgs& args) override;
+    engine::ui::SafeInsets GetSafeInsets() override { return safeInsets; }
 
     // The answer of a method with a result, or a failure for a method.
     void Answer(const std::string& method, HostValue value) { answers_[method] = std::move(value); }
@@ -42,6 +43,7 @@ class TestHost final : public Host {
 
     bool android = true;
     VideoOutcome videoOutcome = VideoOutcome::Later;
+    engine::ui::SafeInsets safeInsets;
     std::vector<HostCall> calls;
     std::vector<std::string> pendingVideos;
 

@@ -365,6 +365,14 @@ Vec3 LevelCreate::GetEndPos(const std::string& parent) const {
            Vec3(-2.f, 2.f, -1.f);
 }
 
+std::optional<Vec3> LevelCreate::GetTrackEnd(const std::string& parent) const {
+    SceneObject* lane = Lane(parent);
+    const size_t m = levelGOs.size();
+    auto info = m > 0 ? levelIndoDic.find(int32_t(m - 1)) : levelIndoDic.end();
+    if (!lane || lane->ChildCount() < m || info == levelIndoDic.end()) return std::nullopt;
+    return lane->Child(m - 1)->GetTransform().Position() + info->second->RightLocalPos;
+}
+
 void LevelCreate::SetCheckPoint(const std::string& playerName, const Vec3& checkPoint) {
     GetWorld().Service<CheckPositions>().SetCheckPoint(playerName, checkPoint);
 }
@@ -381,15 +389,21 @@ Vec3 LevelCreate::GetCheckPos(const std::string& playerName) const {
 void LevelCreate::CreateGold(const Vec3& startPos, const Vec3& endPos, float distance) {
     auto& world = GetWorld();
     SceneObject* root = EnsureLevelRoot();
-    SceneObject* golds = root->FindChild("Golds");
-    if (!golds) {
-        SceneObject* lane = root->FindChild("Player1");
-        if (!lane) {
-            Log::Error("no lane Player1 to lay the gold on");
-            return;
-        }
-        golds = world.CreateObject("Golds", lane);
+    SceneObject* lane = root->FindChild("Player1");
+    if (!lane) {
+        Log::Error("no lane Player1 to lay the gold on");
+        return;
     }
+    // Looked for where it is made: a lane has one gold line, however often it is asked for.
+    SceneObject* golds = nullptr;
+    for (size_t i = 0; i < lane->ChildCount() && !golds; ++i)
+        if (SceneObject* child = lane->Child(i); child->Name() == "Golds" && !child->IsDestroyPending())
+            golds = child;
+    if (golds && golds->ChildCount() > 0) {
+        Log::Warning("the gold line of lane Player1 is laid already");
+        return;
+    }
+    if (!golds) golds = world.CreateObject("Golds", lane);
     auto gold = world.Resources().LoadTemplate("Gold");
     if (!gold) return;  // the resources have logged why
     if (!(distance > 0.f)) {

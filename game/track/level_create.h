@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,9 @@ class LevelCreate : public engine::Component {
     uint64_t LanesBuilt() const { return lanesBuilt_; }
     engine::Vec3 GetStartPos(const std::string& parent) const;
     engine::Vec3 GetEndPos(const std::string& parent) const;
+    // Where the lane's track ends: the right port of its last piece (the rush boards' run-out),
+    // in world space; nullopt when no track is built on it.
+    std::optional<engine::Vec3> GetTrackEnd(const std::string& parent) const;
     void SetCheckPoint(const std::string& playerName, const engine::Vec3& checkPoint);
     engine::Vec3 GetCheckPos(const std::string& playerName) const;
     void CreateGold(const engine::Vec3& startPos, const engine::Vec3& endPos, float distance);

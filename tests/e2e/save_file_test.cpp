@@ -147,3 +147,28 @@ TEST_F(SaveFileRunTest, TwoBadStartsKeepBothFilesEvenWhenTheirNamesWouldMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveFileRunTest, AFileSizeLimitIsAFailedSaveThatKeepsTheOldFileNotAKill) {
+    // A record larger than the limit, so that only its save meets it (the log goes to a pipe).
+    nlohmann::json record = nlohmann::json::parse(kProgress);
+    for (int i = 0; i < 40; ++i)
+        record["SkinList"].push_back("skin" + std::to_string(i));
+    const std::string before = record.dump();
+    ASSERT_GT(before.size(), 300u);
+    std::ofstream(Data() / "PlayerData.json") << before;
+    const std::string command =
+        "prlimit --fsize=200 " + std::string(LEGRACE_BINARY) + " --headless --data-dir '" + Data().string() +
+        "' --seconds 2.5 --trace - --input '" + (dir_ / "input.txt").string() + "' 2>/dev/null";
+    const legrace::testing::RunResult run = legrace::testing::RunCommand(command);
+    // It used to die of SIGXFSZ at its first write past the limit.
+    EXPECT_EQ(run.exitCode, 0) << run.out.substr(0, 2000);
+    std::vector<nlohmann::json> logs;
+    for (const auto& j : run.trace)
+        if (j.value("type", "") == "log") logs.push_back(j);
+    EXPECT_TRUE(Logged(logs, "error", "PlayerData.json: File too large (the previous file is kept)"));
+    EXPECT_EQ(Slurp(Data() / "PlayerData.json"), before);
+}
+
+}  // namespace

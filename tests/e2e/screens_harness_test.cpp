@@ -2,6 +2,7 @@
 // and the screens' preview scenes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,6 +59,49 @@ TEST_F(ScreensHarnessTest, AStrokeOverThePadSetsTheLegsOnceTheCountDownIsOver) {
     const auto& stroke = legs[0]["args"][0];
     ASSERT_EQ(stroke.size(), 2u) << legs[0].dump();
     EXPECT_GT(stroke[1][0].get<double>() - stroke[0][0].get<double>(), 4.0);  // most of the pad's width
+}
+
+// "window WxH" reshapes the window mid-run: the screens are laid out again at once, inside the
+// new shape, and still answer taps and strokes there.
+TEST_F(ScreensHarnessTest, AWindowLineReshapesTheScreensAndTheyStillWork) {
+    struct Shape {
+        int w, h;
+    };
+    for (const Shape shape : {Shape{1280, 720}, Shape{768, 1024}, Shape{1080, 2400}}) {
+        const std::string size = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+        const auto run =
+            Play("HomePreview",
+                 "0.5 window " + size +
+                     "\n0.6 locate UIMain/n29 UIMain/n30 UIMain/n31 UIMain/n22\n1.0 tap UIMain/n29\n",
+                 1.5);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(Events(run, "MatchPre").size(), 1u) << size << run.out;
+        int located = 0;
+        for (const auto& j : run.trace) {
+            const std::string msg = j.value("msg", "");
+            if (!msg.starts_with("locate ")) continue;
+            char path[64] = {}, reach[16] = {};
+            float x, y, w, h;
+            ASSERT_EQ(std::sscanf(msg.c_str(), "locate %63s %f %f %f %f %15s", path, &x, &y, &w, &h, reach),
+                      6)
+                << msg;
+            EXPECT_GE(x, 0) << size << " " << msg;
+            EXPECT_GE(y, 0) << size << " " << msg;
+            EXPECT_LE(x + w, float(shape.w) + 0.5f) << size << " " << msg;
+            EXPECT_LE(y + h, float(shape.h) + 0.5f) << size << " " << msg;
+            // The buttons take taps there (the gold pill takes none).
+            if (std::string(path) != "UIMain/n22") {
+                EXPECT_STREQ(reach, "reachable") << size << " " << msg;
+            }
+            ++located;
+        }
+        EXPECT_EQ(located, 4) << size << run.out;
+        EXPECT_FALSE(Warned(run)) << run.out;
+    }
+    const auto race =
+        Play("RacePreview", "0.5 window 1280x720\n5.0 stroke 0.6 @UIGame/n8 0.1 0.5 0.9 0.5\n", 6.0);
+    ASSERT_EQ(race.exitCode, 0) << race.out;
+    EXPECT_EQ(Events(race, "SetLegs").size(), 1u) << race.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/sounds/music.h"
 #include "tools/sounds/synth.h"
 
 namespace sounds {
@@ -202,9 +203,10 @@ Buffer Start() {
 
 std::vector<Recipe> Recipes() {
     return {
-        {"吃到金币", EatGold},  {"加速", Accelerate},     {"吃到加速器", EatAccelerator},
-        {"游戏失败", GameFail}, {"点击声音", Click},      {"获得奖励", GetReward},
-        {"起步", Start},        {"金币音效", GoldPayout},
+        {"吃到金币", EatGold},   {"加速", Accelerate},     {"吃到加速器", EatAccelerator},
+        {"游戏失败", GameFail},  {"点击声音", Click},      {"获得奖励", GetReward},
+        {"起步", Start},         {"金币音效", GoldPayout}, {"主页音乐", HomeMusic},
+        {"比赛音乐", RaceMusic},
     };
 }
 

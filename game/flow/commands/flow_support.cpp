@@ -1,7 +1,10 @@
 #include "game/flow/commands/flow_support.h"
 
+#include <memory>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/world_service.h"
 #include "engine/flow/singleton.h"
 #include "engine/render/animation.h"
 #include "engine/render/camera.h"
@@ -77,6 +80,22 @@ CameraFollow* MainFollow(bool add) {
 
 engine::Ref<engine::Trackable> RoutineOwner() {
     return engine::Ref<engine::Trackable>(RunningGameMain());
+}
+
+namespace {
+
+struct LevelLoadOwner final : engine::WorldService {
+    std::unique_ptr<engine::Trackable> current = std::make_unique<engine::Trackable>();
+};
+
+}  // namespace
+
+engine::Ref<engine::Trackable> LoadOwner() {
+    return engine::Ref<engine::Trackable>(engine::World::Current().Service<LevelLoadOwner>().current.get());
+}
+
+void BeginLevelLoad() {
+    engine::World::Current().Service<LevelLoadOwner>().current = std::make_unique<engine::Trackable>();
 }
 
 }  // namespace game::flow

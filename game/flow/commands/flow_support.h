@@ -41,5 +41,12 @@ CameraFollow* MainFollow(bool add = false);
 // GameMain.Self: the owner of the timers and sequences that must outlive a screen.
 engine::Ref<engine::Trackable> RoutineOwner();
 
+// The owner of the timers and waits that a level load starts, and the match set-up and the
+// finish of the level it loads: the next level load ends them all, so that nothing of a level
+// that was left (a reset, a loss, the next level) acts on the one laid after it.
+engine::Ref<engine::Trackable> LoadOwner();
+// A new level load: ends everything the previous one owned.
+void BeginLevelLoad();
+
 }  // namespace flow
 }  // namespace game

@@ -41,9 +41,11 @@ engine::Camera* CoinCamera() {
 void Pay(int32_t multiplier) {
     UIManager::Instance()->HidePanel<UIReward>();
     GameMgr* mgr = GameMgr::Instance();
+    // Saved as one: a kill between the two must not keep the gold and replay the level.
+    const GameMgr::SaveScope together(*mgr);
     // The chest's gold is paid with the race's, as the chest window promised; the rush board's
-    // bonus counts twice.
-    mgr->AddGold((mgr->TempGoldNum() + mgr->BoxGoldNum) * multiplier + mgr->RushGold + mgr->RushGold);
+    // bonus counts twice. The window showed this same figure.
+    mgr->AddGold(mgr->Payout(multiplier));
     mgr->ChangeLevel(mgr->GetPlayerData().Level() + 1, true);
 }
 

@@ -1,4 +1,6 @@
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "engine/app/first_frames.h"
 #include "engine/core/log.h"
@@ -11,6 +13,7 @@
 #include "game/flow/commands/flow_support.h"
 #include "game/presentation/bg_ctrl.h"
 #include "game/presentation/camera_follow.h"
+#include "game/runner/player_move.h"
 #include "game/runner/player_view.h"
 #include "game/screens/ui_loading.h"
 #include "game/screens/ui_main.h"
@@ -28,6 +31,16 @@ constexpr double kBarFillTime = 1.5;
 constexpr double kGoldAfterLoad = 2.0;
 constexpr float kGoldSpacing = 2.f;
 constexpr float kComputerLaneZ = 10.f;
+// The winner's run-out comes to rest this far short of the track's end: past the last rush
+// board, with room before the end wall for legs that point ahead.
+constexpr float kRunOutShortOfEnd = 6.f;
+
+void SetRunOut(SceneObject* runner, const LevelCreate& builder, const char* lane) {
+    auto* move = runner ? runner->GetComponent<PlayerMove>() : nullptr;
+    if (!move) return;
+    const std::optional<engine::Vec3> end = builder.GetTrackEnd(lane);
+    move->RushStopX = end ? end->x - kRunOutShortOfEnd : std::numeric_limits<float>::infinity();
+}
 
 void EmptyLanes(LevelCreate& builder) {
     SceneObject* level = builder.LevelRoot();
@@ -63,6 +76,7 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
     const engine::Vec3 start = builder->GetStartPos(flow::kHuman);
     if (human) human->GetTransform().SetPosition(start);
     builder->SetCheckPoint(flow::kHuman, start);
+    SetRunOut(human, *builder, flow::kHuman);
 
     if (const auto& skin = mgr->GetPlayerData().UseSkinName(); skin && human)
         if (SceneObject* body = world.Instantiate(*skin)) flow::ViewOf(human)->SetBody(body);
@@ -91,13 +105,14 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
                 if (LevelCreate* b = flow::Builder())
                     b->CreateGold(start, b->GetEndPos(flow::kHuman), kGoldSpacing);
             },
-            engine::Clock::Real, flow::RoutineOwner());
+            engine::Clock::Real, flow::LoadOwner());
         return;
     }
     builder->CreateLevel(flow::kComputer, kComputerLaneZ);
     const engine::Vec3 other = builder->GetStartPos(flow::kComputer);
     builder->SetCheckPoint(flow::kComputer, other);
     if (computer) computer->GetTransform().SetPosition(other);
+    SetRunOut(computer, *builder, flow::kComputer);
     flow::SetIdle(computer, true);
 }
 
@@ -107,6 +122,7 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
 void LoadSceneCmd::Excute(int32_t, const engine::EventArgs& args) {
     const bool isRebuild = args.Bool(0).value_or(false);
     engine::World& world = engine::World::Current();
+    flow::BeginLevelLoad();
     engine::TweenHandle bar;
     if (UILoading* loading = UIManager::Instance()->OpenPanel<UILoading>("UILoading")) {
         loading->Progress(0);
@@ -125,11 +141,11 @@ void LoadSceneCmd::Excute(int32_t, const engine::EventArgs& args) {
                     if (auto* ctrl = bg->GetComponent<BgCtrl>()) ctrl->RamdomBg();
             std::shared_ptr<engine::SceneLoad> load = world.LoadSceneAsync("Map");
             world.Service<engine::Sequences>()
-                .Start(flow::RoutineOwner())
+                .Start(flow::LoadOwner())
                 .WaitUntil([load] { return load->done; })
                 .Then([bar, load] { BuildLevel(bar, load); });
         },
-        engine::Clock::Real, flow::RoutineOwner());
+        engine::Clock::Real, flow::LoadOwner());
 }
 
 }  // namespace game

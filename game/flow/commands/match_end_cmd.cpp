@@ -11,6 +11,7 @@
 #include "game/presentation/camera_follow.h"
 #include "game/presentation/consts.h"
 #include "game/runner/ai_ctrl.h"
+#include "game/runner/player_move.h"
 #include "game/screens/ui_game.h"
 #include "game/screens/ui_manager.h"
 
@@ -46,12 +47,14 @@ void MatchEndCmd::Excute(int32_t, const engine::EventArgs& args) {
     engine::Ref<engine::SceneObject> finisher = runner;
     runner->GetWorld()
         .Service<engine::Sequences>()
-        .Start(flow::RoutineOwner())
+        .Start(flow::LoadOwner())
         .WaitUntil([finisher] {
             engine::SceneObject* r = finisher.Get();
             auto* body = r ? r->GetComponent<engine::Rigidbody>() : nullptr;
             // A runner gone with its level has nothing left to settle.
-            return !body || glm::length(body->Velocity()) <= kAtRest;
+            if (!body) return true;
+            if (auto* move = r->GetComponent<PlayerMove>(); move && move->InRunOut()) return false;
+            return glm::length(body->Velocity()) <= kAtRest;
         })
         .Then([finisher] {
             if (finisher) Send(EventID::StartSettle);

@@ -57,7 +57,7 @@ void MatchPreCmd::Excute(int32_t, const engine::EventArgs&) {
 
     if (GameMgr::Instance()->IsGoldLevel()) {
         // Alone over the gold line the legs do not matter: the first lift of the finger starts.
-        sequences.Start(flow::RoutineOwner())
+        sequences.Start(flow::LoadOwner())
             .Wait(kGoldArmAfter, engine::Clock::Real)
             .WaitUntil([&world] { return world.Input().PointerUp(); })
             .Then([] { Send(EventID::MatchStart); });
@@ -70,10 +70,9 @@ void MatchPreCmd::Excute(int32_t, const engine::EventArgs&) {
         kOpponentArmAfter,
         [human, computer, &world] {
             if (SceneObject* c = computer.Get()) DressOpponent(c);
-            // The race starts with the human's first legs. A level load meanwhile replaces the
-            // runner, and the wait for the old one ends with it.
+            // The race starts with the human's first legs; a level load meanwhile ends the wait.
             world.Service<engine::Sequences>()
-                .Start(flow::RoutineOwner())
+                .Start(flow::LoadOwner())
                 .WaitUntil([human] {
                     PlayerView* view = flow::ViewOf(human.Get());
                     return !view || (view->LeftPoint && view->LeftPoint->ChildCount() > 0);
@@ -82,7 +81,7 @@ void MatchPreCmd::Excute(int32_t, const engine::EventArgs&) {
                     if (human) Send(EventID::MatchStart);
                 });
         },
-        engine::Clock::Real, flow::RoutineOwner());
+        engine::Clock::Real, flow::LoadOwner());
 }
 
 }  // namespace game

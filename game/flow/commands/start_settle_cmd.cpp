@@ -1,6 +1,7 @@
 #include "game/core/game_mgr.h"
 #include "game/flow/commands/commands.h"
 #include "game/flow/commands/flow_support.h"
+#include "game/runner/ai_ctrl.h"
 #include "game/screens/ui_manager.h"
 #include "game/screens/ui_reward.h"
 
@@ -26,7 +27,11 @@ void StartSettleCmd::Excute(int32_t, const engine::EventArgs&) {
         if (window) window->Show();
     }
     flow::SetMotion(flow::Runner(flow::kHuman), false);
-    flow::SetMotion(flow::Runner(flow::kComputer), false);
+    engine::SceneObject* computer = flow::Runner(flow::kComputer);
+    flow::SetMotion(computer, false);
+    // Frozen means its legs too: a swap of ready-made legs would reach a coin beside it, and the
+    // payout would no longer be the gold the window shows.
+    if (auto* ai = computer ? computer->GetComponent<AICtrl>() : nullptr) ai->SetEnabled(false);
 }
 
 }  // namespace game

@@ -12,11 +12,12 @@ TEST(AppOptions, ReadsEveryOption) {
                           "d.json",     "--data-dir",      "D",     "--assets",  "A",        "--seed",
                           "4294967295", "--level",         "7",     "--window",  "720x1280", "--screenshot",
                           "x.png",      "--screenshot-at", "2.5",   "--bot",     "--scene",  "Gallery",
-                          "--verbose"});
+                          "--verbose",  "--lang",          "en"});
     ASSERT_EQ(p.error, "");
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frameDt, 0.05);
+    EXPECT_TRUE(o.frameDtGiven);
     EXPECT_EQ(o.seconds, 3.0);
     EXPECT_EQ(o.frames, 10);
     EXPECT_EQ(o.inputFile, "s.txt");
@@ -34,6 +35,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.bot);
     EXPECT_EQ(o.scene, "Gallery");
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.language, "en");
     EXPECT_EQ(o.botPlan, "");
     // A plan lets the bot play as well.
     const ParsedOptions planned = ParseCommandLine({"--bot-plan", "best"});
@@ -44,11 +46,27 @@ TEST(AppOptions, ReadsEveryOption) {
 
 TEST(AppOptions, TheHelpHasALineForEveryOption) {
     const std::string help = CommandLineHelp();
-    for (const char* option :
-         {"--headless", "--frame-dt S", "--seconds S", "--frames N", "--input FILE", "--trace FILE",
-          "--dump-state FILE", "--data-dir DIR", "--assets DIR", "--seed N", "--level N", "--window WxH",
-          "--screenshot FILE", "--screenshot-at S", "--bot", "--bot-plan WORD", "--scene NAME", "--verbose",
-          "-h, --help"}) {
+    for (const char* option : {"--headless",
+                               "--frame-dt S",
+                               "--seconds S",
+                               "--frames N",
+                               "--input FILE",
+                               "--trace FILE",
+                               "--dump-state FILE",
+                               "--data-dir DIR",
+                               "--assets DIR",
+                               "--seed N",
+                               "--level N",
+                               "--window WxH",
+                               "--screenshot FILE",
+                               "--screenshot-at S",
+                               "--bot",
+                               "--bot-plan WORD",
+                               "--safe-insets L,T,R,B",
+                               "--scene NAME",
+                               "--verbose",
+                               "--lang zh|en",
+                               "-h, --help"}) {
         EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
 }
@@ -58,6 +76,7 @@ TEST(AppOptions, DefaultsWithoutOptions) {
     ASSERT_EQ(p.error, "");
     EXPECT_FALSE(p.options.headless);
     EXPECT_DOUBLE_EQ(p.options.frameDt, 1.0 / 60.0);
+    EXPECT_FALSE(p.options.frameDtGiven);
     EXPECT_FALSE(p.options.seconds || p.options.frames || p.options.seed || p.options.level);
     EXPECT_EQ(p.options.windowWidth, 540);
     EXPECT_EQ(p.options.windowHeight, 960);
@@ -100,6 +119,9 @@ TEST(AppOptions, ABadCommandLineNamesTheOptionAtFault) {
         {"--screenshot-at", "nan"},
         {"--scene"},
         {"--data-dir"},
+        {"--lang"},
+        {"--lang", "fr"},
+        {"--lang", "EN"},
         {"--bot-plan"},
         {"--bot-plan", ""},
     };

@@ -96,8 +96,10 @@ TEST_F(AppTest, ScriptedAppEventsReachComponentsAndQuitEndsTheRun) {
                             "0.2 app pause\n"
                             "0.3 app resume\n"
                             "0.4 app focus-lost\n"
+                            "0.42 app low-memory\n"
                             "0.45 key down A\n"
                             "@Ping+0.2 app quit\n");
+    testing::LogRecorder log;
     App app(o);
     Prepare(app);
     bool keySeen = false;
@@ -112,6 +114,7 @@ TEST_F(AppTest, ScriptedAppEventsReachComponentsAndQuitEndsTheRun) {
     EXPECT_EQ(boot->pauses, (std::vector<bool>{true, false}));
     EXPECT_EQ(boot->focuses, (std::vector<bool>{false}));
     EXPECT_TRUE(keySeen);
+    EXPECT_TRUE(log.Contains(LogKind::Log, "low memory: freed 0 KiB")) << "a headless run holds no picture";
     EXPECT_TRUE(boot->quit);
     // Ping goes out in frame 8, which ends at 0.8 s; the quit comes 0.2 s later.
     EXPECT_EQ(app.GetWorld().Time().FrameCount(), 10);

@@ -74,6 +74,9 @@ class ScriptRun : public ::testing::Test {
         host.pointerUp = [this](Vec2 p) { Record("up", p); };
         host.key = [this](const std::string& k, bool down) { Record("key " + k + (down ? " down" : " up")); };
         host.app = [this](const std::string& what) { Record("app " + what); };
+        host.window = [this](int w, int h) {
+            Record("window " + std::to_string(w) + "x" + std::to_string(h));
+        };
         host.eventNumber = [](const std::string& name) -> std::optional<int> {
             if (name == "LoadScene") return 8;
             if (name == "MatchPre") return 14;
@@ -186,6 +189,20 @@ TEST_F(ScriptRun, LocateLogsWhereAnElementLiesForAnOutsideDriver) {
     EXPECT_TRUE(log.Contains(LogKind::Log, "locate UIWin/covered 10.0 10.0 20.0 20.0 covered"));
     EXPECT_TRUE(log.Contains(LogKind::Warning, "line 3: no UI element UIMain/nowhere to locate"));
     EXPECT_TRUE(log.Contains(LogKind::Log, "locate UIGame/n8 0.0 1000.0 1000.0 500.0 reachable"));
+}
+
+TEST_F(ScriptRun, AWindowLineResizesTheWindowAndABadSizeIsSkipped) {
+    Run("0.1 window 1280x720\n"
+        "0.2 window 768x1024\n"
+        "0.3 window 0x720\n"
+        "0.3 window 1280\n"
+        "0.3 window 12x-4\n"
+        "0.3 window 99999x720\n"
+        "0.3 window 540x960 now\n"
+        "0.4 window 540x960\n",
+        6);
+    EXPECT_THAT(calls, ElementsAre("0.1 window 1280x720", "0.2 window 768x1024", "0.4 window 540x960"));
+    EXPECT_EQ(log.Count(LogKind::Warning, "window WxH"), 5);
 }
 
 TEST_F(ScriptRun, LinesThatCannotBeCarriedOutAreReportedAndSkipped) {

@@ -139,6 +139,70 @@ TEST_F(AudioOutputTest, TheMixHoldsTheClipScaledByItsVolume) {
     EXPECT_NEAR(peak / 32767.0, 0.5 * clip->Peak(), 0.01);
 }
 
+// The app away: the output holds every sound, one started meanwhile included, and lets them go
+// on where they were when it returns.
+TEST_F(AudioOutputTest, APausedOutputHoldsItsSoundsUntilItGoesOn) {
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    const auto peakSoFar = [this] {
+        std::ifstream in(MixFile(), std::ios::binary);
+        int peak = 0;
+        int16_t s;
+        while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+            peak = std::max(peak, std::abs(int(s)));
+        return peak;
+    };
+    Output().SetPaused(true);
+    EXPECT_TRUE(Output().Paused());
+    auto clip = Sine(0.8f);
+    NewSource(clip)->Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // far longer than the clip on this driver
+    EXPECT_EQ(Output().Sounding(), 1) << "held, not dropped";
+    EXPECT_EQ(peakSoFar(), 0);
+    Output().SetPaused(false);
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+    EXPECT_NEAR(peakSoFar() / 32767.0, clip->Peak(), 0.01);
+}
+
+// SDL_mixer adds the channels and clips the sum at full scale: six loud sounds at once (coins
+// taken in a row) crackled. The mix turns them down together instead, and gives the room back
+// once they end.
+TEST_F(AudioOutputTest, OverlappingSoundsNeverReachFullScale) {
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    auto clip = Sine(0.8f);
+    for (int i = 0; i < 6; ++i)
+        NewSource(clip)->Play();
+    ASSERT_TRUE(WaitUntilSounding(0));
+    AudioSource* alone = NewSource(clip);
+    alone->Play();
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+
+    std::ifstream in(MixFile(), std::ios::binary);
+    std::vector<int16_t> mix;
+    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);)
+        mix.push_back(s);
+    ASSERT_GE(mix.size(), 4u * 4410u);
+    size_t fullScale = 0;
+    int peak = 0;
+    for (int16_t s : mix) {
+        fullScale += s >= 32767 || s <= -32767;
+        peak = std::max(peak, std::abs(int(s)));
+    }
+    EXPECT_EQ(fullScale, 0u);
+    EXPECT_LT(peak / 32767.0, 0.91);
+    EXPECT_GT(peak / 32767.0, 0.7) << "turned down more than it needs";
+    // The last sound, alone, at its own level again.
+    size_t end = mix.size();
+    while (end > 0 && mix[end - 1] == 0)
+        --end;
+    ASSERT_GE(end, 2u * 4410u);
+    int lastPeak = 0;
+    for (size_t i = end - 2 * 4000; i < end; ++i)
+        lastPeak = std::max(lastPeak, std::abs(int(mix[i])));
+    EXPECT_NEAR(lastPeak / 32767.0, 0.8, 0.02);
+}
+
 TEST_F(AudioOutputTest, WithoutAUsableDeviceTheDummyDriverStandsIn) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     ASSERT_EQ(Output().Open(false), AudioBackendKind::Dummy);

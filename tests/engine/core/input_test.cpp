@@ -67,7 +67,9 @@ TEST(Input, PositionFollowsMovesInOrderAndWaitsWithACarriedTransition) {
     input.QueuePointerMove({50, 60});
     input.BeginFrame();
     EXPECT_TRUE(input.PointerDown());
-    EXPECT_EQ(input.PointerPosition(), Vec2(15, 25));  // not yet the release's, nor the later move
+    // The press is seen where it happened: a stroke starts there, not where the finger had moved
+    // by the end of a slow frame. The move is the next frame's.
+    EXPECT_EQ(input.PointerPosition(), kA);
     input.BeginFrame();
     EXPECT_TRUE(input.PointerUp());
     EXPECT_EQ(input.PointerPosition(), Vec2(50, 60));

@@ -19,9 +19,16 @@ TEST(ContentScale, ScalesWithTheScreenFromTheDesignResolution) {
         float factor;
     };
     const Case cases[] = {
-        {720, 1280, 2.f / 3.f}, {1440, 2560, 4.f / 3.f}, {1080, 2340, 1.f},
-        {1080, 1920, 1.f},      {2340, 1080, 1.f},  // landscape: the design turns with the screen
-        {1920, 1080, 1.f},      {540, 960, 0.5f},        {21600, 38400, 10.f},  // capped
+        {720, 1280, 2.f / 3.f},
+        {1440, 2560, 4.f / 3.f},
+        {1080, 2340, 1.f},
+        {1080, 1920, 1.f},
+        {540, 960, 0.5f},
+        {21600, 38400, 10.f},  // capped
+        // Landscape: the portrait design fits inside by its height; it does not turn.
+        {2340, 1080, 0.5625f},
+        {1920, 1080, 0.5625f},
+        {1280, 720, 0.375f},
     };
     engine::testing::LogRecorder log;
     World world;
@@ -43,6 +50,90 @@ TEST(ContentScale, MatchModesPickOneSide) {
     EXPECT_NEAR(root->ContentScaleFactor(), 2340.f / 1920.f, 1e-5);
     root->SetContentScaleFactor(1080, 1920, ScreenMatchMode::MatchWidth);
     EXPECT_NEAR(root->ContentScaleFactor(), 1.f, 1e-5);
+}
+
+// The design fits inside every window shape: its full height, and its own width in the middle
+// of a wider screen. Full-screen elements follow a resize at once, and a filled page's
+// backdrops reach the screen's sides.
+using FitRectTest = UiTest;
+
+TEST_F(FitRectTest, TheDesignFitsInsideEveryWindowShape) {
+    struct Case {
+        int w, h;
+        Rect fit;  // in design pixels
+    };
+    const Case cases[] = {
+        {540, 960, {0, 0, 1080, 1920}},           // 9:16
+        {1080, 2400, {0, 0, 1080, 2400}},         // 9:20: taller, never narrower
+        {1080, 2520, {0, 0, 1080, 2520}},         // 9:21
+        {768, 1024, {180, 0, 1080, 1920}},        // a 3:4 tablet: the 3D view on both sides
+        {1280, 720, {1166.667f, 0, 1080, 1920}},  // landscape desktop
+    };
+    GRoot* root = this->root();
+    root->SetContentScaleFactor(1080, 1920);
+    GComponentPtr page = Show("Geo", "Page");
+    ASSERT_NE(page, nullptr);
+    root->FitToScreen(page.get());
+    for (const Case& c : cases) {
+        const std::string shape = std::to_string(c.w) + "x" + std::to_string(c.h);
+        root->SetScreenSize(Vec2(float(c.w), float(c.h)));
+        const Rect fit = root->FitRect();
+        ExpectNear({fit.x, fit.y}, {c.fit.x, c.fit.y}, shape);
+        ExpectNear({fit.width, fit.height}, {c.fit.width, c.fit.height}, shape);
+        // Laid out again at once: the page fills the rectangle, its parts follow it.
+        ExpectNear(page->XY(), {fit.x, fit.y}, shape);
+        ExpectNear(page->Size(), {fit.width, fit.height}, shape);
+        const Rect start = page->GetChild("start")->GlobalBounds();
+        EXPECT_GE(start.x, 0) << shape;
+        EXPECT_LE(start.x + start.width, float(c.w) + 0.01f) << shape;
+        EXPECT_LE(start.y + start.height, float(c.h) + 0.01f) << shape;
+        ExpectNear(page->GetChild("start")->XY(), {230, fit.height - 300}, shape);
+        // The backdrop spans the screen; a child that only stretches inside the page stays in it.
+        GObject* sky = page->GetChild("sky");
+        ExpectNear(sky->LocalToRoot({0, 0}), {0, 0}, shape);
+        EXPECT_NEAR(sky->Width(), root->Width(), 1e-2) << shape;
+        ExpectNear(page->GetChild("band")->LocalToRoot({0, 0}), {fit.x + 40, 500}, shape);
+        EXPECT_NEAR(page->GetChild("band")->Width(), fit.width - 80, 1e-2) << shape;
+    }
+}
+
+TEST(SafeInsets, TheRootTakesTheScreenLessTheInsets) {
+    struct Case {
+        SafeInsets insets;
+        Vec2 origin, end;  // where the root's top left and bottom right lie on the screen
+        float factor;
+    };
+    const Case cases[] = {
+        {{0, 120, 0, 0}, {0, 120}, {1080, 1920}, 1800.f / 1920.f},    // a notch: the design fits the rest
+        {{30, 90, 30, 60}, {30, 90}, {1050, 1860}, 1770.f / 1920.f},  // corners and bars all round
+        {{-5, NAN, 0, 0}, {0, 0}, {1080, 1920}, 1.f},                 // nonsense reads as none
+        {{0, 1900, 0, 40}, {0, 0}, {1080, 1920}, 1.f},                // nothing would be left: ignored
+    };
+    World world;
+    GRoot* root = World::Current().Service<UIStage>().Root();
+    root->SetScreenSize({1080, 1920});
+    root->SetContentScaleFactor(1080, 1920);
+    for (const Case& c : cases) {
+        World::Current().Service<UIStage>().SetSafeInsets(c.insets);
+        EXPECT_NEAR(root->ContentScaleFactor(), c.factor, 1e-5) << c.origin.y;
+        ExpectNear(root->LocalToGlobal({0, 0}), c.origin, "origin");
+        // The root reaches the bottom right of the safe part, not of the screen.
+        ExpectNear(root->LocalToGlobal(root->Size()), c.end, "end");
+    }
+}
+
+TEST(SafeInsets, NothingUnderTheNotchTakesATouch) {
+    World world;
+    GRoot* root = World::Current().Service<UIStage>().Root();
+    root->SetScreenSize({1080, 1920});
+    root->SetContentScaleFactor(1080, 1920);
+    auto bar = std::make_shared<GObject>();
+    bar->SetSize(1080, 100);  // a top bar at the design's top
+    root->AddChild(bar);
+    EXPECT_EQ(root->HitTestScreen({540, 50}), bar.get());
+    World::Current().Service<UIStage>().SetSafeInsets({0, 120, 0, 0});
+    EXPECT_EQ(root->HitTestScreen({540, 50}), root);
+    EXPECT_EQ(root->HitTestScreen({540, 170}), bar.get());
 }
 
 class CoordinatesTest : public UiTest {

@@ -318,6 +318,16 @@ TEST_F(DrawListTest, AModalWindowDimsWhatLiesBelowIt) {
     ASSERT_EQ(dim.size(), 1u);
     EXPECT_EQ(As<ShapeCmd>(dim[0])->rect, (Rect{0, 0, 1080, 1920}));
     EXPECT_EQ(list.Commands().back().element, "ModalLayer");  // above the frame, below the empty window
+    // Under a notch too: the dimming covers the whole screen, not only the safe part.
+    root()->SetSafeInsets({0, 120, 0, 0});
+    const auto& notched = CommandsOf(Draw(), "ModalLayer");
+    ASSERT_EQ(notched.size(), 1u);
+    const Rect r = As<ShapeCmd>(notched[0])->rect;
+    const Affine2& m = notched[0].transform;
+    EXPECT_NEAR(m.Apply({r.x, r.y}).y, 0, 1e-3);
+    EXPECT_NEAR(m.Apply({r.x + r.width, r.y + r.height}).x, 1080, 1e-3);
+    EXPECT_NEAR(m.Apply({r.x + r.width, r.y + r.height}).y, 1920, 1e-3);
+    root()->SetSafeInsets({});
     window->SetModal(false);
     EXPECT_TRUE(CommandsOf(Draw(), "ModalLayer").empty());
 }

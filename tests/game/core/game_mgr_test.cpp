@@ -58,7 +58,7 @@ TEST_F(GameMgrTest, FirstStartMakesANewRecordAndWritesNothingUntilPaused) {
               R"({"Name":null,"Level":1,"GoldNumber":1000,"SkinList":["PIG"],"UseSkinName":"PIG"})");
 }
 
-TEST_F(GameMgrTest, SavesOnPauseFocusLossAndQuitOnly) {
+TEST_F(GameMgrTest, SavesOnPauseFocusLossAndQuit) {
     Mgr()->InitData();
     struct Case {
         const char* what;
@@ -74,9 +74,9 @@ TEST_F(GameMgrTest, SavesOnPauseFocusLossAndQuitOnly) {
     };
     int gold = 1000;
     for (const auto& c : cases) {
+        // Changed behind the game's back, so that only the app event can have saved it.
+        Mgr()->GetPlayerData().SetGoldNumber(++gold);
         std::filesystem::remove(dataDir_ / "PlayerData.json");
-        Mgr()->AddGold(1);
-        ++gold;
         c.act();
         if (c.saves) {
             EXPECT_NE(SaveFileText().find("\"GoldNumber\":" + std::to_string(gold)), std::string::npos)
@@ -85,6 +85,67 @@ TEST_F(GameMgrTest, SavesOnPauseFocusLossAndQuitOnly) {
             EXPECT_FALSE(world_.Data().Exists("PlayerData.json")) << c.what;
         }
     }
+}
+
+// A killed game keeps what the player earned up to the kill: each change is saved as it happens,
+// and changes that belong together are saved together.
+TEST_F(GameMgrTest, EveryChangeOfProgressIsSavedAsItHappens) {
+    Mgr()->InitData();
+    // The shop wears the worn skin again whenever it draws its list: no change, nothing written.
+    Mgr()->ChangeCurSkin("PIG");
+    EXPECT_FALSE(world_.Data().Exists("PlayerData.json"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"gold", [&] { Mgr()->AddGold(250); }, R"("GoldNumber":1250)"},
+        {"level", [&] { Mgr()->ChangeLevel(4, true); }, R"("Level":4)"},
+        {"skin gained", [&] { Mgr()->SkinsAdd("Rabbit", false); }, R"("SkinList":["PIG","Rabbit"])"},
+        {"skin owned, announced later", [&] { Mgr()->OwnSkin("fish"); }, R"("PIG","Rabbit","fish"])"},
+        {"skin worn", [&] { Mgr()->ChangeCurSkin("Rabbit"); }, R"("UseSkinName":"Rabbit")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dataDir_ / "PlayerData.json");
+        c.change();
+        EXPECT_NE(SaveFileText().find(c.saved), std::string::npos) << SaveFileText();
+    }
+
+    // A price and the skin it bought: one write, at the end.
+    std::filesystem::remove(dataDir_ / "PlayerData.json");
+    {
+        const GameMgr::SaveScope together(*Mgr());
+        Mgr()->AddGold(-500);
+        EXPECT_FALSE(world_.Data().Exists("PlayerData.json"));
+        {
+            const GameMgr::SaveScope inner(*Mgr());
+            Mgr()->OwnSkin("ZXC");
+        }
+        EXPECT_FALSE(world_.Data().Exists("PlayerData.json")) << "saved before the outer scope ended";
+    }
+    EXPECT_NE(SaveFileText().find(R"("GoldNumber":750,"SkinList":["PIG","Rabbit","fish","ZXC"])"),
+              std::string::npos)
+        << SaveFileText();
+
+    // A payout and the level it moves to: on disk together before the next level loads.
+    struct Peek {
+        engine::World* world;
+        std::string seen;
+        void On(int32_t, const engine::EventArgs&) {
+            seen = world->Data().ReadAllText("PlayerData.json").value_or("<missing>");
+        }
+    } peek{&world_, ""};
+    Subscribe(EventID::LoadScene, &peek, &Peek::On);
+    {
+        const GameMgr::SaveScope together(*Mgr());
+        Mgr()->AddGold(100);
+        Mgr()->ChangeLevel(5, true);
+    }
+    EXPECT_NE(peek.seen.find(R"("Level":5,"GoldNumber":850)"), std::string::npos) << peek.seen;
+    world_.Service<engine::EventBus>().UnregisterOwner(&peek);
 }
 
 TEST_F(GameMgrTest, LoadsASavedRecordAndLogsItsText) {

@@ -57,6 +57,46 @@ TEST(PlayerData, NumbersLoadAcrossTheWholeRangeOfTheirField) {
     EXPECT_EQ(d->GoldNumber(), -2147483647 - 1);
 }
 
+// The settings are extra members after the record's own: written only when they differ from
+// their defaults, read back, missing in older files (every setting at its default), and never
+// a reason to lose the progress when one holds nonsense.
+TEST(PlayerData, KeepsTheSettingsAsExtraMembers) {
+    PlayerData d;
+    d.SetLevel(3);
+    d.SetLanguage(std::string("en"));
+    d.SetMusicOn(false);
+    d.SetVibrationOn(false);
+    const std::string text = d.ToJson();
+    EXPECT_EQ(text, R"({"Name":null,"Level":3,"GoldNumber":0,"SkinList":[],"UseSkinName":null,)"
+                    R"("Language":"en","Music":false,"Vibration":false})");
+    auto back = PlayerData::FromJson(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Language(), std::optional<std::string>("en"));
+    EXPECT_FALSE(back->MusicOn());
+    EXPECT_TRUE(back->SoundOn());
+    EXPECT_FALSE(back->VibrationOn());
+
+    struct Case {
+        const char* text;
+        bool music, sound;
+        bool hasLanguage;
+    };
+    const Case cases[] = {
+        {R"({"Level":9,"GoldNumber":50,"SkinList":["PIG"],"UseSkinName":"PIG"})", true, true,
+         false},                                                                     // older file
+        {R"({"Level":9,"Music":"off","Sound":0,"Language":7})", true, true, false},  // nonsense
+        {R"({"Level":9,"Music":true,"Sound":false,"Language":"zh"})", true, false, true},
+    };
+    for (const Case& c : cases) {
+        auto loaded = PlayerData::FromJson(c.text);
+        ASSERT_TRUE(loaded) << c.text;
+        EXPECT_EQ(loaded->Level(), 9) << c.text;
+        EXPECT_EQ(loaded->MusicOn(), c.music) << c.text;
+        EXPECT_EQ(loaded->SoundOn(), c.sound) << c.text;
+        EXPECT_EQ(loaded->Language().has_value(), c.hasLanguage) << c.text;
+    }
+}
+
 TEST(PlayerData, RoundTripsThroughItsJson) {
     PlayerData d;
     d.SetLevel(12);

@@ -121,6 +121,35 @@ TEST_F(HazardsTest, ASendBackPutsEveryFallenBlockOfEveryGroupBackInPlace) {
     }
 }
 
+// A touch just before a runner's return would otherwise drop the block again after the reset.
+TEST_F(HazardsTest, ASendBackPutsTheBlocksBackForGoodEvenWithATouchPending) {
+    engine::SceneObject* group = world_.CreateObject("Drops");
+    group->AddComponent<DropReset>();
+    std::vector<DropBlock*> blocks;
+    for (int i = 0; i < 2; ++i) {
+        engine::SceneObject* block = world_.CreateObject("Block", group);
+        block->GetTransform().SetLocalPosition({float(i), 0, 0});
+        block->AddComponent<engine::BoxCollider>();
+        blocks.push_back(block->AddComponent<DropBlock>());
+        blocks.back()->Time = 0.5f;
+    }
+    RunFrames(1);
+    engine::SceneObject* runner = MakeRunner("Player1");
+    for (DropBlock* block : blocks)
+        block->OnCollisionEnter(Touch(runner));
+    RunSeconds(0.3);
+    SendArgs(EventID::BackToCheckPoint, runner);
+    RunSeconds(0.5);  // past the touch's delay
+    for (DropBlock* block : blocks)
+        EXPECT_EQ(block->Owner()->GetComponent<engine::Rigidbody>(), nullptr)
+            << "dropped again after the reset";
+
+    // A touch after the reset drops it as ever.
+    blocks[0]->OnCollisionEnter(Touch(runner));
+    RunSeconds(0.6);
+    EXPECT_NE(blocks[0]->Owner()->GetComponent<engine::Rigidbody>(), nullptr);
+}
+
 TEST_F(HazardsTest, ADisabledDropResetIgnoresSendBacks) {
     engine::SceneObject* group = world_.CreateObject("Drops");
     auto* reset = group->AddComponent<DropReset>();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/resources.h"
 #include "engine/physics/collider.h"
 #include "game/elements/acc.h"
 #include "game/elements/gold.h"
+#include "game/presentation/audio_manager.h"
 #include "tests/game/elements/element_fixture.h"
 
 namespace game {
@@ -37,6 +39,32 @@ TEST_F(PickupsTest, AnAcceleratorBoostsTheRunnerThatTakesItForItsTimeAndIsUsedUp
     EXPECT_FALSE(Move(runner)->IsAcc);
     EXPECT_FLOAT_EQ(Move(runner)->RotMultiple, 1);
     EXPECT_FALSE(runner->FindChild("Wind")->ActiveSelf());
+}
+
+// The boost's sound plays at the sound switch's volume like every other: with the switch off a
+// race is silent, accelerators too (the boost's length once stood in for its volume).
+TEST_F(PickupsTest, TheBoostSoundFollowsTheSoundSwitch) {
+    for (const float switched : {1.f, 0.f}) {
+        SCOPED_TRACE(switched);
+        AudioManager::Instance()->Volume = switched;
+        engine::SceneObject* runner = MakeRunner("Player1");
+        Acc* acc = MakeTrigger<Acc>("Acc", {5, 0, 0});
+        acc->Time = 3;
+        acc->OnTriggerEnter(BodyCollider(runner));
+        std::vector<engine::AudioSource*> sources;
+        for (engine::SceneObject* root : world_.RootObjects())
+            root->GetComponentsInChildren(sources, true);
+        size_t heard = 0;
+        for (engine::AudioSource* source : sources)
+            if (source->IsPlaying()) {
+                ++heard;
+                EXPECT_FLOAT_EQ(source->Volume(), switched) << source->Clip()->Name();
+            }
+        EXPECT_EQ(heard, 2u);
+        RunSeconds(4);
+        world_.Destroy(runner);
+        RunFrames(1);
+    }
 }
 
 TEST_F(PickupsTest, SomethingElseEnteringAnAcceleratorOnlyPlaysItsSound) {

@@ -90,7 +90,9 @@ TEST_F(AudioManagerTest, ATimedSoundLoopsUntilItsRealTimeHasPassedWhateverTheTim
     }
 }
 
-TEST_F(AudioManagerTest, SoundsWithoutAVolumeOfTheirOwnFollowTheManagersVolume) {
+// The manager's volume is the sound switch: a sound's own volume is relative to it, so that
+// with the switch off nothing is heard.
+TEST_F(AudioManagerTest, EverySoundFollowsTheManagersVolume) {
     struct Case {
         const char* what;
         float managerVolume;
@@ -100,9 +102,11 @@ TEST_F(AudioManagerTest, SoundsWithoutAVolumeOfTheirOwnFollowTheManagersVolume) 
     const Case cases[] = {
         {"by name", 0.0f, [](AudioManager& a) { a.PlaySound(Consts::AS_Gold); }, 0.0f},
         {"timed", 0.7f, [](AudioManager& a) { a.PlaySoundByTime(Consts::AS_Accelerate, 1); }, 0.7f},
-        {"own volume", 0.0f, [](AudioManager& a) { a.PlaySound(Consts::AS_Accelerate, 0.25f); }, 0.25f},
+        {"own volume, switched off", 0.0f, [](AudioManager& a) { a.PlaySound(Consts::AS_Accelerate, 0.25f); },
+         0.0f},
+        {"own volume", 1.0f, [](AudioManager& a) { a.PlaySound(Consts::AS_Accelerate, 0.25f); }, 0.25f},
         {"own volume above one", 0.5f, [](AudioManager& a) { a.PlaySound(Consts::AS_Accelerate, 3.0f); },
-         1.0f},
+         0.5f},
         {"by clip", 0.6f, [](AudioManager& a) { a.PlaySound(engine::AudioClip::Load(Consts::AS_EatAcc)); },
          0.6f},
     };

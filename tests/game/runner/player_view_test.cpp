@@ -126,6 +126,29 @@ TEST_F(PlayerViewTest, FeetGoOnlyToLegPointsThatStillCountTwoChildren) {
     EXPECT_EQ(view->LeftPoint->ChildCount(), 2u);
 }
 
+// A tap on the pad is a one-point stroke: the legs stay as they are, feet and all.
+TEST_F(PlayerViewTest, ATapKeepsTheLegsWithoutStackingFeet) {
+    engine::SceneObject* runner = MakeRunner("Player1");
+    PlayerView* view = View(runner);
+    view->SetBody(world_.Instantiate("Deep"));
+    const engine::Points vee = {{0, 3, 5}, {2, 0, 5}, {4, 3, 5}};
+    view->SetLegs(&vee);
+    RunSeconds(0.5);
+    const size_t right = view->RightPoint->ChildCount(), left = view->LeftPoint->ChildCount();
+    ASSERT_EQ(right, 3u);  // two segments and a foot
+    const engine::Points tap = {{1, 1, 5}};
+    for (int i = 0; i < 4; ++i) {
+        view->SetLegs(&tap);
+        RunSeconds(0.5);
+        EXPECT_EQ(view->RightPoint->ChildCount(), right) << "tap " << i;
+        EXPECT_EQ(view->LeftPoint->ChildCount(), left) << "tap " << i;
+    }
+    const engine::Points none;
+    view->SetLegs(&none);
+    RunFrames(1);
+    EXPECT_EQ(view->RightPoint->ChildCount(), right);
+}
+
 TEST_F(PlayerViewTest, TheStrokesDistanceFromTheCameraDoesNotMatter) {
     engine::SceneObject* runner = MakeRunner("Player1");
     PlayerView* view = View(runner);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/flow/event_bus.h"
@@ -155,7 +157,9 @@ TEST_F(BoxWindowTest, AChestHoldsGoldOrOneOfItsLevelsSkins) {
                 const int32_t gold = GameMgr::Instance()->BoxGoldNum;
                 EXPECT_TRUE((gold >= 200 && gold <= 499) || (gold >= 700 && gold <= 999)) << gold;
                 EXPECT_EQ(State(), 1) << c.level;
-                EXPECT_EQ(box->goldTextField->Text(), std::to_string(gold + 30));
+                // What the double claim pays (the race gained nothing here), and what leaving gives up.
+                EXPECT_EQ(box->goldTextField->Text(), std::to_string(gold * 2 + 30 * 2));
+                EXPECT_EQ(box->exitBtn->Title(), "放弃" + std::to_string(gold * 2 + 60) + "金币");
                 EXPECT_EQ(box->multiBtn->Title(), "领取") << "no advert switch off a phone";
                 EXPECT_EQ(data.SkinList().size(), 1u);
             } else {
@@ -167,6 +171,56 @@ TEST_F(BoxWindowTest, AChestHoldsGoldOrOneOfItsLevelsSkins) {
             }
             box->HideImmediately();
         }
+    }
+}
+
+// The odds behind a gold chest, over many openings on a seeded generator: one in five holds
+// 200 to 499, the others 700 to 999, both bands drawn across their whole width.
+TEST_F(BoxWindowTest, OneGoldChestInFiveHoldsTheSmallerSum) {
+    world_.Random().Seed(20270104);
+    ShowChest(5);
+    Taps(15);
+    ASSERT_EQ(State(), 1);
+    constexpr int kOpenings = 4000;
+    int small = 0, lowest = 1000, highest = 0, smallLowest = 1000, smallHighest = 0;
+    for (int i = 0; i < kOpenings; ++i) {
+        box->OpenBox();  // every tap on an open chest draws again
+        const int32_t gold = GameMgr::Instance()->BoxGoldNum;
+        ASSERT_TRUE((gold >= 200 && gold <= 499) || (gold >= 700 && gold <= 999)) << gold;
+        lowest = std::min(lowest, gold);
+        highest = std::max(highest, gold);
+        if (gold <= 499) {
+            ++small;
+            smallLowest = std::min(smallLowest, gold);
+            smallHighest = std::max(smallHighest, gold);
+        }
+    }
+    EXPECT_NEAR(double(small) / kOpenings, 0.2, 0.025);  // about four standard deviations
+    EXPECT_EQ(lowest, 200);
+    EXPECT_EQ(smallHighest, 499);
+    EXPECT_LE(smallLowest, 201);
+    EXPECT_EQ(highest, 999);
+}
+
+// Every skin of a skin chest can come out of it, owned already or not.
+TEST_F(BoxWindowTest, EverySkinOfASkinChestCanComeOutOfIt) {
+    world_.Random().Seed(7);
+    for (const auto& [level, skins] :
+         {std::pair<int32_t, std::vector<std::string>>{10, {"WG", "Rabbit", "fish"}},
+          {30, {"ZSJ", "ZXC", "GJC"}}}) {
+        SCOPED_TRACE(level);
+        GameMgr::Instance()->GetPlayerData().SkinList() = {"PIG"};
+        ShowChest(level);
+        Taps(15);
+        std::set<std::string> out;
+        for (int i = 0; i < 60; ++i) {
+            box->OpenBox();
+            out.insert(Shown(*box->goWrapper));
+        }
+        EXPECT_EQ(out, std::set<std::string>(skins.begin(), skins.end()));
+        for (const std::string& skin : skins)
+            EXPECT_TRUE(Holds(GameMgr::Instance()->GetPlayerData().SkinList(), skin)) << skin;
+        box->HideImmediately();
     }
 }
 
@@ -355,7 +409,9 @@ TEST_F(ChestLevelTest, TheLevelFiveChestOpensUnderTapsAndItsClaimPaysItsGoldDoub
     EXPECT_GE(taps, 16) << "the bar drained between the taps";
     EXPECT_LE(taps, 17);
     const int32_t chestGold = Mgr().BoxGoldNum;
-    EXPECT_EQ(box.goldTextField->Text(), std::to_string(chestGold + 30));
+    // The figure shown is the figure paid below.
+    const int32_t shown = (120 + chestGold) * 2 + 30 * 2;
+    EXPECT_EQ(box.goldTextField->Text(), std::to_string(shown));
     EXPECT_FALSE(LocateUiElement("UIBox/n33")->reachable) << "an open chest takes no more taps";
 
     RunSeconds(0.5);
@@ -365,7 +421,7 @@ TEST_F(ChestLevelTest, TheLevelFiveChestOpensUnderTapsAndItsClaimPaysItsGoldDoub
     RunFrames(1);
     EXPECT_EQ(Coins(), 50u);
     ASSERT_TRUE(RunUntilSent(EventID::LoadScene, 4));
-    EXPECT_EQ(Mgr().GetPlayerData().GoldNumber(), before + (120 + chestGold) * 2 + 30 * 2);
+    EXPECT_EQ(Mgr().GetPlayerData().GoldNumber(), before + shown);
     EXPECT_EQ(Mgr().GetPlayerData().Level(), 6);
 }
 

@@ -165,6 +165,33 @@ TEST_F(DrawingPadTest, MovesWithoutATouchOnThePadDrawNothing) {
     EXPECT_EQ(Line()->PositionCount(), 0);
     EXPECT_FLOAT_EQ(world_.Time().TimeScale(), 1);
     Up(PadCentre().x, PadCentre().y);
+    // No stroke was drawn, so the lift sets no legs (legs of nothing turned the old ones back,
+    // gave them a foot and grew them again, mid-race).
+    EXPECT_TRUE(Strokes().empty());
+    EXPECT_TRUE(SendsOf(EventID::SetLegs).empty());
+}
+
+// A finger held on the pad across the finish line: the race screen goes with the human's finish,
+// the slow motion with it, and the lift after the result window opened sets no legs.
+TEST_F(DrawingPadTest, HidingTheScreenDropsTheStrokeInProgress) {
+    const engine::Vec2 c = PadCentre();
+    Down(c.x, c.y);
+    DragTo(c, c + engine::Vec2(150, 0), 5);
+    EXPECT_FLOAT_EQ(world_.Time().TimeScale(), 0.4f);
+    UIManager::Instance()->HidePanel<UIGame>();
+    EXPECT_FLOAT_EQ(world_.Time().TimeScale(), 1);
+    EXPECT_EQ(Line()->PositionCount(), 0);
+    RunSeconds(0.5);
+    Up(c.x + 150, c.y);
+    EXPECT_TRUE(SendsOf(EventID::SetLegs).empty());
+    EXPECT_FLOAT_EQ(world_.Time().TimeScale(), 1);
+
+    // Shown again for the next race, the pad draws as before.
+    UIManager::Instance()->ShowPanel<UIGame>();
+    game->uiBoard->SetVisible(true);
+    Down(c.x, c.y);
+    Up(c.x, c.y);
+    EXPECT_EQ(SendsOf(EventID::SetLegs).size(), 1u);
 }
 
 TEST_F(DrawingPadTest, TouchingThePadHidesTheFingerHint) {

@@ -57,6 +57,17 @@ TEST_F(ResultWindowsTest, TheRewardPanelOpensTheWindowItIsAskedFor) {
     }
 }
 
+// The new-skin window says nothing of gold: the reward panel's gold pill stays away, or it would
+// cover the shop's home button behind the window.
+TEST_F(ResultWindowsTest, TheNewSkinWindowBringsNoSecondGoldPill) {
+    reward->Show(engine::MakeArgs(int32_t(2), std::string("WG")));
+    EXPECT_TRUE(reward->getSKinWindow()->IsShowing());
+    EXPECT_FALSE(reward->goldLabel->Visible());
+    reward->getSKinWindow()->HideImmediately();
+    reward->Show();  // the payout's coins fly to it
+    EXPECT_TRUE(reward->goldLabel->Visible());
+}
+
 TEST_F(ResultWindowsTest, EveryWindowCoversTheWholeScreen) {
     Manager(1080, 2340);
     for (int32_t which : {1, 3, 4})
@@ -74,11 +85,21 @@ TEST_F(ResultWindowsTest, EveryWindowCoversTheWholeScreen) {
     EXPECT_NE(reward->boxWindow()->ContentPane()->GetChild("n27"), nullptr);  // the chest's claim
 }
 
-TEST_F(ResultWindowsTest, TheWinWindowShowsTheRaceGoldWithTheRushBonus) {
-    GameMgr::Instance()->SetTempGoldNum(120);
-    GameMgr::Instance()->RushGold = 30;
-    ShowWin();
-    EXPECT_EQ(win->goldText->Text(), "150");
+// The figure is what the offered claim pays (race gold times the offer, the rush bonus twice),
+// and the leave button names what it gives up: the same figure.
+TEST_F(ResultWindowsTest, TheWinWindowShowsWhatTheClaimPaysAndWhatLeavingGivesUp) {
+    for (int show = 0; show < 12; ++show) {
+        GameMgr::Instance()->SetTempGoldNum(120);
+        GameMgr::Instance()->RushGold = 30;
+        ShowWin();
+        const int32_t m = win->Multiplier();
+        const std::string paid = std::to_string(120 * m + 60);
+        EXPECT_EQ(win->goldText->Text(), paid) << "x" << m;
+        EXPECT_EQ(win->exitBtn->Title(), "放弃" + paid + "金币");
+        EXPECT_FALSE(win->ContentPane()->GetChild("n8")->Visible())
+            << "no x-badge beside a figure it is already in";
+        win->HideImmediately();
+    }
 }
 
 TEST_F(ResultWindowsTest, OffTheHostEveryOfferReadsClaimAndTheOffersComeEvenly) {

@@ -179,6 +179,31 @@ TEST_F(UIGameTest, TheBarsShowEachRunnersShareOfItsLane) {
     EXPECT_EQ(game->player2Bar->Value(), before2);
 }
 
+// A race that is over (the race screen gone after a reset or the finish) moves no bar: the
+// runners of the level left behind report until they are gone, and the next race must start
+// from empty bars. A level raced alone shows no rival's bar.
+TEST_F(UIGameTest, TheBarsStartEmptyAndTheRivalsShowsOnlyWithARival) {
+    auto* levels = GameRoot()->AddComponent<LevelCreate>();
+    levels->LoadAllLevels();
+    levels->CreaLevelInfo(3);
+    levels->CreateLevel("Player1", 0);
+    engine::SceneObject* runner = world_.CreateObject("Player1");
+    const float a = levels->GetStartPos("Player1").x, b = levels->GetEndPos("Player1").x;
+    runner->GetTransform().SetPosition({a + (b - a) * 0.6f, 0, 0});
+    SendArgs(EventID::PlayerPosChange, runner);
+    ASSERT_NEAR(game->player1Bar->Value(), 60, 1e-3);
+    game->Hide();
+    SendArgs(EventID::LoadScene, false);
+    SendArgs(EventID::PlayerPosChange, runner);
+    EXPECT_EQ(game->player1Bar->Value(), 0) << "a runner of the level left moved the bar";
+    for (const int32_t level : {10, 7}) {
+        GameMgr::Instance()->GetPlayerData().SetLevel(level);
+        SendArgs(EventID::LoadScene, true);
+        EXPECT_EQ(game->player2Bar->Visible(), level != 10) << "level " << level;
+        EXPECT_EQ(game->rivalLabel->Visible(), level != 10) << "level " << level;
+    }
+}
+
 // The same runner keeps reporting while the track is laid anew for another level: its bar must
 // follow the new lane, not the one it was first measured on.
 TEST_F(UIGameTest, TheBarsFollowALaneLaidAnew) {

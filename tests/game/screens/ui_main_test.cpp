@@ -5,12 +5,15 @@
 #include <array>
 #include <string>
 
+#include "engine/core/resources.h"
 #include "engine/flow/event_bus.h"
 #include "engine/ui/controller.h"
 #include "engine/ui/g_button.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/consts.h"
 #include "game/screens/ui_locator.h"
 #include "game/screens/ui_main.h"
 #include "game/screens/ui_skin.h"
@@ -22,6 +25,7 @@ namespace {
 class UIMainTest : public ScreensTest {
   protected:
     UIMainTest() {
+        world_.Resources().AddRoot(LEGRACE_GENERATED_DIR);  // the music and the click
         GameMgr::Instance()->InitData();
         Manager();
         home = UIManager::Instance()->OpenPanel<UIMain>("UIMain");
@@ -100,14 +104,55 @@ TEST_F(UIMainTest, TheShopButtonSwapsTheHomeScreenForTheShop) {
     EXPECT_TRUE(shop->IsShown());
 }
 
-TEST_F(UIMainTest, TheMusicButtonSwitchesTheSoundOffAndOnAgain) {
+// Music and effects have a switch each; both are saved with the progress at once.
+TEST_F(UIMainTest, TheMusicAndSoundSwitchesEachTurnTheirOwnPartOffAndOnAgain) {
+    AudioManager* audio = AudioManager::Instance();
+    const PlayerData& data = GameMgr::Instance()->GetPlayerData();
     ASSERT_EQ(Root("musicC1")->SelectedIndex(), 1);
+    ASSERT_EQ(Root("soundC1")->SelectedIndex(), 1);
+    EXPECT_EQ(audio->MusicName(), Consts::AS_HomeMusic) << "the home screen plays its loop";
+    EXPECT_TRUE(audio->MusicPlaying());
+
     home->musicBtn->FireClick();
     EXPECT_EQ(Root("musicC1")->SelectedIndex(), 0);
-    EXPECT_EQ(AudioManager::Instance()->Volume, 0);
+    EXPECT_EQ(home->musicBtn->Title(), "关");
+    EXPECT_FALSE(audio->MusicPlaying());
+    EXPECT_EQ(audio->Volume, 1) << "the effects keep their switch";
+    EXPECT_FALSE(data.MusicOn());
+    EXPECT_NE(SaveFileText().find("\"Music\":false"), std::string::npos) << SaveFileText();
+
+    home->soundBtn->FireClick();
+    EXPECT_EQ(Root("soundC1")->SelectedIndex(), 0);
+    EXPECT_EQ(audio->Volume, 0);
+    EXPECT_NE(SaveFileText().find("\"Sound\":false"), std::string::npos) << SaveFileText();
+
     home->musicBtn->FireClick();
-    EXPECT_EQ(Root("musicC1")->SelectedIndex(), 1);
-    EXPECT_EQ(AudioManager::Instance()->Volume, 1);
+    home->soundBtn->FireClick();
+    EXPECT_TRUE(audio->MusicPlaying());
+    EXPECT_EQ(home->musicBtn->Title(), "开");
+    EXPECT_EQ(audio->Volume, 1);
+    EXPECT_EQ(SaveFileText().find("\"Music\""), std::string::npos) << "an on switch is the default";
+}
+
+// The language button switches every screen's texts, the ones the code wrote included, and the
+// choice is saved; switching back restores the design's own texts.
+TEST_F(UIMainTest, TheLanguageButtonSwitchesEveryTextAndIsSaved) {
+    GameMgr::Instance()->GetPlayerData().SetLevel(7);
+    SendArgs(EventID::LoadScene, true);
+    ASSERT_EQ(home->startBtn->Title(), "开始游戏");
+    home->langBtn->FireClick();
+    EXPECT_EQ(CurrentTexts().Current(), Language::English);
+    EXPECT_EQ(home->startBtn->Title(), "PLAY");
+    EXPECT_EQ(home->shopBtn->Title(), "Shop");
+    EXPECT_EQ(NodeText(1), "Level 7");
+    EXPECT_EQ(home->langBtn->Title(), "English");
+    EXPECT_EQ(home->musicBtn->Title(), "On");
+    EXPECT_NE(SaveFileText().find("\"Language\":\"en\""), std::string::npos) << SaveFileText();
+    home->langBtn->FireClick();
+    EXPECT_EQ(home->startBtn->Title(), "开始游戏");
+    EXPECT_EQ(NodeText(1), "关卡7");
+    EXPECT_EQ(home->langBtn->Title(), "中文");
+    EXPECT_NE(SaveFileText().find("\"Language\":\"zh\""), std::string::npos) << SaveFileText();
 }
 
 TEST_F(UIMainTest, SettingsOpenAndCloseTheirArea) {

@@ -155,6 +155,17 @@ TEST_F(SkinShopTest, BuyingTakesThePriceRollsThroughUnownedSkinsAndAwardsTheLast
     EXPECT_EQ(Gold(), 0);
     EXPECT_EQ(shop->goldLabel->Text(), "0");
     EXPECT_TRUE(shop->isInSelect);
+    // The skin is won at the click, price and skin saved together: closing the game during the
+    // roll loses neither. The roll only shows it.
+    ASSERT_EQ(Owned().size(), 3u);
+    const std::string won = Owned().back();
+    EXPECT_NE(won, "PIG");
+    EXPECT_NE(won, "Rabbit");
+    const std::string saved = SaveFileText();
+    EXPECT_NE(saved.find(R"("GoldNumber":0,"SkinList":["PIG","Rabbit",")" + won + "\"]"), std::string::npos)
+        << saved;
+    EXPECT_EQ(skinChanges, 0);
+    EXPECT_EQ(Page(Item(won), "c1"), 0) << "the show gives the prize away";
 
     std::set<std::string> shown;
     for (int step = 1; step <= 5; ++step) {
@@ -167,16 +178,12 @@ TEST_F(SkinShopTest, BuyingTakesThePriceRollsThroughUnownedSkinsAndAwardsTheLast
         EXPECT_NE(rolled, "Rabbit");
         EXPECT_EQ(Previewed(), rolled);
         shown.insert(rolled);
-        EXPECT_EQ(Owned().size(), 2u);
         EXPECT_EQ(Worn(), "PIG");
     }
     EXPECT_GE(shown.size(), 2u);  // a roll, not one skin shown five times
 
     RunSeconds(0.55);  // 3.05 s
-    ASSERT_EQ(Owned().size(), 3u);
-    const std::string won = Owned().back();
-    EXPECT_NE(won, "PIG");
-    EXPECT_NE(won, "Rabbit");
+    EXPECT_EQ(Owned().size(), 3u);
     EXPECT_EQ(skinChanges, 1);
     // The prize is selected, previewed, marked owned and worn by the runner.
     EXPECT_EQ(shop->curItem, Item(won));
@@ -189,6 +196,13 @@ TEST_F(SkinShopTest, BuyingTakesThePriceRollsThroughUnownedSkinsAndAwardsTheLast
     EXPECT_EQ(shop->priceText->Text(), "2.00K");
     RunSeconds(0.5);
     EXPECT_FALSE(shop->isInSelect);
+    // And the roll is over: nothing else is highlighted or previewed from now on.
+    for (int step = 0; step < 8; ++step) {
+        RunSeconds(0.5);
+        EXPECT_EQ(shop->curItem, Item(won)) << step;
+        EXPECT_EQ(Previewed(), won) << step;
+    }
+    EXPECT_EQ(Worn(), won);
 }
 
 TEST_F(SkinShopTest, BuyClicksDuringTheRollAndJustAfterItDoNothing) {

@@ -10,6 +10,7 @@
 
 #include "tests/game/services/standin.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/support/death_test_style.h"
 
 namespace game::testing {
 namespace {
@@ -327,14 +328,14 @@ void CrashOnAThreadOfItsOwn(bool base) {
 }
 
 TEST(PavoCrashDeathTest, AnUncaughtBaseExceptionIsReportedWithTheFramesItWasThrownFrom) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, legrace::testing::kThreadsafeDeathTestStyle);
     EXPECT_DEATH(CrashOnAThreadOfItsOwn(true),
                  "reportException2 type=exception msg=std::exception quit=1\ntrace:\n"
                  "([^\n]*\n)*[^\n]*ThrowFromDeepInsideTheGame \\(bool\\) \\(at [^\n]*pavo_crash_test.cpp");
 }
 
 TEST(PavoCrashDeathTest, AnUncaughtDerivedExceptionIsNotReported) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, legrace::testing::kThreadsafeDeathTestStyle);
     EXPECT_DEATH(CrashOnAThreadOfItsOwn(false), Not(HasSubstr("reportException2")));
 }
 

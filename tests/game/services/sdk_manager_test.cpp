@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/flow/singleton.h"
 #include "game/services/test_host.h"
+#include "tests/game/services/standin.h"
 #include "tests/game/support/game_fixture.h"
 
 namespace game::testing {
@@ -273,6 +274,29 @@ TEST_F(SdkManagerTest, WithoutAPlacedBridgeInstanceIsAStandInOffAPhone) {
     // A bridge the scene brings later takes over.
     SDKManager& placed = PlaceWithTestHost();
     EXPECT_EQ(&SDKManager::Instance(), &placed);
+}
+
+// Vibration goes to the service library only on a phone whose vibrator the library reports;
+// off a phone the library is not even looked for.
+TEST_F(SdkManagerTest, VibratesOnlyOnAPhoneThatHasAVibrator) {
+    StandIn lib;
+    struct Case {
+        bool android, vibrator;
+        size_t calls;
+    };
+    for (const Case& c : {Case{false, true, 0}, Case{true, false, 0}, Case{true, true, 1}}) {
+        lib.Call<void()>("PavokitStandIn_reset");
+        lib.SetAnswer("Pavokit_Games_hasVibrator", c.vibrator ? 1 : 0);
+        auto h = std::make_shared<TestHost>(world_);
+        h->android = c.android;
+        SDKManager& bridge = Place(h);
+        EXPECT_EQ(bridge.CanVibrate(), c.android && c.vibrator);
+        bridge.Vibrate(40);
+        EXPECT_EQ(lib.CallsOf("Pavokit_Games_vibrate").size(), c.calls) << c.android << c.vibrator;
+        if (!c.android) {
+            EXPECT_TRUE(lib.CallsOf("Pavokit_Games_hasVibrator").empty());
+        }
+    }
 }
 
 }  // namespace

@@ -290,6 +290,23 @@ TEST_F(LevelCreateTest, GoldIsLaidWhereRaysMeetTheTrack) {
     }
 }
 
+// The line is looked for on the lane it is laid on: a second call adds no second line.
+TEST_F(LevelCreateTest, ALaneGetsOneGoldLineHoweverOftenItIsAskedFor) {
+    builder_->AddLevelGO(Info("Long", Piece("Long", Vec3(0.f), Vec3(40.f, 0.f, 0.f))));
+    builder_->CreateLevel("Player1", 0.f);
+    builder_->CreateGold(Vec3(0.f), Vec3(20.f, 0.f, 0.f), 2.f);
+    builder_->CreateGold(Vec3(0.f), Vec3(20.f, 0.f, 0.f), 2.f);
+    SceneObject* lane = Lane("Player1");
+    size_t lines = 0, coins = 0;
+    for (size_t i = 0; i < lane->ChildCount(); ++i)
+        if (lane->Child(i)->Name() == "Golds") {
+            ++lines;
+            coins += lane->Child(i)->ChildCount();
+        }
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(coins, 10u);
+}
+
 TEST_F(LevelCreateTest, ARayThatMeetsNothingLaysNoGold) {
     // A slab from x 0 to 9, then nothing: rays at 10 … 20 fall through.
     builder_->AddLevelGO(Info("Short", Piece("Short", Vec3(0.f), Vec3(9.f, 0.f, 0.f))));

@@ -45,10 +45,11 @@ class ScreenPreviewShotTest : public ::testing::Test {
         return out;
     }
 
-    std::shared_ptr<Picture> Shot(const std::string& scene, double at, const std::string& plainScript = "") {
+    std::shared_ptr<Picture> Shot(const std::string& scene, double at, const std::string& plainScript = "",
+                                  const std::string& extra = "") {
         at += Delay();
         const std::string script = Delayed(plainScript);
-        std::string args = "--scene " + scene + " --screenshot '" + (dir_ / "shot.png").string() +
+        std::string args = extra + " --scene " + scene + " --screenshot '" + (dir_ / "shot.png").string() +
                            "' --screenshot-at " + std::to_string(at) + " --seconds " +
                            std::to_string(at + 0.2);
         if (!script.empty()) {
@@ -82,7 +83,9 @@ TEST_F(ScreenPreviewShotTest, TheStrokeIsDrawnOverTheRaceWhileTheFingerIsDown) {
     const std::string script =
         "4.7 pointer down 125 800\n"
         "4.8 pointer move 425 780\n";
-    auto drawing = Shot("RacePreview", 5.0, script);
+    // Fixed frames: the script's finger must meet frames of its own however slowly they draw.
+    const std::string frames = "--frame-dt 0.1";
+    auto drawing = Shot("RacePreview", 5.0, script, frames);
     ASSERT_NE(drawing, nullptr) << Stderr();
     // Along the stroke, under the pad's light veil.
     int orange = 0;
@@ -90,7 +93,7 @@ TEST_F(ScreenPreviewShotTest, TheStrokeIsDrawnOverTheRaceWhileTheFingerIsDown) {
         orange += Orange(drawing->PixelAt(275, y)) ? 1 : 0;
     EXPECT_GE(orange, 3) << "no stroke preview";
 
-    auto lifted = Shot("RacePreview", 5.0, script + "4.9 pointer up 425 780\n");
+    auto lifted = Shot("RacePreview", 5.0, script + "4.9 pointer up 425 780\n", frames);
     ASSERT_NE(lifted, nullptr) << Stderr();
     orange = 0;
     for (int y = 775; y <= 805; ++y)

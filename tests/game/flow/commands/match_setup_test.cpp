@@ -205,6 +205,44 @@ TEST_F(MatchSetupTest, AGoldLevelHasOneLaneGoldAfterTwoSecondsAndStartsOnALiftOf
     EXPECT_EQ(Count(EventID::MatchStart), 1u);
 }
 
+// The timers and waits a level load starts end with the next load: a reset on a gold level
+// neither gets a second gold line from the old load's timer nor a start from the old pre-race's
+// wait for a lift of the finger.
+TEST_F(MatchSetupTest, AResetOnAGoldLevelEndsTheOldLoadsGoldTimerAndItsWaitForTheFinger) {
+    Boot(10);
+    RunUntilRebuilt();
+    RunSeconds(1.05);  // the home screen is just up; the gold comes 2 s after the build
+    EXPECT_TRUE(Shown(Panel<UIMain>()));
+    EXPECT_EQ(GoldsLaid(), 0u);
+    Send(EventID::MatchPre);
+    RunSeconds(0.2);
+    Send(EventID::ResetScene);
+    RunUntilRebuilt();
+    RunSeconds(3);
+    const size_t line = GoldsLaid();
+    EXPECT_GT(line, 5u);
+    size_t lines = 0, coins = 0;  // in every container on the lane, not only the first
+    engine::SceneObject* lane = Lane("Player1");
+    for (size_t i = 0; i < lane->ChildCount(); ++i)
+        if (engine::SceneObject* golds = lane->Child(i);
+            golds->Name() == "Golds" && !golds->IsDestroyPending()) {
+            ++lines;
+            coins += golds->ChildCount();
+        }
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(coins, line) << "a second gold line";
+
+    // Pressed start again: the lift of that press is no start, only a lift after the arming.
+    Send(EventID::MatchPre);
+    Tap();
+    RunSeconds(0.3);
+    EXPECT_EQ(Count(EventID::MatchStart), 0u) << "started by the old pre-race's wait";
+    RunSeconds(0.3);
+    Tap();
+    RunFrames(2);
+    EXPECT_EQ(Count(EventID::MatchStart), 1u);
+}
+
 // Level 2 teaches the accelerator: one lies on the ground just ahead of the human's start.
 struct AcceleratorCase {
     int32_t level;

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "engine/ui/g_button.h"
+#include "engine/ui/g_component.h"
+#include "engine/ui/g_text_field.h"
+#include "game/diagnostics/stroke_shapes.h"
 #include "game/presentation/consts.h"
 #include "game/runner/ai_ctrl.h"
 #include "game/runner/player_move.h"
@@ -79,6 +88,28 @@ TEST_F(RaceEndTest, TheComputerFinishingFirstWinsAndTheHumansFinishShowsTheFailW
 }
 
 // A second finish of the same runner in the same race changes nothing.
+// The fail window waits for the human runner to come to rest: held moving past its finish, it
+// opens none; let go, it coasts to a stop and the window follows.
+TEST_F(RaceEndTest, TheFailWindowWaitsUntilTheHumanRunnerIsAtRest) {
+    StartAt(1);
+    StartRace();
+    RunSeconds(1);
+    SendArgs(EventID::MatchEnd, P2());
+    SendArgs(EventID::MatchEnd, P1());
+    auto* move = P1()->GetComponent<PlayerMove>();
+    for (double t = 0; t < 3; t += kFrame) {
+        move->SpeedMultiple = 1;  // against the loser's coast
+        RunFrames(1);
+        ASSERT_GT(glm::length(Body(P1())->Velocity()), 1.f);
+    }
+    EXPECT_EQ(Count(EventID::StartSettle), 0u) << "settled while the runner still ran";
+    EXPECT_EQ(Windows(), "");
+    move->SpeedMultiple = 0;  // where the coast had left it
+    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 3)) << "the loser never came to rest";
+    EXPECT_LE(glm::length(Body(P1())->Velocity()), 0.05f);
+    EXPECT_EQ(Windows(), "fail ");
+}
+
 TEST_F(RaceEndTest, ASecondFinishChangesNothing) {
     StartAt(1);
     StartRace();
@@ -164,6 +195,124 @@ TEST_P(PayoutTest, PaysOnceTheCoinsHaveLandedAndLoadsTheNextLevel) {
 INSTANTIATE_TEST_SUITE_P(Amounts, PayoutTest,
                          ::testing::Values(PayoutCase{120, 50, 3, 460}, PayoutCase{0, 0, 2, 0},
                                            PayoutCase{30, 0, 5, 150}, PayoutCase{40, 30, 2, 640, 250}));
+
+// A race that cannot be won says so: once the computer runner is in, a human runner that gets
+// no further for five seconds is nudged to redraw, and the race goes on with its reset button.
+TEST_F(RaceEndTest, AHumanStuckAfterTheComputersFinishIsNudgedToRedraw) {
+    StartAt(1);
+    StartRace();
+    UIGame* race = UIManager::Instance()->GetPanel<UIGame>();
+    ASSERT_NE(race, nullptr);
+    auto* move = P1()->GetComponent<PlayerMove>();
+    move->MaxSpeed = 0;  // legs that get it nowhere
+    RunSeconds(8);
+    EXPECT_FALSE(race->Nudging()) << "nudged before the computer was in";
+
+    SendArgs(EventID::MatchEnd, P2());
+    RunSeconds(4.8);
+    EXPECT_FALSE(race->Nudging());
+    RunSeconds(0.4);
+    ASSERT_TRUE(race->Nudging());
+    EXPECT_TRUE(race->finger->VisibleInHierarchy());
+    EXPECT_TRUE(race->centerText->VisibleInHierarchy());
+    EXPECT_EQ(race->centerText->Text(), UIGame::kNudgeLine);
+    EXPECT_TRUE(MotionOn(P1())) << "the race goes on";
+    EXPECT_TRUE(race->resetBtn->VisibleInHierarchy());
+    EXPECT_EQ(Count(EventID::StartSettle), 0u);
+
+    // Getting on ends it.
+    move->MaxSpeed = 12;
+    RunSeconds(1.5);
+    EXPECT_FALSE(race->Nudging()) << "still nudged while running on";
+    EXPECT_FALSE(race->centerText->VisibleInHierarchy());
+}
+
+// The winner's run-out from just before the finish line, with the legs players draw and with an
+// accelerator's boost: it crosses every rush board (the last one pays the human 100), stays on
+// its lane, comes to rest short of the end wall, and the result window follows soon after the
+// finish. Left to the physics, the rush stopped dead on the seam where the rush piece joins the
+// finish piece (no bonus), or flew over the end wall, fell and was sent back to the start.
+struct RunOutCase {
+    int32_t level;
+    uint32_t seed;
+    const char* legs;
+    float boost;      // the accelerator's multiple the runner finishes with (the bridges' are 6)
+    float above = 2;  // how high over the finish piece's floor it comes in (off a jump: 7)
+    float from = 26;  // where along the finish piece it is put, the line being at 30
+};
+
+void PrintTo(const RunOutCase& c, std::ostream* os) {
+    *os << "level " << c.level << " seed " << c.seed << ", " << c.legs << ", boost " << c.boost << ", "
+        << c.above << " up";
+}
+
+class RunOutTest : public RaceEndTest, public ::testing::WithParamInterface<RunOutCase> {
+  protected:
+    static engine::Points Legs(std::string_view shape) {
+        if (shape == "bar") return {{0, 0, 5}, {9, 0, 5}};
+        if (shape == "diagonal") return {{0, -3.5f, 5}, {7, 3.5f, 5}};
+        if (shape == "vee") return {{0, 3, 5}, {4, -3.5f, 5}, {8, 3, 5}};
+        // The shapes players draw, tall riders among them, across a pad about 9 by 6 units.
+        if (auto drawn = StrokeShapeByKey(shape)) {
+            engine::Points points;
+            for (const engine::Vec2& f : StrokeShapePoints(*drawn))
+                points.push_back({9 * f.x, -6 * f.y, 5});
+            return points;
+        }
+        return GoodStroke();
+    }
+};
+
+TEST_P(RunOutTest, TheWinnerCrossesEveryRushBoardAndComesToRestOnTheTrack) {
+    const RunOutCase& c = GetParam();
+    world_.Random().Seed(c.seed);
+    StartAt(c.level);
+    StartRace(Legs(c.legs));
+    engine::SceneObject* lane = Lane("Player1");
+    ASSERT_NE(lane, nullptr);
+    const engine::SceneObject* finish = nullptr;
+    for (size_t i = 0; i < lane->ChildCount(); ++i)
+        if (const auto& source = lane->Child(i)->SourceTemplate(); source && source->name.starts_with("终点"))
+            finish = lane->Child(i);
+    ASSERT_NE(finish, nullptr);
+    const engine::Vec3 finishPiece = finish->GetTransform().Position();
+    const std::optional<engine::Vec3> trackEnd = Builder().GetTrackEnd("Player1");
+    ASSERT_TRUE(trackEnd);
+    // A few units before the finish line.
+    P1()->GetTransform().SetPosition(finishPiece + engine::Vec3(c.from, c.above, -1));
+    Body(P1())->SetVelocity(engine::Vec3(0.f));
+    if (c.boost > 1) {
+        auto* move = P1()->GetComponent<PlayerMove>();
+        move->IsAcc = true;
+        move->RotMultiple = c.boost;
+    }
+    const size_t returns = Count(EventID::BackToCheckPoint);
+
+    ASSERT_TRUE(RunUntilSent(EventID::MatchEnd, 3)) << "never reached the finish";
+    ASSERT_EQ(LastArgs(EventID::PlayerWin)->Object(0), P1());
+    const double finished = LastSent(EventID::MatchEnd);
+    ASSERT_TRUE(RunUntilSent(EventID::StartSettle, 12))
+        << "never came to rest, at x " << P1()->GetTransform().Position().x;
+    EXPECT_LT(LastSent(EventID::StartSettle) - finished, 2.5);
+    EXPECT_EQ(Mgr().RushGold, 100) << "the last rush board crossed pays 100";
+    EXPECT_EQ(Count(EventID::BackToCheckPoint), returns) << "fell off the run-out";
+    const engine::Vec3 at = P1()->GetTransform().Position();
+    EXPECT_LT(at.x, trackEnd->x - 1) << "at or over the end wall";
+    EXPECT_GT(at.y, trackEnd->y) << "below the run-out's floor";
+    EXPECT_LT(at.y, trackEnd->y + 6) << "still in the air";
+    EXPECT_NEAR(at.z, -1, 0.1) << "off its lane";
+    EXPECT_EQ(Windows(), c.level % 5 == 0 ? "chest " : "win ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RunOutTest,
+                         ::testing::Values(RunOutCase{1, 1, "bar", 1}, RunOutCase{1, 2, "good", 1.8f},
+                                           RunOutCase{1, 3, "diagonal", 1}, RunOutCase{2, 1, "bar", 1.8f},
+                                           RunOutCase{4, 6, "vee", 1}, RunOutCase{4, 6, "bar", 1.8f},
+                                           RunOutCase{7, 3, "zigzag", 6}, RunOutCase{7, 3, "ring", 6},
+                                           RunOutCase{10, 4, "bar", 1.8f}, RunOutCase{25, 4, "ring", 1.8f},
+                                           RunOutCase{31, 5, "good", 1}, RunOutCase{31, 7, "vee", 1.8f},
+                                           RunOutCase{31, 7, "v", 6}, RunOutCase{7, 3, "flat", 6, 7, 10},
+                                           RunOutCase{1, 1, "bar", 1.8f, 6, 14}));
 
 }  // namespace
 }  // namespace game

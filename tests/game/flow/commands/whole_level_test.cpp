@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "game/presentation/camera_follow.h"
@@ -52,7 +54,9 @@ TEST_F(WholeLevelTest, LevelOneWonWithAGoodStrokePaysTheGoldAndLoadsLevelTwo) {
     EXPECT_TRUE(reward->winWindow()->IsShowing());
     EXPECT_FALSE(reward->failedWindow()->IsShowing());
 
+    // What the window shows is what the claim pays: nothing more is picked up once it is open.
     const int32_t raceGold = Mgr().TempGoldNum(), rushGold = Mgr().RushGold;
+    EXPECT_EQ(rushGold, 100) << "the winner's run-out crosses every rush board";
     SendArgs(EventID::GameSettle, int32_t(2));
     RunFrames(1);
     EXPECT_EQ(Coins(), 50u);
@@ -68,8 +72,8 @@ TEST_F(WholeLevelTest, LevelOneWonWithAGoodStrokePaysTheGoldAndLoadsLevelTwo) {
     RunUntilLoaded();
     EXPECT_TRUE(UIManager::Instance()->GetPanel<UIMain>()->IsShown());
     // Level 2's single module, on both lanes.
-    EXPECT_NE(std::find(Pieces("Player1").begin(), Pieces("Player1").end(), "跑道模块A9"),
-              Pieces("Player1").end());
+    const std::vector<std::string> pieces = Pieces("Player1");  // one list to look through
+    EXPECT_NE(std::find(pieces.begin(), pieces.end(), "跑道模块A9"), pieces.end());
 }
 
 }  // namespace
