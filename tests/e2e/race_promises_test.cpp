@@ -176,14 +176,21 @@ class RaceSoundTest : public RacePromisesTest {
     }
 };
 
-// The sound switch off on the home screen (in the settings), then level 2, whose accelerator
-// lies just ahead of the start: not a sample is heard, the boost included.
+// The music and sound switches off on the home screen (in the settings; their clicks are heard
+// while the sound is still on), then, on the next start, level 2, whose accelerator lies just
+// ahead of the start: not a sample is heard, the boost included.
 TEST_F(RaceSoundTest, WithTheSoundSwitchedOffARaceIsSilent) {
+    const Run switched = Play("--level 2",
+                              "@LoadScene+2.5 tap UIMain/n31\n@DrawLineEnd+0.3 tap UIMain/n33\n"
+                              "@DrawLineEnd+0.3 tap UIMain/soundBtn\n@DrawLineEnd+0.3 tap UIMain/n31\n"
+                              "@DrawLineEnd+0.5 app quit\n",
+                              10);
+    ASSERT_TRUE(switched.state.is_object());
+    ASSERT_TRUE(switched.state["music"].is_null()) << "the music switch did not take";
     // Each tap anchored on the release before it: the windowed run keeps real time, however
     // slowly the machine draws.
     const Mix mix = Listen("--level 2",
-                           "@LoadScene+2.5 tap UIMain/n31\n@DrawLineEnd+0.3 tap UIMain/n33\n"
-                           "@DrawLineEnd+0.3 tap UIMain/n31\n@DrawLineEnd+0.4 tap UIMain/n29\n"
+                           "@LoadScene+2.5 tap UIMain/n29\n"
                            "@MatchPre+5 stroke 0.5 @UIGame/n8 0.05 0.5 0.95 0.5\n",
                            18);
     ASSERT_GE(mix.raced, 2.0) << "the race did not get past its accelerator";
