@@ -3,9 +3,10 @@
 
   engine: core is the floor; flow, physics, render and audio stand on it; ui and app on those.
           A file includes headers of its own level or below, and nothing of game/ or apps/.
-  game:   game/core includes no other game folder; no game file includes SDL, OpenGL or Bullet,
-          not even through the engine's own wrappers of them (engine/render/gl_*,
-          engine/physics/bullet_*), which exist for the engine alone.
+  game:   a game folder includes only the game folders its row of GAME_EDGES names (game/core
+          none); no game file includes SDL, OpenGL or Bullet, not even through the engine's own
+          wrappers of them (engine/render/gl_*, engine/physics/bullet_*), which exist for the
+          engine alone.
 
 Known violations that are still to be removed sit in scripts/include_exceptions.txt, one
 `file -> header` a line. The check fails on any other violation, and on an exception that no
@@ -19,6 +20,27 @@ import re
 import sys
 
 ENGINE_LEVELS = {"core": 0, "flow": 1, "physics": 1, "render": 1, "audio": 1, "ui": 2, "app": 2}
+
+# Which other game folders each game folder may include. The game stands in layers: core is the
+# floor; services, presentation and runner stand on it; the track's elements act on the runners;
+# the screens show the runners, the track and the presentation; flow (the commands) drives all
+# of those; diagnostics looks at anything below boot, and boot, the start-up, puts it all
+# together. Folders on one layer do not include each other (the track builder knows its
+# elements only by the names in its templates). A lower folder that must reach a higher one
+# announces on the event bus instead, which the higher one listens to.
+GAME_EDGES = {
+    "core": set(),
+    "services": {"core"},
+    "presentation": {"core"},
+    "runner": {"core", "presentation"},
+    "elements": {"core", "presentation", "runner"},
+    "track": {"core"},
+    "screens": {"core", "services", "presentation", "runner", "elements", "track"},
+    "flow": {"core", "services", "presentation", "runner", "elements", "track", "screens"},
+    "diagnostics": {"core", "services", "presentation", "runner", "elements", "track", "screens", "flow"},
+    "boot": {"core", "services", "presentation", "runner", "elements", "track", "screens", "flow",
+             "diagnostics"},
+}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
@@ -88,8 +110,16 @@ def violations(path, header):
                 found.append("engine/%s (level %d) includes upward into engine/%s (level %d)" %
                              (p[1], mine, h[1], theirs))
     if p[0] == "game" and len(p) > 2:
-        if p[1] == "core" and h[0] == "game" and len(h) > 2 and h[1] != "core":
-            found.append("game/core includes no other game folder")
+        if h[0] == "game" and len(h) > 2 and h[1] != p[1]:
+            mine, theirs = GAME_EDGES.get(p[1]), GAME_EDGES.get(h[1])
+            if mine is None:
+                found.append("game/%s has no row in GAME_EDGES of scripts/check_includes.py" % p[1])
+            elif theirs is None:
+                found.append("game/%s has no row in GAME_EDGES of scripts/check_includes.py" % h[1])
+            elif p[1] == "core":
+                found.append("game/core includes no other game folder")
+            elif h[1] not in mine:
+                found.append("game/%s may not include game/%s (GAME_EDGES)" % (p[1], h[1]))
         for library, pattern in FORBIDDEN_IN_GAME:
             if pattern.search(header):
                 found.append("game never includes %s" % library)

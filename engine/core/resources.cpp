@@ -1,6 +1,7 @@
 #include "engine/core/resources.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core/json_text.h"
@@ -69,6 +70,19 @@ std::optional<std::string> Resources::LoadText(std::string_view name) const {
 void Resources::AddTemplate(std::string name, nlohmann::json data) {
     auto t = std::make_shared<Template>(name, std::move(data));
     templates_[std::move(name)] = std::move(t);
+}
+
+std::vector<std::string> Resources::JsonNamesWithPrefix(std::string_view prefix) const {
+    if (!indexed_) BuildIndex();
+    constexpr std::string_view kJson = ".json";
+    std::set<std::string, std::less<>> names;
+    for (auto it = index_.lower_bound(prefix); it != index_.end() && it->first.starts_with(prefix); ++it)
+        if (it->first.ends_with(kJson) && it->first.size() - kJson.size() >= prefix.size())
+            names.insert(it->first.substr(0, it->first.size() - kJson.size()));
+    for (auto it = templates_.lower_bound(prefix); it != templates_.end() && it->first.starts_with(prefix);
+         ++it)
+        names.insert(it->first);
+    return {names.begin(), names.end()};
 }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view name) {

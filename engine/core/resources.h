@@ -33,6 +33,9 @@ class Resources {
     std::shared_ptr<const Template> LoadTemplate(std::string_view name);
     // Lets code and tests provide templates that have no file.
     void AddTemplate(std::string name, nlohmann::json data);
+    // The names of the JSON resources (files and added templates) that begin with `prefix`,
+    // sorted and each once: what a numbered family ("piece1", "piece2"...) holds.
+    std::vector<std::string> JsonNamesWithPrefix(std::string_view prefix) const;
 
   private:
     void BuildIndex() const;

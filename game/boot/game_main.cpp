@@ -9,8 +9,6 @@
 #include "game/core/cmd_mgr.h"
 #include "game/core/events.h"
 #include "game/core/game_root.h"
-#include "game/presentation/bg_ctrl.h"
-#include "game/screens/ui_loading.h"
 #include "game/screens/ui_manager.h"
 
 namespace game {
@@ -28,13 +26,6 @@ void GameMain::Start() {
     GetWorld().Service<GameMainHandle>().self = this;
     CmdMgr::Init();
     UIManager::Instance()->SetResolution(1080, 1920);
-    // The loading screen shows the picture that matches the background of the level.
-    UILoading::SetBackgroundIndexSource([] {
-        engine::SceneObject* root = GameRoot();
-        engine::SceneObject* bg = root ? root->FindChild("Bg") : nullptr;
-        BgCtrl* ctrl = bg ? bg->GetComponent<BgCtrl>() : nullptr;
-        return ctrl ? ctrl->GetIndex() : 0;
-    });
     Send(EventID::InitGame);
 }
 

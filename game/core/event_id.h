@@ -34,11 +34,17 @@ enum class EventID : int32_t {
     SkinNumChange = 23,
     PlayerWin = 24,
     CurSkinChange = 25,
+
+    // Notices numbered apart from the table above: a lower folder announces what it did and a
+    // screen listens, so that the lower one never names the screen.
+    NewSkinPopup = 100,  // [0] text: the skin just gained, for the new-skin window (GameMgr::SkinsAdd)
+    BgChange = 101,      // [0] 32-bit integer: the race background BgCtrl now shows, by its index
 };
 
+// The events of the table, 0 to 25; the notices come after.
 inline constexpr int32_t kEventCount = 26;
 
-// "LoadScene" for 8; the number as text for a number outside the table.
+// "LoadScene" for 8, "BgChange" for 101; the number as text for a number of no event.
 std::string EventName(int32_t id);
 std::optional<int32_t> EventNumber(std::string_view name);
 

@@ -124,6 +124,7 @@ void GameMgr::Add(const std::string& id, SceneObject* player) {
         return;
     }
     players[id] = player;
+    KeepBeside(id, player);
 }
 
 void GameMgr::Remove(const std::string& id) {
@@ -131,6 +132,12 @@ void GameMgr::Remove(const std::string& id) {
         if (SceneObject* child = root->FindChild(id)) GetWorld().Destroy(child);
     }
     players.erase(id);
+    KeepBeside(id, nullptr);
+}
+
+void GameMgr::KeepBeside(const std::string& id, SceneObject* player) {
+    if (id == "Player1") humanPlayer = player;
+    if (id == "Player2") computerPlayer = player;
 }
 
 SceneObject* GameMgr::GetPlayer(const std::string& id) const {
@@ -220,7 +227,7 @@ bool GameMgr::OwnSkin(const std::string& skinName) {
 }
 
 void GameMgr::AnnounceSkin(const std::string& skinName, bool isPop) {
-    if (isPop && skinPopup) skinPopup(skinName);
+    if (isPop) SendArgs(EventID::NewSkinPopup, skinName);
     Send(EventID::SkinChange);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The single holder of the game's state: the runner registry, the saved progress, the
 // catalogues, and the values of the race under way.
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,19 +70,22 @@ class GameMgr : public engine::Component {
     void Add(const std::string& id, engine::SceneObject* player);
     void Remove(const std::string& id);
     engine::SceneObject* GetPlayer(const std::string& id) const;
+    // GetPlayer("Player1") and GetPlayer("Player2") without a lookup by name, for what runs
+    // every frame: the registry keeps both beside its map.
+    engine::SceneObject* HumanPlayer() const { return humanPlayer.Get(); }
+    engine::SceneObject* ComputerPlayer() const { return computerPlayer.Get(); }
     void ChangeGold(int32_t goldNum);
     void AddGold(int32_t goldNum);
     void ChangeLevel(int32_t num, bool isRebuild);
     void ChangeCurSkin(const std::string& skinName);
-    // With isPop the new-skin window announces the skin, through the popup the screens set.
+    // With isPop the new-skin window announces the skin: this state sends NewSkinPopup, which
+    // the reward panel hears, as it knows no screen.
     void SkinsAdd(const std::string& skinName, bool isPop);
     // SkinsAdd in two halves, for the shop's roll, which shows a skin already awarded: the skin
     // is owned (and saved) at once, false when it was owned already; AnnounceSkin then shows the
     // new-skin window (with isPop) and sends SkinChange.
     bool OwnSkin(const std::string& skinName);
     void AnnounceSkin(const std::string& skinName, bool isPop);
-    // How a gained skin is announced; the screens set it, as this state knows no screen.
-    void SetSkinPopup(std::function<void(const std::string&)> popup) { skinPopup = std::move(popup); }
     bool IsGoldLevel() const;
     std::string GetRandomName();
     std::shared_ptr<const engine::Template> GetRandomSkin();
@@ -103,11 +105,14 @@ class GameMgr : public engine::Component {
 
   private:
     void LoadConfigs();
+    void KeepBeside(const std::string& id, engine::SceneObject* player);
     // A change of the progress: saved now, or at the end of the scope that holds saves.
     void ProgressChanged();
 
     bool isMatching = false;
     std::map<std::string, engine::Ref<engine::SceneObject>> players;
+    engine::Ref<engine::SceneObject> humanPlayer;     // players["Player1"]
+    engine::Ref<engine::SceneObject> computerPlayer;  // players["Player2"]
     std::vector<std::string> nameAConfig;
     std::vector<std::string> nameBConfig;
     std::vector<std::string> nameAEnglish, nameBEnglish;
@@ -120,7 +125,6 @@ class GameMgr : public engine::Component {
     engine::Ref<engine::SceneObject> firstPlayer;
     engine::Ref<engine::SceneObject> crown;  // on the leader's head
     int32_t index = 0;
-    std::function<void(const std::string&)> skinPopup;
     int holdSaves_ = 0;
     bool savePending_ = false;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/flow/timers.h"
 #include "engine/render/camera.h"
+#include "game/core/events.h"
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
 #include "game/runner/player_view.h"
@@ -95,10 +96,10 @@ void ScreenPreview::Start() {
         }
         return;
     }
-    const int picture = background;
-    UILoading::SetBackgroundIndexSource([picture] { return picture; });
-    // OpenPanel names a layout the package lacks in the log.
-    if (auto* loading = screens->OpenPanel<UILoading>("UILoading")) {
+    // AddPanel names a layout the package lacks in the log.
+    if (auto* loading = screens->AddPanel<UILoading>("UILoading")) {
+        // The picture as the race background announces it; no command listens.
+        SendArgs(EventID::BgChange, int32_t(background));
         loading->Show();
         loading->Progress(progress);
     }

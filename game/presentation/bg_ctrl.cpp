@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "game/core/events.h"
 
 namespace game {
 
@@ -23,6 +24,8 @@ void BgCtrl::RamdomBg() {
     }
     const int32_t index = GetWorld().Random().Range(0, int32_t(BgSprites.size()));
     renderer->SetSprite(BgSprites[size_t(index)]);
+    // The loading screen shows the same picture; it listens, as this knows no screen.
+    SendArgs(EventID::BgChange, GetIndex());
 }
 
 int32_t BgCtrl::GetIndex() const {

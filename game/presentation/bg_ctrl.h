@@ -1,6 +1,6 @@
 #pragma once
-// The race background: one of several pictures, chosen at random before each race; the
-// loading screen asks which one is shown to match it.
+// The race background: one of several pictures, chosen at random before each race and
+// announced (BgChange), so that the loading screen shows the same one.
 #include <cstdint>
 #include <string>
 #include <vector>

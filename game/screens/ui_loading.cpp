@@ -3,26 +3,16 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/world.h"
+#include "game/core/event_id.h"
 
 namespace game {
 
-namespace {
-
-// Held by the world, so that a source set for one world never reaches the next.
-struct LoadingBackgroundSource final : engine::WorldService {
-    std::function<int32_t()> source;
-};
-
-}  // namespace
-
-void UILoading::SetBackgroundIndexSource(std::function<int32_t()> source) {
-    engine::World::Current().Service<LoadingBackgroundSource>().source = std::move(source);
+std::vector<int32_t> UILoading::EventList() {
+    return {int32_t(EventID::BgChange)};
 }
 
-int32_t UILoading::BackgroundIndex() {
-    const auto* held = engine::World::Current().FindService<LoadingBackgroundSource>();
-    return held && held->source ? held->source() : 0;
+void UILoading::HandleEvent(int32_t key, const engine::EventArgs& args) {
+    if (EventID(key) == EventID::BgChange) backgroundIndex_ = args.Int(0).value_or(0);
 }
 
 void UILoading::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {

@@ -2,7 +2,7 @@
 // The loading screen: a background picture matching the coming race's background, and a bar
 // that the level load fills.
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 #include "engine/flow/tweens.h"
 #include "engine/ui/g_loader.h"
@@ -24,10 +24,14 @@ class UILoading : public UIPanel {
     engine::TweenHandle Progress(double value, double time);
     void Progress(double value);
 
-    // Where the index of the shown race background comes from (BgCtrl of "/GameRoot/Bg");
-    // index 0 until one is set.
-    static void SetBackgroundIndexSource(std::function<int32_t()> source);
-    static int32_t BackgroundIndex();
+    // The index of the race background, as BgCtrl last announced it (BgChange); 0, the scene's
+    // first picture, until it does. Show picks it up; a change while shown waits for the next.
+    int32_t BackgroundIndex() const { return backgroundIndex_; }
+    std::vector<int32_t> EventList() override;
+    void HandleEvent(int32_t key, const engine::EventArgs& args) override;
+
+  private:
+    int32_t backgroundIndex_ = 0;
 };
 
 }  // namespace game

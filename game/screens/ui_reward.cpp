@@ -7,7 +7,6 @@
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
 #include "game/core/string_helper.h"
-#include "game/screens/ui_manager.h"
 
 namespace game {
 
@@ -17,11 +16,6 @@ void UIReward::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     winWindow_ = std::make_shared<WinWindow>();
     failedWindow_ = std::make_shared<UIFailedWindow>();
     getSKinWindow_ = std::make_shared<GetSkinWindow>();
-    // The game state announces a gained skin through this panel, which it cannot name itself.
-    GameMgr::Instance()->SetSkinPopup([](const std::string& skin) {
-        if (UIReward* reward = UIManager::Instance()->GetPanel<UIReward>())
-            reward->Show(engine::MakeArgs(int32_t(2), skin));
-    });
     if (UIObject) goldLabel = UIObject->GetChild("n4");
     if (!goldLabel) engine::Log::Error("UIReward: the layout has no gold label n4");
 }
@@ -58,10 +52,16 @@ void UIReward::Show(const engine::EventArgs& args) {
 }
 
 std::vector<int32_t> UIReward::EventList() {
-    return {int32_t(EventID::MatchEnd), int32_t(EventID::BoxOpen), int32_t(EventID::GoldChange)};
+    return {int32_t(EventID::MatchEnd), int32_t(EventID::BoxOpen), int32_t(EventID::GoldChange),
+            int32_t(EventID::NewSkinPopup)};
 }
 
 void UIReward::HandleEvent(int32_t key, const engine::EventArgs& args) {
+    if (EventID(key) == EventID::NewSkinPopup) {
+        // The game state announces a gained skin through this panel, which it cannot name.
+        Show(engine::MakeArgs(int32_t(2), args.Text(0).value_or("")));
+        return;
+    }
     if (EventID(key) != EventID::GoldChange) return;
     if (const PlayerData* data = args.Boxed<PlayerData>(0)) GoldChange(*data);
 }

@@ -14,11 +14,12 @@
 namespace game {
 namespace {
 
+// Process-wide, as the threads that post know no world: the service library calls back on its
+// own threads with nothing but its arguments.
 struct DispatchState {
     std::mutex queueMutex;
-    std::vector<MainThreadDispatcher::Action> msgQueue;    // guarded by queueMutex
-    std::atomic<std::thread::id> mainThread{};             // none until init
-    engine::Ref<MainThreadDispatchHelper> dispatchHelper;  // main thread only
+    std::vector<MainThreadDispatcher::Action> msgQueue;  // guarded by queueMutex
+    std::atomic<std::thread::id> mainThread{};           // none until init
 };
 
 DispatchState& S() {
@@ -26,20 +27,28 @@ DispatchState& S() {
     return state;
 }
 
+// Each world runs the queue with a component of its own, so a world made after another still
+// gets one while the other lives.
+struct DispatchHelperHandle final : engine::WorldService {
+    engine::Ref<MainThreadDispatchHelper> helper;
+};
+
 // A thread the engine does not run on: the service library's, a platform's, a pool's.
 bool IsWorkerThread() {
     return engine::MainThread::IsKnown() && !engine::MainThread::IsCurrent();
 }
 
-void CreateHelperObject() {
+void EnsureHelperObject() {
     engine::World* world = engine::World::CurrentOrNull();
     if (!world) {
         engine::Log::Error("MainThreadDispatcher: no world to run the dispatch component in");
         return;
     }
+    auto& handle = world->Service<DispatchHelperHandle>();
+    if (handle.helper.Get()) return;
     engine::SceneObject* holder = world->CreateObject("MainThreadDispatchHelper");
     world->DontDestroyOnLoad(holder);
-    S().dispatchHelper = holder->AddComponent<MainThreadDispatchHelper>();
+    handle.helper = holder->AddComponent<MainThreadDispatchHelper>();
 }
 
 }  // namespace
@@ -52,7 +61,7 @@ void MainThreadDispatcher::init() {
     }
     std::thread::id none{};
     S().mainThread.compare_exchange_strong(none, std::this_thread::get_id(), std::memory_order_acq_rel);
-    if (!S().dispatchHelper.Get()) CreateHelperObject();
+    EnsureHelperObject();
 }
 
 bool MainThreadDispatcher::IsMainThread() {
@@ -92,7 +101,8 @@ void MainThreadDispatcher::Reset() {
         S().msgQueue.clear();
     }
     S().mainThread.store(std::thread::id{}, std::memory_order_release);
-    S().dispatchHelper = nullptr;
+    if (engine::World* world = engine::World::CurrentOrNull())
+        if (auto* handle = world->FindService<DispatchHelperHandle>()) handle->helper = nullptr;
 }
 
 void MainThreadDispatchHelper::Update() {

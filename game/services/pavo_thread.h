@@ -1,7 +1,8 @@
 #pragma once
 // Posting work to the engine's main thread from any thread. An action posted on the main thread
 // runs at once; from elsewhere it is queued and a hidden dispatch component runs the queue, in
-// the order posted, once a frame.
+// the order posted, once a frame. The queue and the main thread are the process's (a posting
+// thread knows no world); each world that init() is called in has its own dispatch component.
 #include <functional>
 
 #include "engine/core/component.h"
@@ -23,7 +24,7 @@ class MainThreadDispatcher {
     static void dispatchMessage();
     static bool IsMainThread();
 
-    // Forgets the main thread, the dispatch component and anything queued.
+    // Forgets the main thread, the current world's dispatch component and anything queued.
     static void Reset();
 };
 

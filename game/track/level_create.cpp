@@ -1,7 +1,10 @@
 #include "game/track/level_create.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -21,6 +24,36 @@ using engine::SceneObject;
 using engine::Vec3;
 
 namespace {
+
+// The number of a numbered template's name, "跑道模块A7" -> 7 for the prefix "跑道模块A"; none
+// for a name that is not the prefix followed by a number as LoadLevelPrefab writes it.
+std::optional<int32_t> NumberAfter(std::string_view prefix, std::string_view name) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    const std::string_view digits = name.substr(prefix.size());
+    int32_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc() || end != digits.data() + digits.size() || n < 1 || std::to_string(n) != digits)
+        return std::nullopt;
+    return n;
+}
+
+// Which module pool a scene-configuration entry names, and its 1-based number: "A7" -> (A, 7).
+std::optional<std::pair<LevelType, int32_t>> ModuleEntry(std::string_view entry) {
+    LevelType type;
+    size_t letter = entry.find('A');
+    if (letter != std::string_view::npos) {
+        type = LevelType::RandomA;
+    } else if ((letter = entry.find('B')) != std::string_view::npos) {
+        type = LevelType::RandomB;
+    } else {
+        return std::nullopt;
+    }
+    const char* first = entry.data() + letter + 1;
+    int32_t n = 0;
+    auto [end, ec] = std::from_chars(first, entry.data() + entry.size(), n);
+    if (ec != std::errc() || end == first) return std::nullopt;
+    return std::pair{type, n};
+}
 
 // Embedded templates may nest; past this depth the template embeds itself and the instantiator
 // refuses it anyway.
@@ -115,12 +148,32 @@ engine::Sequence LevelCreate::LoadLevelAsync(std::function<void()> loadComplete)
 
 void LevelCreate::LoadAllLevels() {
     EnsureLevelRoot();
-    LoadLevelPrefab(LevelType::StartPoint, "起点", 3);
-    LoadLevelPrefab(LevelType::EndPoint, "终点", 2);
-    LoadLevelPrefab(LevelType::CheckPoint, "检查点", 2);
-    LoadLevelPrefab(LevelType::RandomA, "跑道模块A", 20);
-    LoadLevelPrefab(LevelType::RandomB, "跑道模块B", 20);
-    LoadLevelPrefab(LevelType::RushBoard, "RushBorad", 1);
+    // Each pool as large as its family of templates: a piece added under the next number is
+    // loaded without a count to raise (there were 3, 2, 2, 20, 20 and 1).
+    const std::pair<LevelType, const char*> families[] = {
+        {LevelType::StartPoint, "起点"},   {LevelType::EndPoint, "终点"},
+        {LevelType::CheckPoint, "检查点"}, {LevelType::RandomA, "跑道模块A"},
+        {LevelType::RandomB, "跑道模块B"}, {LevelType::RushBoard, "RushBorad"}};
+    for (const auto& [type, prefix] : families)
+        LoadLevelPrefab(type, prefix, FamilySize(prefix));
+    // A module the configuration names past the last template is said at once, not only when
+    // a level happens to draw it.
+    for (const auto& [tier, entries] : Config().configDic)
+        for (const std::string& entry : entries)
+            if (auto module = ModuleEntry(entry)) {
+                const auto pool = levelPools.find(module->first);
+                const size_t size = pool == levelPools.end() ? 0 : pool->second.size();
+                if (module->second < 1 || size_t(module->second) > size)
+                    Log::Error("SceneConfig entry " + entry + " of tier " + tier +
+                               " names no track module; the pool holds " + std::to_string(size));
+            }
+}
+
+int32_t LevelCreate::FamilySize(const std::string& prefix) const {
+    int32_t size = 0;
+    for (const std::string& name : GetWorld().Resources().JsonNamesWithPrefix(prefix))
+        if (auto n = NumberAfter(prefix, name)) size = std::max(size, *n);
+    return size;
 }
 
 void LevelCreate::LoadLevelPrefab(LevelType levelType, const std::string& name, int32_t capactiy) {
@@ -150,20 +203,9 @@ LevelCreate::InfoPtr LevelCreate::GetLevelRandom(LevelType levelType) {
 }
 
 LevelCreate::InfoPtr LevelCreate::GetConfiLevel(const std::string& levelName) const {
-    LevelType type;
-    size_t letter = levelName.find('A');
-    if (letter != std::string::npos) {
-        type = LevelType::RandomA;
-    } else if ((letter = levelName.find('B')) != std::string::npos) {
-        type = LevelType::RandomB;
-    } else {
-        return nullptr;
-    }
-    const char* first = levelName.data() + letter + 1;
-    const char* last = levelName.data() + levelName.size();
-    int32_t n = 0;
-    auto [end, ec] = std::from_chars(first, last, n);
-    if (ec != std::errc() || end == first) return nullptr;
+    const auto module = ModuleEntry(levelName);
+    if (!module) return nullptr;
+    const auto [type, n] = *module;
     auto it = levelPools.find(type);
     if (it == levelPools.end() || n < 1 || size_t(n) > it->second.size()) return nullptr;
     return it->second[size_t(n - 1)];

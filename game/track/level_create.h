@@ -64,6 +64,9 @@ class LevelCreate : public engine::Component {
     engine::Sequence LoadLevelAsync(std::function<void()> loadComplete);
     // The second step of LoadLevelAsync on its own: the level root and every pool.
     void LoadAllLevels();
+    // How many templates LoadAllLevels loads for a family: the highest number after the prefix
+    // among the templates present (a gap below it is loaded, and reported, as missing).
+    int32_t FamilySize(const std::string& prefix) const;
     void LoadLevelPrefab(LevelType levelType, const std::string& name, int32_t capactiy);
     void AddLevel(LevelType levelType, InfoPtr levelObj);
 

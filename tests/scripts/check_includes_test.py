@@ -49,6 +49,28 @@ class Rules(unittest.TestCase):
         ("game/runner/player_move.cpp", "engine/physics/bullet_world.h", "Bullet"),
         ("game/runner/player_move.cpp", "glm/glm.hpp", None),
         ("game/core/game_mgr.cpp", "apps/legrace/main.h", "game never includes apps/"),
+        # Between game folders: only what GAME_EDGES lists, downward.
+        ("game/core/game_mgr.cpp", "game/screens/ui_reward.h", "game/core includes no other"),
+        ("game/presentation/bg_ctrl.cpp", "game/screens/ui_loading.h", "game/presentation may not include game/screens"),
+        ("game/presentation/bg_ctrl.cpp", "game/core/events.h", None),
+        ("game/services/sdk_manager.cpp", "game/presentation/audio_manager.h", "may not include"),
+        ("game/runner/player_view.cpp", "game/presentation/audio_manager.h", None),
+        ("game/runner/player_move.cpp", "game/elements/acc.h", "game/runner may not include game/elements"),
+        ("game/elements/runner_lookup.h", "game/runner/player_move.h", None),
+        ("game/track/level_create.cpp", "game/elements/gold.h", "may not include"),  # siblings
+        ("game/elements/check_point.cpp", "game/track/level_create.h", "may not include"),
+        ("game/screens/ui_game.cpp", "game/track/level_create.h", None),
+        ("game/screens/preview_model.cpp", "game/elements/rotate.h", None),
+        ("game/screens/ui_game.cpp", "game/flow/commands/commands.h", "game/screens may not include game/flow"),
+        ("game/flow/commands/load_scene_cmd.cpp", "game/screens/ui_loading.h", None),
+        ("game/flow/commands/init_game_cmd.cpp", "game/boot/game_main.h", "may not include game/boot"),
+        ("game/flow/commands/cmd.cpp", "game/diagnostics/autoplay_bot.h", "may not include game/diagnostics"),
+        ("game/diagnostics/screen_preview.cpp", "game/flow/commands/commands.h", None),
+        ("game/diagnostics/screen_preview.cpp", "game/boot/game_main.h", "may not include game/boot"),
+        ("game/boot/bootstrap.cpp", "game/diagnostics/autoplay_bot.h", None),
+        ("game/flow/commands/cmd.cpp", "game/flow/flow_support.h", None),
+        ("game/net/socket.cpp", "game/core/log.h", "game/net has no row"),
+        ("game/screens/ui_main.cpp", "game/net/socket.h", "game/net has no row"),
         # Outside engine/ and game/ nothing is judged.
         ("tests/engine/render/gl_test.cpp", "GL/gl.h", None),
         ("bench/bullet_baseline.cpp", "btBulletDynamicsCommon.h", None),
@@ -62,6 +84,30 @@ class Rules(unittest.TestCase):
                     self.assertEqual(found, [])
                 else:
                     self.assertTrue(any(rule in f for f in found), found)
+
+
+class GameEdges(unittest.TestCase):
+    GAME = os.path.join(os.path.dirname(SCRIPT), "..", "game")
+
+    def test_every_game_folder_has_a_row(self):
+        folders = {d for d in os.listdir(self.GAME) if os.path.isdir(os.path.join(self.GAME, d))}
+        self.assertEqual(folders, set(check_includes.GAME_EDGES))
+
+    def test_the_table_is_a_layering(self):
+        edges = check_includes.GAME_EDGES
+        for folder, allowed in edges.items():
+            with self.subTest(folder=folder):
+                self.assertNotIn(folder, allowed)
+                self.assertLessEqual(allowed, set(edges))
+        self.assertEqual(edges["core"], set())
+        self.assertEqual(edges["boot"], set(edges) - {"boot"})
+        # No cycle: folders can be taken away one by one, each once nothing left includes it.
+        left = dict(edges)
+        while left:
+            leaves = [f for f, allowed in left.items() if not allowed & set(left)]
+            self.assertTrue(leaves, "a cycle among %s" % sorted(left))
+            for f in leaves:
+                del left[f]
 
 
 class Tree(unittest.TestCase):
@@ -133,6 +179,15 @@ class Tree(unittest.TestCase):
         code, out = self.run_check()
         self.assertEqual(code, 1)
         self.assertIn("expected `file -> header`", out)
+
+    def test_an_edge_up_between_game_folders_fails(self):
+        self.write("game/presentation/bg.cpp", '#include "game/screens/loading.h"\n#include "game/core/local.h"\n')
+        self.write("game/screens/loading.h", "#pragma once\n")
+        code, out = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertIn("game/presentation/bg.cpp: includes game/screens/loading.h "
+                      "(game/presentation may not include game/screens (GAME_EDGES))", out)
+        self.assertNotIn("game/core/local.h (", out)
 
     def test_a_header_beside_its_includer_is_judged_by_its_full_name(self):
         self.write("game/core/game.cpp", '#include "../runner/run.h"\n')

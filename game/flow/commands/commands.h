@@ -20,16 +20,7 @@ LEGRACE_COMMAND(StartMoveCmd, StartMove);
 LEGRACE_COMMAND(LoadSceneCmd, LoadScene);
 LEGRACE_COMMAND(PlayerGetGoldCmd, PlayerGetGold);
 LEGRACE_COMMAND(SetLegsCmd, SetLegs);
-// Runs for each runner every frame, so it keeps the pair of runners instead of finding them.
-class PlayerPosChangeCmd : public ICommand {
-  public:
-    static constexpr CommandAttribute kCommand{EventID::PlayerPosChange};
-    void Excute(int32_t id, const engine::EventArgs& args) override;
-
-  private:
-    engine::Ref<engine::SceneObject> player1_;
-    engine::Ref<engine::SceneObject> player2_;
-};
+LEGRACE_COMMAND(PlayerPosChangeCmd, PlayerPosChange);
 LEGRACE_COMMAND(BackToCheckPosCmd, BackToCheckPoint);
 LEGRACE_COMMAND(MatchPreCmd, MatchPre);
 LEGRACE_COMMAND(MatchStartCmd, MatchStart);

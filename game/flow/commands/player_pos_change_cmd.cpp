@@ -17,16 +17,9 @@ void PlayerPosChangeCmd::Excute(int32_t, const engine::EventArgs& args) {
             SendArgs(EventID::BackToCheckPoint, runner);
     GameMgr* mgr = GameMgr::Instance();
     if (!mgr->HasPlayerData() || mgr->IsGoldLevel() || !mgr->IsMatching()) return;
-    // Both runners send every frame: the pair is looked up by name only when one of them is
-    // gone or a runner not in it sends, which is how a replaced runner shows up.
-    engine::SceneObject* p1 = player1_.Get();
-    engine::SceneObject* p2 = player2_.Get();
-    if (!p1 || !p2 || (runner && runner != p1 && runner != p2)) {
-        p1 = mgr->GetPlayer("Player1");
-        p2 = mgr->GetPlayer("Player2");
-        player1_ = p1;
-        player2_ = p2;
-    }
+    // Both runners send every frame: the registry hands the pair over without a lookup by name.
+    engine::SceneObject* p1 = mgr->HumanPlayer();
+    engine::SceneObject* p2 = mgr->ComputerPlayer();
     if (!p1 || !p2) return;
     const float x1 = p1->GetTransform().Position().x;
     const float x2 = p2->GetTransform().Position().x;

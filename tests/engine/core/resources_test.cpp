@@ -98,5 +98,19 @@ TEST_F(ResourcesTest, TemplatesGivenInCodeComeBeforeFiles) {
     EXPECT_EQ(resources.LoadTemplate("Coin")->data["name"], "CodeCoin");
 }
 
+TEST_F(ResourcesTest, ANumberedFamilyIsListedFromFilesAndCodeButNotFromOtherKinds) {
+    Write("prefabs/起点2.json", R"({"name": "起点2"})");
+    Write("sounds/起点3.wav", "RIFF");                     // not JSON
+    Write("ui/UIMain/起点4.json", R"({"size": [1, 2]})");  // a UI package file
+    Write("prefabs/起点.json", R"({"name": "起点"})");
+    resources.AddTemplate("起点12", nlohmann::json{{"name", "起点12"}});
+    resources.AddTemplate("起点2", nlohmann::json{{"name", "起点2"}});  // also a file: listed once
+    resources.AddTemplate("终点1", nlohmann::json{{"name", "终点1"}});
+    EXPECT_EQ(resources.JsonNamesWithPrefix("起点"),
+              (std::vector<std::string>{"起点", "起点1", "起点12", "起点2"}));
+    EXPECT_EQ(resources.JsonNamesWithPrefix("Co"), (std::vector<std::string>{"Coin"}));
+    EXPECT_TRUE(resources.JsonNamesWithPrefix("Nothing").empty());
+}
+
 }  // namespace
 }  // namespace engine

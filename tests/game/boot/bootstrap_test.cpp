@@ -230,6 +230,14 @@ TEST_F(CommandTest, AReplacedRunnerTakesItsPlaceInTheRace) {
     }
 }
 
+// Commands keep no state between events: none holds a member of its own.
+TEST(Commands, NoCommandHoldsState) {
+    auto stateless = []<class... C>() { return ((sizeof(C) == sizeof(ICommand)) && ...); };
+    EXPECT_TRUE((stateless.operator()<InitGameCmd, StartMoveCmd, LoadSceneCmd, PlayerGetGoldCmd, SetLegsCmd,
+                                      PlayerPosChangeCmd, BackToCheckPosCmd, MatchPreCmd, MatchStartCmd,
+                                      MatchEndCmd, ResetSceneCmd, StartSettleCmd, GameSettleCmd>()));
+}
+
 TEST_F(CommandTest, ResetSceneReplaysTheSameLayout) {
     struct Spy {
         std::optional<bool> rebuild;

@@ -53,6 +53,21 @@ TEST(EventId, EveryNumberHasItsNameBothWays) {
     }
 }
 
+// The notices between the game's folders are named in the trace and in scripts too, apart
+// from the table's numbers.
+TEST(EventId, TheNoticesAreNamedBothWaysOutsideTheTable) {
+    const Entry notices[] = {{EventID::NewSkinPopup, 100, "NewSkinPopup"},
+                             {EventID::BgChange, 101, "BgChange"}};
+    for (const Entry& e : notices) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(int32_t(e.id), e.number);
+        EXPECT_GE(e.number, kEventCount);
+        EXPECT_EQ(EventName(e.number), e.name);
+        EXPECT_EQ(EventNumber(e.name), e.number);
+    }
+    EXPECT_EQ(EventName(99), "99");
+}
+
 TEST(EventId, ANameOutsideTheTableHasNoNumber) {
     for (const char* name : {"PlayerWins", "playerWin", "", "Event24"})
         EXPECT_EQ(EventNumber(name), std::nullopt) << name;

@@ -397,6 +397,31 @@ TEST_F(RunnerRegistryTest, AddingATakenIdKeepsTheFirst) {
     EXPECT_EQ(Mgr()->GetPlayer("nobody"), nullptr);
 }
 
+// The two runners' fast way in must never disagree with the registry.
+TEST_F(RunnerRegistryTest, TheHumanAndTheComputerAreWhatTheRegistryHolds) {
+    auto agree = [&](const char* when) {
+        EXPECT_EQ(Mgr()->HumanPlayer(), Mgr()->GetPlayer("Player1")) << when;
+        EXPECT_EQ(Mgr()->ComputerPlayer(), Mgr()->GetPlayer("Player2")) << when;
+    };
+    agree("at first");
+    engine::SceneObject* human = Mgr()->CreatePlayer("Player1");
+    Mgr()->Add("Stray", world_.CreateObject("Stray"));
+    agree("with the human only");
+    EXPECT_EQ(Mgr()->HumanPlayer(), human);
+    Mgr()->CreatePlayer("Player2");
+    engine::SceneObject* again = Mgr()->CreatePlayer("Player2");  // replaces the first
+    agree("with a second computer");
+    EXPECT_EQ(Mgr()->ComputerPlayer(), again);
+    Mgr()->Add("Player1", world_.CreateObject("Usurper"));  // refused: the id is taken
+    agree("after a refused add");
+    Mgr()->Remove("Player1");
+    agree("after a removal");
+    EXPECT_EQ(Mgr()->HumanPlayer(), nullptr);
+    world_.Destroy(again);
+    RunFrames(1);
+    agree("once the computer is destroyed");
+}
+
 TEST_F(RunnerRegistryTest, TheCrownFollowsTheLeader) {
     engine::SceneObject* p1 = Mgr()->CreatePlayer("Player1");
     engine::SceneObject* p2 = Mgr()->CreatePlayer("Player2");

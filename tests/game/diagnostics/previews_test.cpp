@@ -20,8 +20,6 @@ using json = nlohmann::json;
 
 class PreviewsTest : public testing::GameFixture {
   protected:
-    ~PreviewsTest() override { UILoading::SetBackgroundIndexSource(nullptr); }
-
     engine::SceneObject* Stage(const std::string& skin, bool run) {
         engine::SceneObject* stage = world_.CreateObject("Stage");
         auto* preview = stage->AddComponent<RunnerPreview>();

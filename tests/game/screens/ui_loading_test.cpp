@@ -2,6 +2,12 @@
 // screens of other shapes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "game/core/events.h"
+#include "game/presentation/bg_ctrl.h"
+#include "game/presentation/presentation_registration.h"
 #include "game/screens/ui_loading.h"
 #include "tests/game/screens/screens_fixture.h"
 
@@ -10,7 +16,6 @@ namespace {
 
 class LoadingTest : public ScreensTest {
   protected:
-    ~LoadingTest() override { UILoading::SetBackgroundIndexSource(nullptr); }
     UILoading* Open(int w = 1080, int h = 1920) { return Manager(w, h)->OpenPanel<UILoading>("UILoading"); }
 };
 
@@ -27,16 +32,15 @@ TEST_F(LoadingTest, TheLayoutHoldsTheBarAndTheBackgroundAssetGuard) {
 TEST_F(LoadingTest, ShowingPicksThePictureOfTheComingBackground) {
     UILoading* loading = Open();
     EXPECT_EQ(loading->bg->URL(), "bg0");
-    int index = 2;
-    UILoading::SetBackgroundIndexSource([&] { return index; });
+    SendArgs(EventID::BgChange, int32_t(2));
     loading->Show();
     EXPECT_EQ(loading->bg->URL(), "bg2");
-    index = 3;
+    SendArgs(EventID::BgChange, int32_t(3));
     UIManager::Instance()->OpenPanel<UILoading>("UILoading");
     EXPECT_EQ(loading->bg->URL(), "bg3");
     // Every background has a picture, drawn or generated.
     for (int i = 0; i < 4; ++i) {
-        index = i;
+        SendArgs(EventID::BgChange, int32_t(i));
         loading->Show();
         engine::ui::DrawList list;
         Root()->BuildDrawList(list);
@@ -45,6 +49,30 @@ TEST_F(LoadingTest, ShowingPicksThePictureOfTheComingBackground) {
             drawn = drawn || c.element == "n7";
         EXPECT_TRUE(drawn) << "bg" << i;
     }
+}
+
+// The race background and the loading screen know each other only by the bus: the picture the
+// background draws is the one the loading screen shows next.
+TEST_F(LoadingTest, TheNextShowingHasThePictureTheRaceBackgroundDrew) {
+    RegisterPresentationComponents(world_.Registry());
+    world_.Resources().AddTemplate("TestBg", nlohmann::json::parse(R"({"name": "Bg", "components": [
+        {"type": "SpriteRenderer", "background": true, "sprite": "bg_sky"},
+        {"type": "BgCtrl", "BgSprites": ["bg_sky", "bg_hills", "bg_city", "bg_sunset"]}]})"));
+    BgCtrl* ctrl = world_.Instantiate("TestBg")->GetComponent<BgCtrl>();
+    UILoading* loading = Open();
+    world_.Random().Seed(5);
+    std::set<int32_t> seen;
+    for (int i = 0; i < 12; ++i) {
+        loading->Show();
+        const std::string before = loading->bg->URL();
+        // As in a level load, the pick comes while the screen is up; it keeps its picture.
+        ctrl->RamdomBg();
+        EXPECT_EQ(loading->bg->URL(), before);
+        loading->Show();
+        EXPECT_EQ(loading->bg->URL(), "bg" + std::to_string(ctrl->GetIndex()));
+        seen.insert(ctrl->GetIndex());
+    }
+    EXPECT_GT(seen.size(), 1u);
 }
 
 TEST_F(LoadingTest, ProgressTweensTheBarOrSetsItAtOnce) {

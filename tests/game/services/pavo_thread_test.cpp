@@ -123,6 +123,24 @@ TEST_F(PavoThreadTest, OneHiddenDispatchObjectServesTheWholeRun) {
     EXPECT_EQ(runs, 1);
 }
 
+// A test, or a restart, makes a new world while the old one lives: it needs a dispatch
+// component of its own, or what other threads post would wait for a world that no longer runs.
+TEST_F(PavoThreadTest, ANewWorldGetsItsOwnDispatchObject) {
+    PavoThread::init();
+    int runs = 0;
+    {
+        engine::World second;
+        PavoThread::init();
+        EXPECT_NE(second.Find("MainThreadDispatchHelper"), nullptr);
+        OnAnotherThread([&] { PavoThread::post([&] { ++runs; }); });
+        second.Tick(1.0 / 60.0);
+        EXPECT_EQ(runs, 1);
+    }
+    OnAnotherThread([&] { PavoThread::post([&] { ++runs; }); });
+    RunFrames(1);
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(PavoThreadTest, AFailingActionDropsTheRestOfItsBatchButLaterFramesDispatch) {
     PavoThread::init();
     std::vector<std::string> ran;

@@ -388,6 +388,44 @@ TEST_F(LevelCreateTest, AMissingPoolIsLoggedAndItsPiecesLeftOut) {
     EXPECT_EQ(Lane("Player1")->ChildCount(), 6u);
 }
 
+TEST_F(LevelCreateTest, EachPoolIsAsLargeAsTheTemplatesPresent) {
+    // A small assets folder beside the real ones: a 21st module, a fourth start piece, and a
+    // second rush board after a gap; names that only look numbered count for nothing.
+    const auto dir = dataDir_ / "more" / "prefabs";
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"跑道模块A21", "起点4", "RushBorad3"})
+        std::ofstream(dir / (std::string(name) + ".json")) << Piece(name).dump();
+    for (const char* name : {"跑道模块A021", "跑道模块A22x", "跑道模块A", "跑道模块B0"})
+        std::ofstream(dir / (std::string(name) + ".json")) << Piece(name).dump();
+    world_.Resources().AddRoot(dir.parent_path());
+    world_.Resources().AddTemplate("跑道模块B21", Piece("跑道模块B21"));  // one given in code
+    SetTiers({{"1", {"A1", "A21"}}, {"2", {"B21"}}, {"3", {"A30", "B2"}}});
+    builder_->LoadAllLevels();
+
+    const std::map<LevelType, size_t> counts = {{LevelType::StartPoint, 4}, {LevelType::EndPoint, 2},
+                                                {LevelType::CheckPoint, 2}, {LevelType::RandomA, 21},
+                                                {LevelType::RandomB, 21},   {LevelType::RushBoard, 3}};
+    for (const auto& [type, count] : counts)
+        EXPECT_EQ(builder_->levelPools[type].size(), count) << LevelTypeName(type);
+    ASSERT_NE(builder_->GetConfiLevel("A21"), nullptr);
+    EXPECT_EQ(builder_->GetConfiLevel("A21")->Prefab->name, "跑道模块A21");
+    EXPECT_EQ(builder_->GetConfiLevel("B21")->Prefab->name, "跑道模块B21");
+    EXPECT_EQ(builder_->GetConfiLevel("A22"), nullptr);
+    // The gap is a missing template; the entry past every template is said at the load.
+    EXPECT_TRUE(log_.Contains(LogKind::Error, "RushBorad2"));
+    EXPECT_EQ(builder_->levelPools[LevelType::RushBoard][1], nullptr);
+    EXPECT_TRUE(log_.Contains(LogKind::Error, "SceneConfig entry A30 of tier 3 names no track module"));
+    EXPECT_FALSE(log_.Contains(LogKind::Error, "entry A21"));
+    // A level of tier-1 modules draws the new one too.
+    bool drawn = false;
+    for (int i = 0; i < 40 && !drawn; ++i) {
+        builder_->CreaLevelInfo(5);
+        for (const auto& t : builder_->levelGOs)
+            drawn = drawn || t->name == "跑道模块A21";
+    }
+    EXPECT_TRUE(drawn);
+}
+
 TEST_F(LevelCreateTest, ABrokenTemplateFileIsAnErrorNotACrash) {
     const auto dir = dataDir_ / "broken" / "prefabs";
     std::filesystem::create_directories(dir);
