@@ -388,6 +388,17 @@ void Fonts::EndFrame() {
                   [&](const auto& entry) { return impl_->frame - entry.second.lastUsed > kTextCacheFrames; });
 }
 
+size_t Fonts::ReleaseUnusedTexts() {
+    size_t freed = 0;
+    std::erase_if(impl_->texts, [&](const auto& entry) {
+        const std::shared_ptr<const Picture>& picture = entry.second.picture;
+        if (picture && picture.use_count() != 1) return false;
+        if (picture) freed += picture->Rgba().capacity();
+        return true;
+    });
+    return freed;
+}
+
 size_t Fonts::CachedTextCount() const {
     return impl_->texts.size();
 }

@@ -61,6 +61,9 @@ class Fonts final : public WorldService {
     // Ages the text cache; the renderer calls it once per frame.
     void EndFrame();
     size_t CachedTextCount() const;
+    // Lets go of the cached text pictures that nothing else holds (drawn again when next asked
+    // for) and returns the bytes of pixels freed.
+    size_t ReleaseUnusedTexts();
     // Moves on whenever a family may be drawn from another face than before, so that what was
     // measured with the old one can be measured again.
     uint64_t Version() const;

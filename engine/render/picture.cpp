@@ -314,6 +314,20 @@ void Pictures::Clear() {
         }
 }
 
+size_t Pictures::ReleaseUnused(World& world) {
+    auto* cache = world.FindService<PictureCache>();
+    if (!cache) return 0;
+    size_t freed = 0;
+    std::erase_if(cache->byFile, [&](const auto& item) {
+        const PictureCache::Entry& entry = item.second;
+        // One still decoding is wanted soon; one the cache alone holds can be decoded again.
+        if (entry.pending.valid() || !entry.picture || entry.picture.use_count() != 1) return false;
+        freed += entry.picture->Rgba().capacity();
+        return true;
+    });
+    return freed;
+}
+
 std::shared_ptr<Picture> ReduceToCover(std::shared_ptr<Picture> picture, int width, int height) {
     if (!picture) return picture;
     const std::optional<std::pair<int, int>> size =

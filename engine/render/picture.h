@@ -1,6 +1,7 @@
 #pragma once
 // Pictures: RGBA images in memory, loaded from PNG resources by name and written as PNG.
 // Back ends upload a picture when it is first drawn and keep the upload while it lives.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 namespace engine {
 
 class Resources;
+class World;
 
 class Picture {
   public:
@@ -59,6 +61,10 @@ class Pictures {
     static void Preload(Resources& resources, std::string_view name);
     // Frees the current world's cached pictures (uploads go once their last user lets go).
     static void Clear();
+    // Lets go of the cached pictures of `world` that nothing else holds (a later Get decodes them
+    // again) and returns the bytes of pixels freed. Pictures in use keep their pixels: a back end
+    // uploads them again after it lost its uploads, and hit tests read them.
+    static size_t ReleaseUnused(World& world);
 };
 
 // `picture` reduced by area averaging (in premultiplied alpha, so that transparent pixels lend
