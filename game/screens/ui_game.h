@@ -59,7 +59,8 @@ class UIGame : public UIPanel {
     void DrawLineUpdate(engine::ui::EventContext& context);
     void DrawLineEnd(engine::ui::EventContext& context);
     // A screen position (pixels, origin bottom left) clamped to the pad's rectangle; z 0.
-    engine::Vec3 GetPos(engine::Vec3 mousPos) const;
+    // `report` writes the pad's diagnostic line (the touch and the pad's bounds) to the log.
+    engine::Vec3 GetPos(engine::Vec3 mousPos, bool report = false) const;
 
     engine::ui::GComponent* finger = nullptr;        // "n19", transition "t3"
     engine::ui::GProgressBar* player1Bar = nullptr;  // "n3"
@@ -80,7 +81,7 @@ class UIGame : public UIPanel {
     engine::TimerHandle timer;
 
   private:
-    engine::Vec3 StrokePoint();
+    engine::Vec3 StrokePoint(bool report = false);
     void CancelCountDown();
     // "3", "2", "1" over three real seconds, then done.
     void CountDown(std::function<void()> done);
