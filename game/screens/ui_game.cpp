@@ -266,7 +266,7 @@ DrawLine* UIGame::DrawLineSettings() {
     return drwaLine.Get();
 }
 
-engine::Vec3 UIGame::GetPos(engine::Vec3 mousPos, bool report) const {
+engine::Vec3 UIGame::GetPos(engine::Vec3 mousPos) const {
     engine::ui::GRoot* root = UiRoot();
     const float height = ScreenHeight();
     const engine::Vec2 l = root->GlobalToLocal({mousPos.x, height - mousPos.y});
@@ -275,17 +275,16 @@ engine::Vec3 UIGame::GetPos(engine::Vec3 mousPos, bool report) const {
     const engine::Vec2 half = uiBoard ? uiBoard->Size() * 0.5f : engine::Vec2(0.f);
     const engine::Vec2 lo = c - half, hi = c + half;
     // The pad's diagnostic line: the touch and the pad's bounds, in the UI root's coordinates.
-    // Once a stroke: every point of it made a line, and a line allocates for every listener.
-    if (report) engine::Log::Info(VectorText(l) + " " + VectorText(lo) + " " + VectorText(hi));
+    engine::Log::Info(VectorText(l) + " " + VectorText(lo) + " " + VectorText(hi));
     const float x = std::min(std::max(l.x, lo.x), hi.x);
     const float y = std::min(std::max(l.y, lo.y), hi.y);
     const engine::Vec2 g = root->LocalToGlobal({x, y});
     return {g.x, height - g.y, 0.f};
 }
 
-engine::Vec3 UIGame::StrokePoint(bool report) {
+engine::Vec3 UIGame::StrokePoint() {
     const engine::Vec2 m = engine::World::Current().Input().PointerPosition();
-    const engine::Vec3 q = GetPos({m.x, m.y, 0.f}, report);
+    const engine::Vec3 q = GetPos({m.x, m.y, 0.f});
     engine::Camera* camera = UICamera();
     if (!camera) return q;
     const engine::Vec3 w = camera->ScreenToWorldPoint({q.x, q.y, 0.f});
@@ -301,7 +300,7 @@ void UIGame::DrawLineStart(engine::ui::EventContext& context) {
         line->SetPositionCount(1);
         line->SetPosition(0, StrokePoint());
     }
-    curPoint = StrokePoint(true);
+    curPoint = StrokePoint();
     // A second finger restarts the stroke; its sampling must not run twice.
     timer.Cancel();
     timer = world.Service<engine::Timers>().Every(

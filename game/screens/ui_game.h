@@ -59,8 +59,7 @@ class UIGame : public UIPanel {
     void DrawLineUpdate(engine::ui::EventContext& context);
     void DrawLineEnd(engine::ui::EventContext& context);
     // A screen position (pixels, origin bottom left) clamped to the pad's rectangle; z 0.
-    // `report` writes the pad's diagnostic line (the touch and the pad's bounds) to the log.
-    engine::Vec3 GetPos(engine::Vec3 mousPos, bool report = false) const;
+    engine::Vec3 GetPos(engine::Vec3 mousPos) const;
 
     engine::ui::GComponent* finger = nullptr;        // "n19", transition "t3"
     engine::ui::GProgressBar* player1Bar = nullptr;  // "n3"
@@ -81,7 +80,7 @@ class UIGame : public UIPanel {
     engine::TimerHandle timer;
 
   private:
-    engine::Vec3 StrokePoint(bool report = false);
+    engine::Vec3 StrokePoint();
     void CancelCountDown();
     // "3", "2", "1" over three real seconds, then done.
     void CountDown(std::function<void()> done);
