@@ -148,6 +148,8 @@ BulletWorld::BulletWorld(World& world)
 }
 
 BulletWorld::~BulletWorld() {
+    for (const Waiting& w : waiting_)
+        w.motion->waitingIn_ = nullptr;
     for (auto& cs : colliders_) {
         if (!cs) continue;
         RemoveOwnObject(*cs);
@@ -742,24 +744,54 @@ void BulletWorld::Sync() {
 }
 
 void BulletWorld::Sync(bool deferFar, float dt) {
+    // A ray or an explicit sync sees everything where it would be.
+    if (!deferFar) CatchUpAll();
     CloseColliderGaps();
     InsertPendingStatics();
     if (layersChanged_) ReaddAll();
     for (size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
     moved_.clear();
+    SyncWatches(deferFar);
+    SyncCompounds();
+    if (!moved_.empty() || !waiting_.empty()) {
+        // Now that every body and what it carries is where this step starts from.
+        FindReach(dt);
+        // The moves of those that came within reach are made now and looked at as any other.
+        if (CatchUpNear()) {
+            SyncWatches(deferFar);
+            SyncCompounds();
+            FindReach(dt);
+        }
+    }
+    for (size_t i : moved_) {
+        Watch& w = watches_[i];
+        // Left as it is, it stays "moved" and is looked at again at the next sync.
+        if (!Reaches(w)) continue;
+        SyncCollider(*w.cs);
+        w.seenVersion = w.owner->GetTransform().WorldVersion();
+        Remember(*w.cs);
+    }
+    // Those re-added while syncing (a new shape, a new layer).
+    InsertPendingStatics();
+}
+
+void BulletWorld::SyncWatches(bool deferFar) {
     for (size_t i = 0; i < watches_.size(); ++i) {
         Watch& w = watches_[i];
         const uint64_t version = w.owner->GetTransform().WorldVersion();
         // Most colliders are the track standing still: nothing above them moved, so only what
         // game code may set directly on the collider is looked at.
         if (version == w.seenVersion && Unchanged(w)) continue;
+        // Already left waiting by this step's first pass.
+        if (deferFar && w.deferredInStep == step_ && version == w.deferredVersion) continue;
         // Re-bounding a moved collider in Bullet's tree costs far more than all of this, and a
         // long track has many that turn or slide where no runner is: such a move only has to
         // reach Bullet once a body could meet the collider. One that has come to rest is
         // brought up to date at once, so that it is not looked at again every step.
         if (deferFar && w.deferrable && version != w.deferredVersion && Unchanged(w) && SameChain(w)) {
             w.deferredVersion = version;
+            w.deferredInStep = step_;
             moved_.push_back(i);
             continue;
         }
@@ -767,6 +799,9 @@ void BulletWorld::Sync(bool deferFar, float dt) {
         w.seenVersion = version;
         Remember(*w.cs);
     }
+}
+
+void BulletWorld::SyncCompounds() {
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyState& bs = *bodies_[i];
         if (bs.compoundDirty) {
@@ -777,20 +812,126 @@ void BulletWorld::Sync(bool deferFar, float dt) {
         }
         bs.massDirty = false;
     }
-    if (!moved_.empty()) {
-        // Now that every body and what it carries is where this step starts from.
-        FindReach(dt);
-        for (size_t i : moved_) {
-            Watch& w = watches_[i];
-            // Left as it is, it stays "moved" and is looked at again at the next sync.
-            if (!Reaches(w)) continue;
-            SyncCollider(*w.cs);
-            w.seenVersion = w.owner->GetTransform().WorldVersion();
-            Remember(*w.cs);
+}
+
+// ---- waiting motions -----------------------------------------------------------------------
+
+WaitAnswer BulletWorld::MayWait(WaitingMotion& motion, const SceneObject& root, float margin, bool unseen) {
+    // Farther than the bodies' reach at the last step by this, a waiting motion starts to catch
+    // up a little every frame: all at once, a long wait would take a frame's budget.
+    constexpr float kLead = 40;
+    WaitAnswer answer = unseen && deferFarColliders ? WaitAnswer::Keep : WaitAnswer::Move;
+    if (answer == WaitAnswer::Keep && motion.waitingIn_ != this) {
+        waiting_.push_back({&motion, &root, margin});
+        motion.waitingIn_ = this;
+        motion.slot_ = waiting_.size() - 1;
+    }
+    if (answer == WaitAnswer::Keep) {
+        Waiting& w = waiting_[motion.slot_];
+        w.root = &root;
+        w.margin = margin;
+        if (reachStep_ + 1 == step_ && w.motion->radius_ >= 0) {
+            const btVector3 c = WaitingCentre(w);
+            const float r = w.motion->radius_ + margin;
+            // Near a body: it would only be caught up at the next step.
+            if (MeetsReach(c - btVector3(r, r, r), c + btVector3(r, r, r))) {
+                answer = WaitAnswer::Move;
+            } else {
+                const float l = r + kLead;
+                if (MeetsReach(c - btVector3(l, l, l), c + btVector3(l, l, l))) answer = WaitAnswer::Hurry;
+            }
         }
     }
-    // Those re-added while syncing (a new shape, a new layer).
-    InsertPendingStatics();
+    if (answer == WaitAnswer::Move) Release(motion);
+    return answer;
+}
+
+void BulletWorld::Forget(WaitingMotion& motion) {
+    if (motion.waitingIn_ != this) return;
+    const size_t slot = motion.slot_;
+    waiting_[slot] = waiting_.back();
+    waiting_[slot].motion->slot_ = slot;
+    waiting_.pop_back();
+    motion.waitingIn_ = nullptr;
+}
+
+void BulletWorld::Release(WaitingMotion& motion) {
+    if (motion.waitingIn_ != this) return;
+    Forget(motion);
+    motion.CatchUp();
+}
+
+void BulletWorld::CatchUpAll() {
+    if (waiting_.empty()) return;
+    // A catch-up may make or end other motions; those waiting now are caught up in the order
+    // they began to wait.
+    waitingScratch_.swap(waiting_);
+    waiting_.clear();
+    for (const Waiting& w : waitingScratch_)
+        w.motion->waitingIn_ = nullptr;
+    for (size_t i = 0; i < waitingScratch_.size(); ++i)
+        waitingScratch_[i].motion->CatchUp();
+    waitingScratch_.clear();
+}
+
+btVector3 BulletWorld::WaitingCentre(const Waiting& w) const {
+    return ToBt(w.root->GetTransform().PeekPosition());
+}
+
+float BulletWorld::WaitingRadius(Waiting& w) {
+    WaitingMotion& m = *w.motion;
+    if (m.radius_ >= 0) return m.radius_ + w.margin;
+    // Once, with the colliders in the simulation: the farthest corner of their bounds.
+    const btVector3 c = WaitingCentre(w);
+    float r2 = 0;
+    boundsScratch_.clear();
+    w.root->GetComponentsInChildren(boundsScratch_, true);
+    for (const Collider* collider : boundsScratch_) {
+        const ColliderState* cs = collider->state_;
+        if (!cs || !cs->object || !cs->object->getBroadphaseHandle()) continue;
+        const btBroadphaseProxy& p = *cs->object->getBroadphaseHandle();
+        for (int a = 0; a < 8; ++a) {
+            const btVector3 corner((a & 1 ? p.m_aabbMax : p.m_aabbMin).x(),
+                                   (a & 2 ? p.m_aabbMax : p.m_aabbMin).y(),
+                                   (a & 4 ? p.m_aabbMax : p.m_aabbMin).z());
+            r2 = std::max(r2, (corner - c).length2());
+        }
+    }
+    boundsScratch_.clear();
+    m.radius_ = std::sqrt(r2);
+    return m.radius_ + w.margin;
+}
+
+bool BulletWorld::CatchUpNear() {
+    if (waiting_.empty()) return false;
+    waitingScratch_.clear();
+    for (size_t i = 0; i < waiting_.size();) {
+        Waiting& w = waiting_[i];
+        const btVector3 c = WaitingCentre(w);
+        const float r = WaitingRadius(w);
+        if (!MeetsReach(c - btVector3(r, r, r), c + btVector3(r, r, r))) {
+            ++i;
+            continue;
+        }
+        waitingScratch_.push_back(w);
+        Forget(*w.motion);
+    }
+    for (const Waiting& w : waitingScratch_)
+        w.motion->CatchUp();
+    const bool any = !waitingScratch_.empty();
+    waitingScratch_.clear();
+    return any;
+}
+
+bool BulletWorld::MeetsReach(const btVector3& lo, const btVector3& hi) const {
+    const auto meets = [&](const Reach& z) {
+        return lo.x() <= z.hi.x() && z.lo.x() <= hi.x() && lo.y() <= z.hi.y() && z.lo.y() <= hi.y() &&
+               lo.z() <= z.hi.z() && z.lo.z() <= hi.z();
+    };
+    if (reach_.empty() || !meets(reachAll_)) return false;
+    for (const Reach& z : reach_)
+        if (meets(z)) return true;
+    return false;
 }
 
 void BulletWorld::FindReach(float dt) {
@@ -799,6 +940,7 @@ void BulletWorld::FindReach(float dt) {
     // Whatever it carries turns with it about its origin.
     constexpr float kSlack = 1;
     reach_.clear();
+    reachStep_ = step_;
     for (const auto& owned : bodies_) {
         const BodyState& bs = *owned;
         const btRigidBody& body = *bs.body;

@@ -126,6 +126,11 @@ class BulletWorld {
     bool deferFarColliders = true;
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
                  uint32_t layerMask, TriggerQuery triggers);
+    // See Physics::MayWait.
+    WaitAnswer MayWait(WaitingMotion& motion, const SceneObject& root, float margin, bool unseen);
+    // Drops a waiting motion without catching it up; Release catches it up first.
+    void Forget(WaitingMotion& motion);
+    void Release(WaitingMotion& motion);
 
     Vec3 gravity{0.f, -9.81f, 0.f};
     void SetLayerCollision(int a, int b, bool collide);
@@ -189,6 +194,8 @@ class BulletWorld {
     void SyncCollider(ColliderState& cs);
     void ReaddAll();
     void Sync(bool deferFar, float dt);
+    void SyncWatches(bool deferFar);
+    void SyncCompounds();
     void FindReach(float dt);
     void Integrate(BodyState& bs, float dt);
     void WriteBack(BodyState& bs, const btVector3& positionBefore);
@@ -253,8 +260,10 @@ class BulletWorld {
         float extent = 0;
         ColliderState* cs = nullptr;  // null in a gap
         const Collider* collider = nullptr;
-        // The owner's world version when a move of it was last left waiting.
+        // The owner's world version when a move of it was last left waiting, and the step.
         uint64_t deferredVersion = ~0ull;
+        uint64_t deferredInStep = 0;
+
         // World::ParentChanges when the chain was last found to be the one hashed; while it
         // holds, the chain need not be walked again.
         uint64_t linksCheckedAt = ~0ull;
@@ -291,8 +300,24 @@ class BulletWorld {
         btVector3 lo, hi;
     };
     std::vector<Reach> reach_;
-    Reach reachAll_;  // holds every one of reach_
+    Reach reachAll_;          // holds every one of reach_
+    uint64_t reachStep_ = 0;  // the step reach_ was found for
     bool Reaches(const Watch& w) const;
+    bool MeetsReach(const btVector3& lo, const btVector3& hi) const;
+
+    // Motions keeping their moves (Physics::MayWait), the root of what each moves and its margin.
+    struct Waiting {
+        WaitingMotion* motion;
+        const SceneObject* root;
+        float margin;
+    };
+    std::vector<Waiting> waiting_, waitingScratch_;
+    std::vector<Collider*> boundsScratch_;
+    void CatchUpAll();
+    // Those that a body could reach over this step; true when any was.
+    bool CatchUpNear();
+    btVector3 WaitingCentre(const Waiting& w) const;
+    float WaitingRadius(Waiting& w);
 };
 
 }  // namespace engine::physics_internal

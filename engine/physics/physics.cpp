@@ -4,6 +4,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/physics/bullet_world.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
@@ -57,6 +58,22 @@ void Physics::Step(float dt) {
 
 void Physics::SetDeferFarColliders(bool defer) {
     impl_->deferFarColliders = defer;
+}
+
+WaitAnswer Physics::MayWait(WaitingMotion& motion, const SceneObject& root, float margin) {
+    // Only a renderer that draws nothing (a headless run) says that nobody looks; without one
+    // the world may be looked at in other ways (a test, a tool).
+    if (!renderer_) renderer_ = impl_->GetWorld().FindService<RenderSystem>();
+    const bool unseen = renderer_ && !renderer_->Backend().Draws();
+    return impl_->MayWait(motion, root, margin, unseen);
+}
+
+void Physics::StopWaiting(WaitingMotion& motion) {
+    impl_->Release(motion);
+}
+
+WaitingMotion::~WaitingMotion() {
+    if (waitingIn_) waitingIn_->Forget(*this);
 }
 
 Rigidbody* RaycastHit::Body() const {

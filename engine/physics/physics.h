@@ -14,7 +14,9 @@ namespace engine {
 
 class Collider;
 class ComponentRegistry;
+class RenderSystem;
 class Rigidbody;
+class SceneObject;
 
 namespace physics_internal {
 class BulletWorld;
@@ -29,6 +31,34 @@ struct RaycastHit {
 };
 
 enum class TriggerQuery { Hit, Ignore };
+
+enum class WaitAnswer { Keep, Hurry, Move };
+
+// Moves that matter only to what can meet or see them: a conveyor's slats or a turning obstacle
+// far down the track. Such a component asks Physics::MayWait every frame and, while it may,
+// keeps the frame's move instead of making it; CatchUp makes every kept move, in order, exactly
+// as they would have been made. The physics calls it before any step in which a body could
+// reach what the motion moves, before a ray or an explicit sync, and when MayWait says no; so a
+// runner, a ray or a picture meets the parts where they would have been anyway.
+class WaitingMotion {
+  public:
+    virtual void CatchUp() = 0;
+
+  protected:
+    WaitingMotion() = default;
+    WaitingMotion(const WaitingMotion&) = delete;
+    WaitingMotion& operator=(const WaitingMotion&) = delete;
+    // Forgets the kept moves: nothing can meet what goes away.
+    ~WaitingMotion();
+
+  private:
+    friend class physics_internal::BulletWorld;
+    physics_internal::BulletWorld* waitingIn_ = nullptr;
+    size_t slot_ = 0;
+    // How far from the root's origin what it moves can be, found once the colliders are in
+    // the simulation; negative until then.
+    float radius_ = -1;
+};
 
 inline constexpr uint32_t kAllLayers = ~0u;
 // Every layer but "Ignore Raycast".
@@ -70,11 +100,24 @@ class Physics final : public WorldService {
     // the next step; the results are the same either way, which is what the switch is for.
     void SetDeferFarColliders(bool defer);
 
+    // Whether `motion` may keep this frame's move waiting: nothing draws the world (there is a
+    // renderer and it draws nothing), far colliders may wait, and no body came near enough at the
+    // last step. What it moves are the colliders below `root` (their own objects, not members
+    // of a body), anywhere within their present distance from the root's origin plus `margin`
+    // (world units): turned any way about the origin, or slid up to `margin` farther.
+    // Hurry: keep it, but a body is getting near: make some of the kept moves now, so that the
+    // rest is little when it comes. Move: what was kept has been caught up; make the move now.
+    WaitAnswer MayWait(WaitingMotion& motion, const SceneObject& root, float margin);
+    // The motion moves now without asking (it has kept as much as it means to): what it kept is
+    // caught up and it no longer waits.
+    void StopWaiting(WaitingMotion& motion);
+
     physics_internal::BulletWorld& Internal() { return *impl_; }
 
   private:
     std::unique_ptr<physics_internal::BulletWorld> impl_;
     ScopedFrameHook hook_;
+    RenderSystem* renderer_ = nullptr;
 };
 
 // Makes Rigidbody, BoxCollider, SphereCollider and CapsuleCollider available to templates.

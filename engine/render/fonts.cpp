@@ -392,8 +392,8 @@ size_t Fonts::DropUnusedTexts() {
     size_t freed = 0;
     std::erase_if(impl_->texts, [&](const auto& entry) {
         const std::shared_ptr<const Picture>& picture = entry.second.picture;
-        if (!picture || picture.use_count() != 1) return false;
-        freed += size_t(picture->Width()) * size_t(picture->Height()) * 4;
+        if (picture && picture.use_count() != 1) return false;
+        if (picture) freed += picture->Rgba().capacity();
         return true;
     });
     return freed;

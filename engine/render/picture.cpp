@@ -318,10 +318,11 @@ size_t Pictures::DropUnused(World& world) {
     auto* cache = world.FindService<PictureCache>();
     if (!cache) return 0;
     size_t freed = 0;
-    std::erase_if(cache->byFile, [&](auto& entry) {
-        const PictureCache::Entry& e = entry.second;
-        if (e.pending.valid() || !e.picture || e.picture.use_count() != 1) return false;
-        freed += size_t(e.picture->Width()) * size_t(e.picture->Height()) * 4;
+    std::erase_if(cache->byFile, [&](const auto& item) {
+        const PictureCache::Entry& entry = item.second;
+        // One still decoding is wanted soon; one the cache alone holds can be decoded again.
+        if (entry.pending.valid() || !entry.picture || entry.picture.use_count() != 1) return false;
+        freed += entry.picture->Rgba().capacity();
         return true;
     });
     return freed;

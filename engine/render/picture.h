@@ -61,8 +61,10 @@ class Pictures {
     static void Preload(Resources& resources, std::string_view name);
     // Frees the current world's cached pictures (uploads go once their last user lets go).
     static void Clear();
-    // Lets go of the world's decoded pictures that nothing but the cache holds (they are decoded
-    // again when next asked for); returns the bytes of pixels freed. For when memory runs low.
+    // Lets go of the cached pictures of `world` that nothing else holds (a later Get decodes them
+    // again) and returns the bytes of pixels freed; for when memory runs low. Pictures in use
+    // keep their pixels: a back end uploads them again after it lost its uploads, and hit tests
+    // read them.
     static size_t DropUnused(World& world);
 };
 

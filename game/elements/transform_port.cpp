@@ -1,5 +1,9 @@
 #include "game/elements/transform_port.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -20,8 +24,42 @@ engine::Transform* TransformPort::GetLastChild() const {
     return last;
 }
 
+void TransformPort::Start() {
+    physics_ = GetWorld().FindService<engine::Physics>();
+}
+
 void TransformPort::Update() {
     const float dt = GetWorld().Time().DeltaTime();
+    // The slats slide at most from one end of the run to the other; the conveyor itself stays.
+    if (margin_ < 0) {
+        const engine::Transform& t = GetTransform();
+        const engine::Vec3 s = glm::abs(t.LossyScale());
+        margin_ = glm::distance(t.TransformPoint(LeftPos), t.TransformPoint(RightPos)) +
+                  glm::length(Offset) * std::max({s.x, s.y, s.z});
+    }
+    const engine::WaitAnswer answer =
+        physics_ ? physics_->MayWait(*this, *Owner(), margin_) : engine::WaitAnswer::Move;
+    if (answer != engine::WaitAnswer::Move) {
+        if (kept_ > 0 && std::bit_cast<uint32_t>(keptDt_) != std::bit_cast<uint32_t>(dt)) CatchUp();
+        keptDt_ = dt;
+        ++kept_;
+        // A runner is getting near: a few kept moves a frame, so that the last of them are few.
+        if (answer == engine::WaitAnswer::Hurry)
+            for (uint64_t n = 1 + kept_ / 32; n > 0 && kept_ > 0; --n, --kept_)
+                Move(keptDt_);
+        return;
+    }
+    CatchUp();
+    Move(dt);
+}
+
+// Frame by frame, as they would have been made: each move depends on where the last left them.
+void TransformPort::CatchUp() {
+    for (; kept_ > 0; --kept_)
+        Move(keptDt_);
+}
+
+void TransformPort::Move(float dt) {
     for (size_t i = 0; i < Owner()->ChildCount(); ++i) {
         engine::Transform& c = Owner()->Child(i)->GetTransform();
         const engine::Vec3 toEnd = RightPos - c.LocalPosition();

@@ -1,7 +1,13 @@
 #pragma once
 // A conveyor: its children travel towards RightPos and, on arrival, join the back of the queue.
+// Far from every runner, with nothing drawn, its moves wait (engine::Physics::MayWait).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics.h"
 
 namespace engine {
 class Transform;
@@ -9,7 +15,7 @@ class Transform;
 
 namespace game {
 
-class TransformPort : public engine::Component {
+class TransformPort : public engine::Component, public engine::WaitingMotion {
   public:
     engine::Vec3 LeftPos{0.f};
     engine::Vec3 RightPos{0.f};
@@ -19,8 +25,19 @@ class TransformPort : public engine::Component {
     // The child farthest from RightPos; the later child on a tie. Null without children.
     engine::Transform* GetLastChild() const;
 
+    void CatchUp() override;
+
   protected:
+    void Start() override;
     void Update() override;
+
+  private:
+    void Move(float dt);
+    engine::Physics* physics_ = nullptr;
+    float margin_ = -1;
+    // The moves kept waiting, all of one frame time (another catches them up first).
+    float keptDt_ = 0;
+    uint64_t kept_ = 0;
 };
 
 }  // namespace game

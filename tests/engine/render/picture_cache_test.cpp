@@ -4,7 +4,9 @@
 
 #include <fstream>
 
+#include "engine/render/fonts.h"
 #include "engine/render/picture.h"
+#include "engine/render/render_system.h"
 #include "tests/engine/render/render_fixture.h"
 
 namespace engine {
@@ -98,6 +100,34 @@ TEST_F(PictureCacheTest, AFileThatIsNotAPictureIsReportedWhenAskedForAfterPreloa
     Pictures::Preload(world_.Resources(), "broken");
     EXPECT_EQ(Pictures::Get(world_.Resources(), "broken"), nullptr);
     EXPECT_TRUE(log_.Contains(LogKind::Error, "broken.png"));
+}
+
+// A low-memory warning lets go of what nothing holds and what can be made again: a picture or
+// a text still in use stays the very one, and one let go comes back the same when asked for.
+TEST_F(PictureCacheTest, ReleasingKeepsWhatIsHeldAndFreesWhatCanBeMadeAgain) {
+    assets_.AddPicture("held", 16, 8, Color(0, 0, 1));
+    assets_.AddPicture("dropped", 32, 4, Color(1, 0, 0), Color(0, 1, 0));
+    auto held = Pictures::Get(world_.Resources(), "held");
+    ASSERT_NE(Pictures::Get(world_.Resources(), "dropped"), nullptr);
+    const std::vector<uint8_t> droppedPixels = Pictures::Get(world_.Resources(), "dropped")->Rgba();
+    TextStyle style;
+    style.size = 24;
+    Fonts& fonts = world_.Service<Fonts>();
+    auto heldText = fonts.Rasterize("held", style);
+    ASSERT_NE(heldText, nullptr);
+    const size_t textBytes = fonts.Rasterize("dropped text", style)->Rgba().capacity();
+
+    RenderSystem& renderer = world_.Service<RenderSystem>();
+    EXPECT_EQ(renderer.ReleaseRebuildable(), 32u * 4 * 4 + textBytes);
+    // Nothing more to let go.
+    EXPECT_EQ(renderer.ReleaseRebuildable(), 0u);
+    EXPECT_EQ(Pictures::Get(world_.Resources(), "held"), held);
+    EXPECT_EQ(fonts.Rasterize("held", style), heldText);
+    EXPECT_EQ(fonts.CachedTextCount(), 1u);
+    auto again = Pictures::Get(world_.Resources(), "dropped");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Rgba(), droppedPixels);
+    EXPECT_EQ(fonts.Rasterize("dropped text", style)->Rgba().capacity(), textBytes);
 }
 
 }  // namespace
