@@ -24,8 +24,10 @@ namespace game {
 namespace {
 
 using engine::SceneObject;
+using testing::AllPieces;
 using testing::Crossing;
 using testing::DrawnShapes;
+using testing::PieceCase;
 
 bool PrintRows() {
     const char* v = std::getenv("LEGRACE_SHAPE_TABLE");
@@ -179,33 +181,6 @@ TEST(ShapeTableLegs, EachShapeGivesItsLegs) {
 
 // ---- pieces --------------------------------------------------------------------------------
 
-struct PieceCase {
-    const char* label;
-    const char* template_;
-};
-
-void PrintTo(const PieceCase& c, std::ostream* os) {
-    *os << c.template_;
-}
-
-std::vector<PieceCase> AllPieces() {
-    static const std::vector<std::pair<std::string, std::string>> names = [] {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const char* family : {"A", "B"})
-            for (int i = 1; i <= 20; ++i)
-                out.emplace_back(family + std::to_string(i),
-                                 std::string("跑道模块") + family + std::to_string(i));
-        out.emplace_back("Check1", "检查点1");
-        out.emplace_back("Check2", "检查点2");
-        out.emplace_back("Open", "");
-        return out;
-    }();
-    std::vector<PieceCase> cases;
-    for (const auto& [label, name] : names)
-        cases.push_back({label.c_str(), name.c_str()});
-    return cases;
-}
-
 class ShapeTablePieces : public ::testing::TestWithParam<PieceCase> {};
 
 TEST_P(ShapeTablePieces, Crossing) {
@@ -229,7 +204,7 @@ TEST(ShapeTablePieceLegs, DifferentPiecesAskForDifferentShapes) {
     ASSERT_TRUE(table.is_object() && table["pieces"].is_object());
     std::array<int, kStrokeShapeCount> wins{};
     size_t pieces = 0;
-    for (const PieceCase& piece : AllPieces()) {
+    for (const PieceCase& piece : AllPieces(true)) {
         if (std::string(piece.template_).empty()) continue;
         ++pieces;
         const nlohmann::json& entry = table["pieces"][piece.template_];
@@ -245,7 +220,7 @@ TEST(ShapeTablePieceLegs, DifferentPiecesAskForDifferentShapes) {
     EXPECT_LE(wins[size_t(StrokeShape::FlatBar)] * 10, int(pieces) * 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, ShapeTablePieces, ::testing::ValuesIn(AllPieces()),
+INSTANTIATE_TEST_SUITE_P(Pieces, ShapeTablePieces, ::testing::ValuesIn(AllPieces(true)),
                          [](const ::testing::TestParamInfo<PieceCase>& info) {
                              return std::string(info.param.label);
                          });

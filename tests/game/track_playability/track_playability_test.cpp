@@ -46,7 +46,9 @@ engine::Points GoodStroke() {
     return {{0, 0, 5}, {1.5f, 0.15f, 5}, {3, 0.2f, 5}, {4.5f, 0.15f, 5}, {6, 0, 5}};
 }
 
+using testing::AllPieces;
 using testing::Crossing;
+using testing::PieceCase;
 
 class TrackRace : public testing::TrackRace {
   protected:
@@ -56,15 +58,6 @@ class TrackRace : public testing::TrackRace {
         return runner;
     }
 };
-
-struct PieceCase {
-    const char* label;      // the test's name: gtest names are plain ASCII
-    const char* template_;  // the piece raced
-};
-
-void PrintTo(const PieceCase& c, std::ostream* os) {
-    *os << c.template_;
-}
 
 class TrackPlayability : public TrackRace, public ::testing::WithParamInterface<PieceCase> {
   protected:
@@ -105,24 +98,6 @@ TEST_P(TrackPlayability, BothRunnersCrossThePiece) {
     EXPECT_LE(h.time, drawnLegLimit);
     EXPECT_TRUE(c.finished) << "the computer never reached the finish; sent back at x" << c.returnedAt;
     EXPECT_LE(c.time, computerLimit);
-}
-
-std::vector<PieceCase> AllPieces() {
-    // The names must outlive the tests: kept in a static table.
-    static const std::vector<std::pair<std::string, std::string>> names = [] {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const char* family : {"A", "B"})
-            for (int i = 1; i <= 20; ++i)
-                out.emplace_back(family + std::to_string(i),
-                                 std::string("跑道模块") + family + std::to_string(i));
-        out.emplace_back("Check1", "检查点1");
-        out.emplace_back("Check2", "检查点2");
-        return out;
-    }();
-    std::vector<PieceCase> cases;
-    for (const auto& [label, name] : names)
-        cases.push_back({label.c_str(), name.c_str()});
-    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, TrackPlayability, ::testing::ValuesIn(AllPieces()),

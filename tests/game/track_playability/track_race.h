@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/cmd_mgr.h"
@@ -153,6 +155,36 @@ inline const std::vector<engine::Points>& DrawnShapes() {
         return drawer.DrawAll();
     }();
     return strokes;
+}
+
+// One piece raced: the test's name (gtest names are plain ASCII) and the template.
+struct PieceCase {
+    const char* label;
+    const char* template_;  // "" for start and finish alone
+};
+
+inline void PrintTo(const PieceCase& c, std::ostream* os) {
+    *os << c.template_;
+}
+
+// The 40 modules and the 2 check points; with `withOpen`, a row of start and finish alone too.
+inline std::vector<PieceCase> AllPieces(bool withOpen = false) {
+    // The names must outlive the tests: kept in a static table.
+    static const std::vector<std::pair<std::string, std::string>> names = [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const char* family : {"A", "B"})
+            for (int i = 1; i <= 20; ++i)
+                out.emplace_back(family + std::to_string(i),
+                                 std::string("跑道模块") + family + std::to_string(i));
+        out.emplace_back("Check1", "检查点1");
+        out.emplace_back("Check2", "检查点2");
+        return out;
+    }();
+    std::vector<PieceCase> cases;
+    for (const auto& [label, name] : names)
+        cases.push_back({label.c_str(), name.c_str()});
+    if (withOpen) cases.push_back({"Open", ""});
+    return cases;
 }
 
 }  // namespace game::testing
