@@ -63,6 +63,30 @@ class Ears : public engine::Component, public engine::CollisionListener {
     void OnCollisionExit(const engine::Collision&) override { ++heard; }
 };
 
+// A runner on the legs of kLegs: its body and the hub the legs spin on.
+struct BenchRunner {
+    engine::Rigidbody* body;
+    engine::Transform* hub;
+};
+BenchRunner AddRunner(engine::World& world, float lane) {
+    engine::SceneObject* root = world.CreateObject("Runner");
+    root->GetTransform().SetPosition(Start(lane));
+    auto* body = root->AddComponent<engine::Rigidbody>();
+    body->constraints = engine::kFreezeRotation | engine::kFreezePositionZ;
+    root->AddComponent<Ears>();
+    engine::SceneObject* hub = world.CreateObject("LegCenter", root);
+    for (const auto& leg : kLegs) {
+        engine::SceneObject* point = world.CreateObject("Point", hub);
+        point->GetTransform().SetLocalPosition(Vec3(0, 0, leg.z));
+        point->GetTransform().SetLocalEulerAngles(Vec3(0, 0, leg.degrees));
+        auto* capsule = point->AddComponent<engine::CapsuleCollider>();
+        capsule->SetDirection(0);
+        capsule->SetRadius(leg.radius);
+        capsule->SetHeight(leg.height);
+    }
+    return {body, &hub->GetTransform()};
+}
+
 void BM_PhysicsLayerStep(benchmark::State& state) {
     engine::World world;
     engine::Physics& physics = world.Service<engine::Physics>();
@@ -72,37 +96,17 @@ void BM_PhysicsLayerStep(benchmark::State& state) {
         o->GetTransform().SetPosition(b.center);
         o->AddComponent<engine::BoxCollider>()->SetSize(b.size);
     }
-    struct Runner {
-        engine::Rigidbody* body;
-        engine::Transform* hub;
-    };
-    std::vector<Runner> runners;
-    for (float lane : kLanes) {
-        engine::SceneObject* root = world.CreateObject("Runner");
-        root->GetTransform().SetPosition(Start(lane));
-        auto* body = root->AddComponent<engine::Rigidbody>();
-        body->constraints = engine::kFreezeRotation | engine::kFreezePositionZ;
-        root->AddComponent<Ears>();
-        engine::SceneObject* hub = world.CreateObject("LegCenter", root);
-        for (const auto& leg : kLegs) {
-            engine::SceneObject* point = world.CreateObject("Point", hub);
-            point->GetTransform().SetLocalPosition(Vec3(0, 0, leg.z));
-            point->GetTransform().SetLocalEulerAngles(Vec3(0, 0, leg.degrees));
-            auto* capsule = point->AddComponent<engine::CapsuleCollider>();
-            capsule->SetDirection(0);
-            capsule->SetRadius(leg.radius);
-            capsule->SetHeight(leg.height);
-        }
-        runners.push_back({body, &hub->GetTransform()});
-    }
+    std::vector<BenchRunner> runners;
+    for (float lane : kLanes)
+        runners.push_back(AddRunner(world, lane));
     double travelled = 0;
     for (auto _ : state) {
-        for (Runner& r : runners) {
+        for (BenchRunner& r : runners) {
             r.hub->Rotate(Vec3(0, 0, 1), -kRotSpeed * kStep);
             r.body->SetVelocity(Vec3(kSpeed, r.body->Velocity().y, 0));
         }
         physics.Step(kStep);
-        for (Runner& r : runners) {
+        for (BenchRunner& r : runners) {
             const Vec3 p = r.body->GetTransform().Position();
             if (p.x > kTrackEnd || p.y < -5) {
                 travelled += p.x - Start(p.z).x;
@@ -111,7 +115,7 @@ void BM_PhysicsLayerStep(benchmark::State& state) {
             }
         }
     }
-    for (Runner& r : runners)
+    for (BenchRunner& r : runners)
         travelled += r.body->GetTransform().Position().x - Start(0).x;
     // How far a runner gets per step, to show that both scenes run the same race.
     state.counters["progress"] = travelled / (double(state.iterations()) * runners.size()) / (kSpeed * kStep);
@@ -152,29 +156,15 @@ void BM_CollidersOnOneObject(benchmark::State& state) {
     floor->GetTransform().SetPosition(Vec3(6 * kPieces, -0.5f, 0));
     for (int i = 0; i < count; ++i)
         floor->AddComponent<engine::BoxCollider>()->SetSize(Vec3(kPiece * kPieces, 1, 4));
-    engine::SceneObject* root = world.CreateObject("Runner");
-    root->GetTransform().SetPosition(Start(0));
-    auto* body = root->AddComponent<engine::Rigidbody>();
-    body->constraints = engine::kFreezeRotation | engine::kFreezePositionZ;
-    root->AddComponent<Ears>();
-    engine::SceneObject* hub = world.CreateObject("LegCenter", root);
-    for (const auto& leg : kLegs) {
-        engine::SceneObject* point = world.CreateObject("Point", hub);
-        point->GetTransform().SetLocalPosition(Vec3(0, 0, leg.z));
-        point->GetTransform().SetLocalEulerAngles(Vec3(0, 0, leg.degrees));
-        auto* capsule = point->AddComponent<engine::CapsuleCollider>();
-        capsule->SetDirection(0);
-        capsule->SetRadius(leg.radius);
-        capsule->SetHeight(leg.height);
-    }
+    const BenchRunner runner = AddRunner(world, 0);
     for (auto _ : state) {
-        hub->GetTransform().Rotate(Vec3(0, 0, 1), -kRotSpeed * kStep);
-        body->SetVelocity(Vec3(kSpeed, body->Velocity().y, 0));
+        runner.hub->Rotate(Vec3(0, 0, 1), -kRotSpeed * kStep);
+        runner.body->SetVelocity(Vec3(kSpeed, runner.body->Velocity().y, 0));
         physics.Step(kStep);
-        const Vec3 p = root->GetTransform().Position();
+        const Vec3 p = runner.body->GetTransform().Position();
         if (p.x > kTrackEnd || p.y < -5) {
-            root->GetTransform().SetPosition(Start(0));
-            body->SetVelocity(Vec3(0.f));
+            runner.body->GetTransform().SetPosition(Start(0));
+            runner.body->SetVelocity(Vec3(0.f));
         }
     }
     state.SetItemsProcessed(state.iterations() * count);
