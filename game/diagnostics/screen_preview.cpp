@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
+#include "game/core/rules.h"
 #include "game/runner/player_view.h"
 #include "game/screens/ui_game.h"
 #include "game/screens/ui_loading.h"
@@ -115,7 +116,7 @@ void ScreenPreview::BuildRace() {
     if (!levels) levels = root->AddComponent<LevelCreate>();
     levels->LoadAllLevels();
     levels->CreaLevelInfo(level);
-    const bool goldLevel = level % 10 == 0;
+    const bool goldLevel = rules::IsGoldLevel(level);
     levels->CreateLevel("Player1", 0);
     if (!goldLevel) levels->CreateLevel("Player2", kComputerLaneZ);
     for (const char* id : {"Player1", "Player2"}) {

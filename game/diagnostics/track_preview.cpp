@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/core/game_mgr.h"
 #include "game/core/level_override.h"
+#include "game/core/rules.h"
 #include "game/diagnostics/piece_legs.h"
 #include "game/diagnostics/stroke_shapes.h"
 #include "game/track/level_create.h"
@@ -83,7 +84,7 @@ void TrackPreview::BuildLanes(LevelCreate& builder, int32_t levelNum) {
     builder.CreaLevelInfo(levelNum);
     engine::Log::Info("track preview: level " + std::to_string(levelNum) + ": " + builder.SequenceText());
     builder.CreateLevel("Player1", 0);
-    const bool goldLevel = levelNum % 10 == 0;
+    const bool goldLevel = rules::IsGoldLevel(levelNum);
     if (!goldLevel) builder.CreateLevel("Player2", kComputerLaneZ);
     const engine::Vec3 start = builder.GetStartPos("Player1");
     const engine::Vec3 end = builder.GetEndPos("Player1");

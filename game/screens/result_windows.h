@@ -3,7 +3,6 @@
 // takes from it only the full-screen sizing.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/flow/timers.h"
 #include "engine/flow/tweens.h"
@@ -46,10 +45,6 @@ class BoxWindow : public engine::ui::Window {
     // Leave, or close the untouched chest: the next level without a payout.
     void GameExit();
     void Exit();
-    // The skins a chest of this level holds; empty for a chest of gold.
-    static const std::vector<std::string>& SkinsOfLevel(int32_t level);
-    // Levels whose chest is claimed without an advert.
-    static bool ClaimsWithoutAdvert(int32_t level) { return level == 6 || level == 10; }
 
     engine::ui::GProgressBar* bar = nullptr;          // "n18"
     engine::ui::GComponent* finger = nullptr;         // "n24", with its transition "t3"

@@ -13,6 +13,7 @@
 #include "game/core/configs.h"
 #include "game/core/game_mgr.h"
 #include "game/core/math_helper.h"
+#include "game/core/rules.h"
 
 namespace game {
 
@@ -220,7 +221,7 @@ void LevelCreate::CreaLevelInfo(int32_t levelNum) {
     auto T3 = [this] { return TierModule("3"); };
     auto W = [this] { return WeightedModule(); };
 
-    if (levelNum % 10 == 0) {
+    if (rules::IsGoldLevel(levelNum)) {
         steps = {S, T1, T1, E, R};
     } else if (levelNum <= 1) {
         steps = {S, [&] { return fixed("A4"); }, E, R};
