@@ -117,10 +117,10 @@ void ScreenPreview::BuildRace() {
     levels->LoadAllLevels();
     levels->CreaLevelInfo(level);
     const bool goldLevel = rules::IsGoldLevel(level);
-    levels->CreateLevel("Player1", 0);
-    if (!goldLevel) levels->CreateLevel("Player2", kComputerLaneZ);
-    for (const char* id : {"Player1", "Player2"}) {
-        if (goldLevel && std::string(id) == "Player2") continue;
+    levels->CreateLevel(rules::kHuman, 0);
+    if (!goldLevel) levels->CreateLevel(rules::kComputer, kComputerLaneZ);
+    for (const char* id : rules::kRunners) {
+        if (goldLevel && std::string(id) == rules::kComputer) continue;
         engine::SceneObject* runner = GameMgr::Instance()->CreatePlayer(id);
         if (!runner) continue;
         runner->GetTransform().SetPosition(levels->GetStartPos(id));
@@ -128,7 +128,7 @@ void ScreenPreview::BuildRace() {
         if (!view) continue;
         GameMgr* mgr = GameMgr::Instance();
         engine::SceneObject* body = nullptr;
-        if (std::string(id) == "Player1") {
+        if (std::string(id) == rules::kHuman) {
             body = GetWorld().Instantiate(mgr->GetPlayerData().UseSkinName().value_or("PIG"));
         } else if (auto skin = mgr->GetRandomSkin()) {
             body = GetWorld().Instantiate(*skin);
@@ -138,7 +138,8 @@ void ScreenPreview::BuildRace() {
     }
     // Where the follow camera holds the human runner.
     if (engine::Camera* camera = engine::Camera::Main())
-        camera->GetTransform().SetPosition(levels->GetStartPos("Player1") + engine::Vec3(-3.6f, 3.f, -16.f));
+        camera->GetTransform().SetPosition(levels->GetStartPos(rules::kHuman) +
+                                           engine::Vec3(-3.6f, 3.f, -16.f));
 }
 
 }  // namespace game

@@ -83,16 +83,16 @@ void TrackPreview::Start() {
 void TrackPreview::BuildLanes(LevelCreate& builder, int32_t levelNum) {
     builder.CreaLevelInfo(levelNum);
     engine::Log::Info("track preview: level " + std::to_string(levelNum) + ": " + builder.SequenceText());
-    builder.CreateLevel("Player1", 0);
+    builder.CreateLevel(rules::kHuman, 0);
     const bool goldLevel = rules::IsGoldLevel(levelNum);
-    if (!goldLevel) builder.CreateLevel("Player2", kComputerLaneZ);
-    const engine::Vec3 start = builder.GetStartPos("Player1");
-    const engine::Vec3 end = builder.GetEndPos("Player1");
+    if (!goldLevel) builder.CreateLevel(rules::kComputer, kComputerLaneZ);
+    const engine::Vec3 start = builder.GetStartPos(rules::kHuman);
+    const engine::Vec3 end = builder.GetEndPos(rules::kHuman);
     if (goldLevel) builder.CreateGold(start, end, 2);
     startX_ = start.x;
     endX_ = std::max(end.x, start.x + 1);
     runOutX_ = endX_;
-    if (engine::SceneObject* lane = builder.LevelRoot()->FindChild("Player1");
+    if (engine::SceneObject* lane = builder.LevelRoot()->FindChild(rules::kHuman);
         lane && lane->ChildCount() > 0) {
         auto last = builder.levelIndoDic.find(int32_t(builder.levelGOs.size()) - 1);
         if (last != builder.levelIndoDic.end() && last->second)
@@ -100,7 +100,7 @@ void TrackPreview::BuildLanes(LevelCreate& builder, int32_t levelNum) {
                                            last->second->RightLocalPos.x);
     }
     if (showAsks)
-        if (engine::SceneObject* lane = builder.LevelRoot()->FindChild("Player1")) ShowAsks(*lane);
+        if (engine::SceneObject* lane = builder.LevelRoot()->FindChild(rules::kHuman)) ShowAsks(*lane);
     trackY_ = start.y;
     groundY_ = start.y - 2;  // the start position is two above the floor
     built_ = true;

@@ -348,7 +348,7 @@ Vec3 LevelCreate::GetCheckPos(const std::string& playerName) const {
 void LevelCreate::CreateGold(const Vec3& startPos, const Vec3& endPos, float distance) {
     auto& world = GetWorld();
     SceneObject* root = EnsureLevelRoot();
-    SceneObject* lane = root->FindChild("Player1");
+    SceneObject* lane = root->FindChild(rules::kHuman);
     if (!lane) {
         Log::Error("no lane Player1 to lay the gold on");
         return;
