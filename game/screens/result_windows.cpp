@@ -172,7 +172,7 @@ void BoxWindow::OpenBox() {
 
 void BoxWindow::ShowPayout() {
     // What the claim pays, and what leaving gives up: the same figure.
-    const int32_t payout = GameMgr::Instance()->Payout(kClaimMultiplier);
+    const int32_t payout = GameMgr::Instance()->Payout(rules::kChestMultiplier);
     if (goldTextField) goldTextField->SetText(std::to_string(payout));
     if (exitBtn) exitBtn->SetTitle(CurrentTexts().Format("放弃{0}金币", std::to_string(payout)));
 }
@@ -193,7 +193,7 @@ void BoxWindow::ClickGet() {
 void BoxWindow::Claimed() {
     if (isClose) return;
     Hide();
-    SendArgs(EventID::GameSettle, kClaimMultiplier);
+    SendArgs(EventID::GameSettle, rules::kChestMultiplier);
     isClose = true;
 }
 
@@ -230,7 +230,7 @@ void WinWindow::OnInit() {
 int32_t WinWindow::Multiplier() const {
     const engine::ui::Controller* c1 = ContentPane() ? ContentPane()->GetController("c1") : nullptr;
     const int state = c1 ? c1->SelectedIndex() : 0;
-    return state == 2 ? 5 : state == 1 ? 3 : 2;
+    return rules::WinMultiplier(state);
 }
 
 void WinWindow::DoShowAnimation() {
@@ -241,7 +241,7 @@ void WinWindow::DoShowAnimation() {
         kPageDelay, [] { SDKManager::Instance().ShowPage(); }, *this);
     isClose = false;
     engine::ui::Controller* c1 = ContentPane() ? ContentPane()->GetController("c1") : nullptr;
-    const int state = engine::World::Current().Random().Range(0, 3);
+    const int state = engine::World::Current().Random().Range(0, int32_t(rules::kWinMultipliers.size()));
     if (c1) c1->SetSelectedIndex(state);
     if (getBtn) {
         if (SDKManager::Instance().GetSwitch())

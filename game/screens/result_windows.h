@@ -23,13 +23,12 @@ namespace game {
 inline constexpr int kResultBuzz = 60;
 
 // The chest of every fifth won level: taps fill a bar that drains on its own; at kOpenAt the
-// chest opens on gold, or on a skin on the skin levels, and the claim pays double.
+// chest opens on gold, or on a skin on the skin levels, and the claim multiplies (rules.h).
 class BoxWindow : public engine::ui::Window {
   public:
     static constexpr const char* kContent = "UIBox";
     static constexpr double kTapFill = 5;
     static constexpr double kDrainPerFrame = 0.1;
-    static constexpr int32_t kClaimMultiplier = 2;
     static constexpr double kOpenAt = 75;
     static constexpr double kCloseDelay = 10;  // real seconds before an untouched chest may be closed
     // Where the skin's model stands in the chest's holder.
