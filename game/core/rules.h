@@ -15,6 +15,9 @@ namespace game::rules {
 inline constexpr const char* kHuman = "Player1";
 inline constexpr const char* kComputer = "Player2";
 inline constexpr std::array<const char*, 2> kRunners{kHuman, kComputer};
+// Where each runner's lane lies across the race, which runs towards +x.
+inline constexpr float kHumanLaneZ = 0.f;
+inline constexpr float kComputerLaneZ = 10.f;
 
 // Every tenth level the human runs alone over a line of gold.
 inline constexpr int32_t kGoldLevelEvery = 10;

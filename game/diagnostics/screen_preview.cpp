@@ -22,7 +22,6 @@
 namespace game {
 
 namespace {
-constexpr float kComputerLaneZ = 10;  // where the match set-up lays the computer's lane
 constexpr std::array<const char*, 9> kModes = {"loading", "toast",  "shop",  "home",   "race",
                                                "win",     "failed", "chest", "getskin"};
 }  // namespace
@@ -117,8 +116,8 @@ void ScreenPreview::BuildRace() {
     levels->LoadAllLevels();
     levels->CreaLevelInfo(level);
     const bool goldLevel = rules::IsGoldLevel(level);
-    levels->CreateLevel(rules::kHuman, 0);
-    if (!goldLevel) levels->CreateLevel(rules::kComputer, kComputerLaneZ);
+    levels->CreateLevel(rules::kHuman, rules::kHumanLaneZ);
+    if (!goldLevel) levels->CreateLevel(rules::kComputer, rules::kComputerLaneZ);
     for (const char* id : rules::kRunners) {
         if (goldLevel && std::string(id) == rules::kComputer) continue;
         engine::SceneObject* runner = GameMgr::Instance()->CreatePlayer(id);

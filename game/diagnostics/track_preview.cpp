@@ -23,7 +23,6 @@
 namespace game {
 
 namespace {
-constexpr float kComputerLaneZ = 10;   // where the match set-up lays the computer's lane
 constexpr float kHumanZ = -1;          // the human runner's z: its start position's
 constexpr float kRunnerHeight = 1.5f;  // a runner's hub over the floor, on average
 // The race camera's offset from the human runner and its turn (CameraFollow's defaults).
@@ -83,9 +82,9 @@ void TrackPreview::Start() {
 void TrackPreview::BuildLanes(LevelCreate& builder, int32_t levelNum) {
     builder.CreaLevelInfo(levelNum);
     engine::Log::Info("track preview: level " + std::to_string(levelNum) + ": " + builder.SequenceText());
-    builder.CreateLevel(rules::kHuman, 0);
+    builder.CreateLevel(rules::kHuman, rules::kHumanLaneZ);
     const bool goldLevel = rules::IsGoldLevel(levelNum);
-    if (!goldLevel) builder.CreateLevel(rules::kComputer, kComputerLaneZ);
+    if (!goldLevel) builder.CreateLevel(rules::kComputer, rules::kComputerLaneZ);
     const engine::Vec3 start = builder.GetStartPos(rules::kHuman);
     const engine::Vec3 end = builder.GetEndPos(rules::kHuman);
     if (goldLevel) builder.CreateGold(start, end, 2);
@@ -154,7 +153,7 @@ void TrackPreview::LateUpdate() {
     if (!camera) return;
     elapsed_ += GetWorld().Time().UnscaledDeltaTime();
     engine::Transform& t = camera->GetTransform();
-    const float middleZ = kComputerLaneZ * 0.5f;
+    const float middleZ = (rules::kHumanLaneZ + rules::kComputerLaneZ) * 0.5f;
     if (sideView) {
         // Far enough back to hold the whole track in a portrait frame.
         const float length = endX_ - startX_;
