@@ -1,7 +1,6 @@
 #include "engine/physics/rigidbody.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
-#include "game/core/rules.h"
 #include "game/flow/commands/commands.h"
 
 namespace game {
@@ -10,7 +9,7 @@ namespace game {
 constexpr float kFallSpeed = -70.f;
 
 // Sends a falling runner back, then crowns the leader while a race runs: the runner further
-// along +x, the computer on a tie.
+// along +x, "Player2" on a tie.
 void PlayerPosChangeCmd::Excute(int32_t, const engine::EventArgs& args) {
     engine::SceneObject* runner = args.Object(0);
     if (runner)
@@ -23,8 +22,8 @@ void PlayerPosChangeCmd::Excute(int32_t, const engine::EventArgs& args) {
     engine::SceneObject* p1 = player1_.Get();
     engine::SceneObject* p2 = player2_.Get();
     if (!p1 || !p2 || (runner && runner != p1 && runner != p2)) {
-        p1 = mgr->GetPlayer(rules::kHuman);
-        p2 = mgr->GetPlayer(rules::kComputer);
+        p1 = mgr->GetPlayer("Player1");
+        p2 = mgr->GetPlayer("Player2");
         player1_ = p1;
         player2_ = p2;
     }
