@@ -11,6 +11,7 @@
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
 #include "game/core/level_override.h"
+#include "game/core/rules.h"
 #include "game/core/texts.h"
 #include "game/diagnostics/autoplay_bot.h"
 #include "game/presentation/audio_manager.h"
@@ -37,7 +38,7 @@ void DumpState(engine::World& world, nlohmann::json& state) {
     state["skins"] = data.SkinList();
     state["skin"] = data.UseSkinName() ? nlohmann::json(*data.UseSkinName()) : nlohmann::json(nullptr);
     nlohmann::json runners = nlohmann::json::object();
-    for (const char* id : {"Player1", "Player2"}) {
+    for (const char* id : rules::kRunners) {
         if (engine::SceneObject* p = mgr->GetPlayer(id)) {
             const engine::Vec3 pos = p->GetTransform().Position();
             runners[id] = {{"position", {pos.x, pos.y, pos.z}}};
@@ -60,7 +61,7 @@ void DumpState(engine::World& world, nlohmann::json& state) {
     engine::SceneObject* root = GameRoot(world);
     LevelCreate* builder = root ? root->GetComponent<LevelCreate>() : nullptr;
     engine::SceneObject* level = builder ? builder->LevelRoot() : nullptr;
-    if (engine::SceneObject* lane = level ? level->FindChild("Player1") : nullptr)
+    if (engine::SceneObject* lane = level ? level->FindChild(rules::kHuman) : nullptr)
         for (size_t i = 0; i < lane->ChildCount(); ++i)
             if (engine::SceneObject* golds = lane->Child(i); golds->Name() == "Golds") {
                 line["lines"] = line["lines"].get<int>() + 1;

@@ -10,6 +10,7 @@
 #include "game/core/events.h"
 #include "game/core/game_root.h"
 #include "game/core/level_override.h"
+#include "game/core/rules.h"
 #include "game/core/texts.h"
 
 namespace game {
@@ -232,7 +233,7 @@ void GameMgr::AnnounceSkin(const std::string& skinName, bool isPop) {
 }
 
 bool GameMgr::IsGoldLevel() const {
-    return playerData && playerData->Level() % 10 == 0;
+    return playerData && rules::IsGoldLevel(playerData->Level());
 }
 
 std::string GameMgr::GetRandomName() {

@@ -13,6 +13,7 @@
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
+#include "game/core/rules.h"
 #include "game/diagnostics/piece_legs.h"
 #include "game/diagnostics/stroke_shapes.h"
 #include "game/screens/ui_locator.h"
@@ -93,13 +94,13 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
         case EventID::PlayerWin:
             if (pending_) {
                 engine::SceneObject* winner = args.Object(0);
-                pending_->won = winner && winner->Name() == "Player1";
+                pending_->won = winner && winner->Name() == rules::kHuman;
             }
             break;
         case EventID::BackToCheckPoint:
             // Sent back by a hazard: the same legs would meet it the same way again.
             if (engine::SceneObject* runner = args.Object(0);
-                runner && runner->Name() == "Player1" && raceStart_) {
+                runner && runner->Name() == rules::kHuman && raceStart_) {
                 ++strokeVariant_;
                 redraw_ = true;
                 // Progress counts again from the check point, not from where the hazard was.
@@ -183,7 +184,7 @@ void AutoplayBot::PlanStretches() {
     engine::SceneObject* root = GameRoot();
     auto* builder = root ? root->GetComponent<LevelCreate>() : nullptr;
     engine::SceneObject* levelRoot = builder ? builder->LevelRoot() : nullptr;
-    engine::SceneObject* lane = levelRoot ? levelRoot->FindChild("Player1") : nullptr;
+    engine::SceneObject* lane = levelRoot ? levelRoot->FindChild(rules::kHuman) : nullptr;
     if (!lane) return;
     std::array<double, kStrokeShapeCount> cost{};
     float from = -1e30f;
@@ -219,7 +220,7 @@ engine::SceneObject* AutoplayBot::Runner() {
     // Found by name once a race, not every frame.
     engine::SceneObject* runner = runner_.Get();
     if (!runner && raceStart_) {
-        runner = GameMgr::Instance()->GetPlayer("Player1");
+        runner = GameMgr::Instance()->GetPlayer(rules::kHuman);
         runner_ = runner;
     }
     return runner;

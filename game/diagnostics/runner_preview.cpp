@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/core/rules.h"
 #include "game/runner/player_move.h"
 #include "game/runner/player_view.h"
 
@@ -16,7 +17,7 @@ void RunnerPreview::Start() {
         engine::Log::Error("RunnerPreview: no runner (template PlayerView) to show");
         return;
     }
-    runner->SetName("Player1");
+    runner->SetName(rules::kHuman);
     auto* view = runner->GetComponent<PlayerView>();
     if (!view) {
         engine::Log::Error("RunnerPreview: template PlayerView has no PlayerView component");

@@ -10,6 +10,7 @@
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
+#include "game/core/rules.h"
 #include "game/runner/player_view.h"
 #include "game/screens/ui_game.h"
 #include "game/screens/ui_loading.h"
@@ -22,7 +23,6 @@
 namespace game {
 
 namespace {
-constexpr float kComputerLaneZ = 10;  // where the match set-up lays the computer's lane
 constexpr std::array<const char*, 9> kModes = {"loading", "toast",  "shop",  "home",   "race",
                                                "win",     "failed", "chest", "getskin"};
 }  // namespace
@@ -116,11 +116,11 @@ void ScreenPreview::BuildRace() {
     if (!levels) levels = root->AddComponent<LevelCreate>();
     levels->LoadAllLevels();
     levels->CreaLevelInfo(level);
-    const bool goldLevel = level % 10 == 0;
-    levels->CreateLevel("Player1", 0);
-    if (!goldLevel) levels->CreateLevel("Player2", kComputerLaneZ);
-    for (const char* id : {"Player1", "Player2"}) {
-        if (goldLevel && std::string(id) == "Player2") continue;
+    const bool goldLevel = rules::IsGoldLevel(level);
+    levels->CreateLevel(rules::kHuman, rules::kHumanLaneZ);
+    if (!goldLevel) levels->CreateLevel(rules::kComputer, rules::kComputerLaneZ);
+    for (const char* id : rules::kRunners) {
+        if (goldLevel && std::string(id) == rules::kComputer) continue;
         engine::SceneObject* runner = GameMgr::Instance()->CreatePlayer(id);
         if (!runner) continue;
         runner->GetTransform().SetPosition(levels->GetStartPos(id));
@@ -128,7 +128,7 @@ void ScreenPreview::BuildRace() {
         if (!view) continue;
         GameMgr* mgr = GameMgr::Instance();
         engine::SceneObject* body = nullptr;
-        if (std::string(id) == "Player1") {
+        if (std::string(id) == rules::kHuman) {
             body = GetWorld().Instantiate(mgr->GetPlayerData().UseSkinName().value_or("PIG"));
         } else if (auto skin = mgr->GetRandomSkin()) {
             body = GetWorld().Instantiate(*skin);
@@ -138,7 +138,8 @@ void ScreenPreview::BuildRace() {
     }
     // Where the follow camera holds the human runner.
     if (engine::Camera* camera = engine::Camera::Main())
-        camera->GetTransform().SetPosition(levels->GetStartPos("Player1") + engine::Vec3(-3.6f, 3.f, -16.f));
+        camera->GetTransform().SetPosition(levels->GetStartPos(rules::kHuman) +
+                                           engine::Vec3(-3.6f, 3.f, -16.f));
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/core/game_mgr.h"
 #include "game/core/level_override.h"
+#include "game/core/rules.h"
 #include "game/diagnostics/piece_legs.h"
 #include "game/diagnostics/stroke_shapes.h"
 #include "game/track/level_create.h"
@@ -22,7 +23,6 @@
 namespace game {
 
 namespace {
-constexpr float kComputerLaneZ = 10;   // where the match set-up lays the computer's lane
 constexpr float kHumanZ = -1;          // the human runner's z: its start position's
 constexpr float kRunnerHeight = 1.5f;  // a runner's hub over the floor, on average
 // The race camera's offset from the human runner and its turn (CameraFollow's defaults).
@@ -82,16 +82,16 @@ void TrackPreview::Start() {
 void TrackPreview::BuildLanes(LevelCreate& builder, int32_t levelNum) {
     builder.CreaLevelInfo(levelNum);
     engine::Log::Info("track preview: level " + std::to_string(levelNum) + ": " + builder.SequenceText());
-    builder.CreateLevel("Player1", 0);
-    const bool goldLevel = levelNum % 10 == 0;
-    if (!goldLevel) builder.CreateLevel("Player2", kComputerLaneZ);
-    const engine::Vec3 start = builder.GetStartPos("Player1");
-    const engine::Vec3 end = builder.GetEndPos("Player1");
+    builder.CreateLevel(rules::kHuman, rules::kHumanLaneZ);
+    const bool goldLevel = rules::IsGoldLevel(levelNum);
+    if (!goldLevel) builder.CreateLevel(rules::kComputer, rules::kComputerLaneZ);
+    const engine::Vec3 start = builder.GetStartPos(rules::kHuman);
+    const engine::Vec3 end = builder.GetEndPos(rules::kHuman);
     if (goldLevel) builder.CreateGold(start, end, 2);
     startX_ = start.x;
     endX_ = std::max(end.x, start.x + 1);
     runOutX_ = endX_;
-    if (engine::SceneObject* lane = builder.LevelRoot()->FindChild("Player1");
+    if (engine::SceneObject* lane = builder.LevelRoot()->FindChild(rules::kHuman);
         lane && lane->ChildCount() > 0) {
         auto last = builder.levelIndoDic.find(int32_t(builder.levelGOs.size()) - 1);
         if (last != builder.levelIndoDic.end() && last->second)
@@ -99,7 +99,7 @@ void TrackPreview::BuildLanes(LevelCreate& builder, int32_t levelNum) {
                                            last->second->RightLocalPos.x);
     }
     if (showAsks)
-        if (engine::SceneObject* lane = builder.LevelRoot()->FindChild("Player1")) ShowAsks(*lane);
+        if (engine::SceneObject* lane = builder.LevelRoot()->FindChild(rules::kHuman)) ShowAsks(*lane);
     trackY_ = start.y;
     groundY_ = start.y - 2;  // the start position is two above the floor
     built_ = true;
@@ -153,7 +153,7 @@ void TrackPreview::LateUpdate() {
     if (!camera) return;
     elapsed_ += GetWorld().Time().UnscaledDeltaTime();
     engine::Transform& t = camera->GetTransform();
-    const float middleZ = kComputerLaneZ * 0.5f;
+    const float middleZ = (rules::kHumanLaneZ + rules::kComputerLaneZ) * 0.5f;
     if (sideView) {
         // Far enough back to hold the whole track in a portrait frame.
         const float length = endX_ - startX_;

@@ -5,6 +5,7 @@
 #include "engine/ui/controller.h"
 #include "engine/ui/world_panel.h"
 #include "game/core/game_mgr.h"
+#include "game/core/rules.h"
 #include "game/elements/runner_lookup.h"
 #include "game/elements/rush_board_cup.h"
 
@@ -23,7 +24,7 @@ void RushBoard::OnTriggerEnter(engine::Collider& other) {
     if (uiPanel && uiPanel->UI())
         if (engine::ui::Controller* c1 = uiPanel->UI()->GetController("c1")) c1->SetSelectedIndex(1);
     // Only the human runner's run pays; the computer's boards light up for show.
-    if (runner->Name() == "Player1") GameMgr::Instance()->RushGold = Gold;
+    if (runner->Name() == rules::kHuman) GameMgr::Instance()->RushGold = Gold;
     if (Owner()->ChildCount() > 0)
         if (auto* cup = Owner()->Child(0)->GetComponent<RushBoardCup>()) cup->Spray();
 }

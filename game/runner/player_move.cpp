@@ -11,6 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/rules.h"
 
 namespace game {
 
@@ -158,7 +159,7 @@ void PlayerMove::StartRush(bool isRush) {
 
 void PlayerMove::MatchStart(int32_t, const engine::EventArgs&) {
     GameMgr* mgr = GameMgr::Instance();
-    if (mgr->HasPlayerData() && mgr->IsGoldLevel() && Owner()->Name() == "Player2") return;
+    if (mgr->HasPlayerData() && mgr->IsGoldLevel() && Owner()->Name() == rules::kComputer) return;
     SetEnabled(true);
 }
 

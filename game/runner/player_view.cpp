@@ -10,6 +10,7 @@
 #include "engine/flow/tweens.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/rules.h"
 #include "game/runner/mesh_helper.h"
 #include "game/runner/mesh_offset.h"
 
@@ -57,7 +58,7 @@ void PlayerView::OnDisable() {
 
 bool PlayerView::IsHuman() const {
     GameMgr* mgr = engine::ExistingSingleton<GameMgr>(GetWorld());
-    return mgr && mgr->GetPlayer("Player1") == Owner();
+    return mgr && mgr->GetPlayer(rules::kHuman) == Owner();
 }
 
 void PlayerView::Wear(const std::string& skinName) {

@@ -15,6 +15,7 @@
 #include "engine/ui/transition.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/rules.h"
 #include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/consts.h"
@@ -58,13 +59,6 @@ BoxWindow::BoxWindow() {
 BoxWindow::~BoxWindow() {
     closeBtnTimer.Cancel();
     timer.Kill();
-}
-
-const std::vector<std::string>& BoxWindow::SkinsOfLevel(int32_t level) {
-    static const std::vector<std::string> kLevel10 = {"WG", "Rabbit", "fish"};
-    static const std::vector<std::string> kLevel30 = {"ZSJ", "ZXC", "GJC"};
-    static const std::vector<std::string> kGold;
-    return level == 10 ? kLevel10 : level == 30 ? kLevel30 : kGold;
 }
 
 void BoxWindow::OnInit() {
@@ -157,7 +151,7 @@ void BoxWindow::OpenBox() {
     GameMgr* mgr = GameMgr::Instance();
     const int32_t level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
     engine::Random& random = engine::World::Current().Random();
-    const std::vector<std::string>& skins = SkinsOfLevel(level);
+    const std::vector<std::string>& skins = rules::ChestSkins(level);
     if (!skins.empty()) {
         const std::string& skin = skins[size_t(random.Range(0, int32_t(skins.size())))];
         // Owned already: nothing new, but the chest still shows what it held.
@@ -168,8 +162,9 @@ void BoxWindow::OpenBox() {
         ShowPayout();
         return;
     }
-    const int32_t base = random.Value() <= 0.2f ? 200 : 700;
-    mgr->BoxGoldNum = random.Range(base, base + 300);
+    const int32_t base =
+        random.Value() <= rules::kChestLowGoldChance ? rules::kChestLowGold : rules::kChestHighGold;
+    mgr->BoxGoldNum = random.Range(base, base + rules::kChestGoldSpan);
     SetState(1);
     if (multiBtn) multiBtn->SetTitle(Tr(SDKManager::Instance().GetSwitch() ? "两倍领取" : "领取"));
     ShowPayout();
@@ -177,7 +172,7 @@ void BoxWindow::OpenBox() {
 
 void BoxWindow::ShowPayout() {
     // What the claim pays, and what leaving gives up: the same figure.
-    const int32_t payout = GameMgr::Instance()->Payout(kClaimMultiplier);
+    const int32_t payout = GameMgr::Instance()->Payout(rules::kChestMultiplier);
     if (goldTextField) goldTextField->SetText(std::to_string(payout));
     if (exitBtn) exitBtn->SetTitle(CurrentTexts().Format("放弃{0}金币", std::to_string(payout)));
 }
@@ -189,7 +184,7 @@ void BoxWindow::SetModel(const std::string& modelName) {
 void BoxWindow::ClickGet() {
     GameMgr* mgr = GameMgr::Instance();
     const int32_t level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
-    if (ClaimsWithoutAdvert(level))
+    if (rules::ChestClaimsWithoutAdvert(level))
         Claimed();
     else
         SDKManager::Instance().ShowVideo(kChestVideoId, [this] { Claimed(); }, {});
@@ -198,7 +193,7 @@ void BoxWindow::ClickGet() {
 void BoxWindow::Claimed() {
     if (isClose) return;
     Hide();
-    SendArgs(EventID::GameSettle, kClaimMultiplier);
+    SendArgs(EventID::GameSettle, rules::kChestMultiplier);
     isClose = true;
 }
 
@@ -235,7 +230,7 @@ void WinWindow::OnInit() {
 int32_t WinWindow::Multiplier() const {
     const engine::ui::Controller* c1 = ContentPane() ? ContentPane()->GetController("c1") : nullptr;
     const int state = c1 ? c1->SelectedIndex() : 0;
-    return state == 2 ? 5 : state == 1 ? 3 : 2;
+    return rules::WinMultiplier(state);
 }
 
 void WinWindow::DoShowAnimation() {
@@ -246,7 +241,7 @@ void WinWindow::DoShowAnimation() {
         kPageDelay, [] { SDKManager::Instance().ShowPage(); }, *this);
     isClose = false;
     engine::ui::Controller* c1 = ContentPane() ? ContentPane()->GetController("c1") : nullptr;
-    const int state = engine::World::Current().Random().Range(0, 3);
+    const int state = engine::World::Current().Random().Range(0, int32_t(rules::kWinMultipliers.size()));
     if (c1) c1->SetSelectedIndex(state);
     if (getBtn) {
         if (SDKManager::Instance().GetSwitch())

@@ -3,7 +3,6 @@
 // takes from it only the full-screen sizing.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/flow/timers.h"
 #include "engine/flow/tweens.h"
@@ -24,13 +23,12 @@ namespace game {
 inline constexpr int kResultBuzz = 60;
 
 // The chest of every fifth won level: taps fill a bar that drains on its own; at kOpenAt the
-// chest opens on gold, or on a skin on the skin levels, and the claim pays double.
+// chest opens on gold, or on a skin on the skin levels, and the claim multiplies (rules.h).
 class BoxWindow : public engine::ui::Window {
   public:
     static constexpr const char* kContent = "UIBox";
     static constexpr double kTapFill = 5;
     static constexpr double kDrainPerFrame = 0.1;
-    static constexpr int32_t kClaimMultiplier = 2;
     static constexpr double kOpenAt = 75;
     static constexpr double kCloseDelay = 10;  // real seconds before an untouched chest may be closed
     // Where the skin's model stands in the chest's holder.
@@ -46,10 +44,6 @@ class BoxWindow : public engine::ui::Window {
     // Leave, or close the untouched chest: the next level without a payout.
     void GameExit();
     void Exit();
-    // The skins a chest of this level holds; empty for a chest of gold.
-    static const std::vector<std::string>& SkinsOfLevel(int32_t level);
-    // Levels whose chest is claimed without an advert.
-    static bool ClaimsWithoutAdvert(int32_t level) { return level == 6 || level == 10; }
 
     engine::ui::GProgressBar* bar = nullptr;          // "n18"
     engine::ui::GComponent* finger = nullptr;         // "n24", with its transition "t3"

@@ -18,6 +18,7 @@
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
+#include "game/core/rules.h"
 #include "game/core/string_helper.h"
 #include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
@@ -143,7 +144,7 @@ void UIGame::HandleEvent(int32_t key, const engine::EventArgs& args) {
             Nudge(false);
             break;
         case EventID::MatchEnd:
-            if (engine::SceneObject* runner = args.Object(0); runner && runner->Name() == "Player2") {
+            if (engine::SceneObject* runner = args.Object(0); runner && runner->Name() == rules::kComputer) {
                 computerIn_ = true;
                 progressAt_ = engine::World::Current().Time().RealtimeSinceStartup();
                 engine::SceneObject* human = spans_[0].runner.Get();
@@ -206,7 +207,7 @@ void UIGame::PlayerPosChange(engine::SceneObject* player) {
 UIGame::LaneSpan* UIGame::SpanOf(engine::SceneObject& runner, LevelCreate& levels) {
     for (LaneSpan& span : spans_)
         if (span.runner.Get() == &runner && span.lanesBuilt == levels.LanesBuilt()) return &span;
-    const int slot = runner.Name() == "Player1" ? 0 : runner.Name() == "Player2" ? 1 : -1;
+    const int slot = runner.Name() == rules::kHuman ? 0 : runner.Name() == rules::kComputer ? 1 : -1;
     if (slot < 0) return nullptr;
     LaneSpan& span = spans_[size_t(slot)];
     span.runner = &runner;

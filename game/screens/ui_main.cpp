@@ -9,6 +9,7 @@
 #include "engine/ui/ui_stage.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/rules.h"
 #include "game/core/string_helper.h"
 #include "game/core/texts.h"
 #include "game/presentation/audio_manager.h"
@@ -33,7 +34,9 @@ T* ChildAs(engine::ui::GComponent* parent, const char* name) {
     return typed;
 }
 
-constexpr const char* kNodeNames[5] = {"n25", "n26", "n27", "n28", "n29"};
+// One node per level up to the next chest.
+constexpr const char* kNodeNames[rules::kChestLevelEvery] = {"n25", "n26", "n27", "n28", "n29"};
+constexpr int kLastNode = rules::kChestLevelEvery - 1;
 
 // The looks of a level node: the current level, one behind it, the last of the five while it
 // lies ahead, one ahead.
@@ -194,10 +197,10 @@ void UIMain::GoldChange(const PlayerData& playerData) {
 void UIMain::LevelChange(int32_t level) {
     if (!levelNode) return;
     shownLevel = level;
-    const int r = level % 5;
-    // The node of level r is index r - 1, the fifth (r = 0) the last.
-    const int current = r == 0 ? 4 : r - 1;
-    for (int i = 0; i < 5; ++i) {
+    const int r = level % rules::kChestLevelEvery;
+    // The node of level r is index r - 1, the chest's (r = 0) the last.
+    const int current = r == 0 ? kLastNode : r - 1;
+    for (int i = 0; i <= kLastNode; ++i) {
         engine::ui::GObject* node = levelNode->GetChild(kNodeNames[i]);
         auto* component = node ? node->As<engine::ui::GComponent>() : nullptr;
         engine::ui::Controller* look = component ? component->GetController("c1") : nullptr;
@@ -205,7 +208,7 @@ void UIMain::LevelChange(int32_t level) {
             engine::Log::Error(std::string("UIMain: level node ") + kNodeNames[i] + " has no controller c1");
             continue;
         }
-        const int state = i < current ? kPassed : i == current ? kCurrent : i == 4 ? kGoal : kAhead;
+        const int state = i < current ? kPassed : i == current ? kCurrent : i == kLastNode ? kGoal : kAhead;
         look->SetSelectedIndex(state);
         if (state == kCurrent)
             if (engine::ui::GObject* text = component->GetChild("n5"))

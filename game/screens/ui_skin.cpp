@@ -1,7 +1,6 @@
 #include "game/screens/ui_skin.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -9,6 +8,7 @@
 #include "engine/ui/controller.h"
 #include "game/core/event_id.h"
 #include "game/core/game_mgr.h"
+#include "game/core/rules.h"
 #include "game/core/string_helper.h"
 #include "game/core/texts.h"
 #include "game/screens/preview_model.h"
@@ -44,14 +44,6 @@ UISkin::~UISkin() {
     cooldownTimer.Cancel();
 }
 
-int32_t UISkin::UnlockPrice(size_t ownedCount) {
-    if (ownedCount == 0) return 0;
-    // The power goes through a float and is truncated before the multiplication, as the
-    // prices players have always seen were computed.
-    const auto power = int32_t(std::pow(2.0f, float(ownedCount) - 1.0f));
-    return 500 * power;
-}
-
 void UISkin::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     UIPanel::OnInit(std::move(gComponent));
     if (!UIObject) return;
@@ -74,7 +66,7 @@ void UISkin::OnInit(std::shared_ptr<engine::ui::GComponent> gComponent) {
     priceText = ChildAs<engine::ui::GTextField>(root, "n19");
     if (priceText) priceText->SetText("");
     getGoldText = ChildAs<engine::ui::GTextField>(root, "n20");
-    if (getGoldText) getGoldText->SetText(std::to_string(kAdsGold));
+    if (getGoldText) getGoldText->SetText(std::to_string(rules::kAdvertGold));
 
     if (homeBtn) {
         homeBtn->OnClick().Add([](engine::ui::EventContext&) {
@@ -156,7 +148,7 @@ void UISkin::ClickItem(engine::ui::EventContext& eventContext) {
     GameMgr* mgr = GameMgr::Instance();
     if (!item || !mgr->HasPlayerData()) return;
     const PlayerData& data = mgr->GetPlayerData();
-    if (priceText) priceText->SetText(StringHelper::ToUnit(UnlockPrice(data.SkinList().size())));
+    if (priceText) priceText->SetText(StringHelper::ToUnit(rules::SkinPrice(data.SkinList().size())));
     SelectItem(item);
     const std::string skin = item->Icon();
     if (goWrapper) PreviewModel(*goWrapper, skin, kShopPreviewPosition, false);
@@ -185,7 +177,7 @@ void UISkin::ClickBuyBtn() {
     PlayerData& data = mgr->GetPlayerData();
     const auto& catalogue = mgr->GetSkinConfig().SkinList;
     const size_t owned = data.SkinList().size();
-    const int32_t price = UnlockPrice(owned);
+    const int32_t price = rules::SkinPrice(owned);
     if (owned >= catalogue.size() || data.GoldNumber() < price) {
         UIManager::ShowTip(Tr("金币不足"), 1);
         return;
@@ -236,7 +228,7 @@ void UISkin::ClickBuyBtn() {
 
 void UISkin::ClickAdsBtn() {
     SDKManager::Instance().ShowVideo(
-        "1", [] { GameMgr::Instance()->AddGold(kAdsGold); }, nullptr);
+        "1", [] { GameMgr::Instance()->AddGold(rules::kAdvertGold); }, nullptr);
 }
 
 }  // namespace game

@@ -24,7 +24,6 @@ class PlayerData;
 class UISkin : public UIPanel {
   public:
     static constexpr int kItemCount = 18;
-    static constexpr int32_t kAdsGold = 500;
     static constexpr double kRollStep = 0.5;  // a new skin is shown this often while rolling
     static constexpr double kRollTime = 3;    // the last one shown is awarded then
     static constexpr double kRollCooldown = 0.5;
@@ -45,9 +44,6 @@ class UISkin : public UIPanel {
     void CurSkinChange();
     void ClickBuyBtn();
     void ClickAdsBtn();
-
-    // 500 × 2^(owned − 1), the power taken as a float and truncated first; 0 with none owned.
-    static int32_t UnlockPrice(size_t ownedCount);
 
     engine::ui::GList* skinList = nullptr;
     engine::ui::GButton* homeBtn = nullptr;

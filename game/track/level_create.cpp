@@ -16,6 +16,7 @@
 #include "game/core/configs.h"
 #include "game/core/game_mgr.h"
 #include "game/core/math_helper.h"
+#include "game/core/rules.h"
 
 namespace game {
 
@@ -262,7 +263,7 @@ void LevelCreate::CreaLevelInfo(int32_t levelNum) {
     auto T3 = [this] { return TierModule("3"); };
     auto W = [this] { return WeightedModule(); };
 
-    if (levelNum % 10 == 0) {
+    if (rules::IsGoldLevel(levelNum)) {
         steps = {S, T1, T1, E, R};
     } else if (levelNum <= 1) {
         steps = {S, [&] { return fixed("A4"); }, E, R};
@@ -389,7 +390,7 @@ Vec3 LevelCreate::GetCheckPos(const std::string& playerName) const {
 void LevelCreate::CreateGold(const Vec3& startPos, const Vec3& endPos, float distance) {
     auto& world = GetWorld();
     SceneObject* root = EnsureLevelRoot();
-    SceneObject* lane = root->FindChild("Player1");
+    SceneObject* lane = root->FindChild(rules::kHuman);
     if (!lane) {
         Log::Error("no lane Player1 to lay the gold on");
         return;

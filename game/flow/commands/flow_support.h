@@ -5,6 +5,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
+#include "game/core/rules.h"
 
 namespace game {
 
@@ -15,8 +16,8 @@ class PlayerView;
 
 namespace flow {
 
-inline constexpr const char* kHuman = "Player1";
-inline constexpr const char* kComputer = "Player2";
+using rules::kComputer;
+using rules::kHuman;
 
 engine::SceneObject* Runner(std::string_view id);
 // GameMgr::CreatePlayer, kept only when the runner template made a whole runner (a PlayerView

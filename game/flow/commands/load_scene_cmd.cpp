@@ -9,6 +9,7 @@
 #include "engine/flow/timers.h"
 #include "game/core/game_mgr.h"
 #include "game/core/game_root.h"
+#include "game/core/rules.h"
 #include "game/flow/commands/commands.h"
 #include "game/flow/commands/flow_support.h"
 #include "game/presentation/bg_ctrl.h"
@@ -30,7 +31,6 @@ constexpr double kEmptyLanesAfter = 0.5;  // s of real time, while the bar start
 constexpr double kBarFillTime = 1.5;
 constexpr double kGoldAfterLoad = 2.0;
 constexpr float kGoldSpacing = 2.f;
-constexpr float kComputerLaneZ = 10.f;
 // The winner's run-out comes to rest this far short of the track's end: past the last rush
 // board, with room before the end wall for legs that point ahead.
 constexpr float kRunOutShortOfEnd = 6.f;
@@ -69,7 +69,7 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
 
     LevelCreate* builder = flow::Builder();
     if (!builder) return;
-    builder->CreateLevel(flow::kHuman, 0.f);
+    builder->CreateLevel(flow::kHuman, rules::kHumanLaneZ);
     // Which pieces a race ran on, for bug reports and for tests that replay a level.
     engine::Log::Info("level " + std::to_string(mgr->GetPlayerData().Level()) + ": " +
                       builder->SequenceText());
@@ -108,7 +108,7 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
             engine::Clock::Real, flow::LoadOwner());
         return;
     }
-    builder->CreateLevel(flow::kComputer, kComputerLaneZ);
+    builder->CreateLevel(flow::kComputer, rules::kComputerLaneZ);
     const engine::Vec3 other = builder->GetStartPos(flow::kComputer);
     builder->SetCheckPoint(flow::kComputer, other);
     if (computer) computer->GetTransform().SetPosition(other);

@@ -1,4 +1,5 @@
 #include "game/core/game_mgr.h"
+#include "game/core/rules.h"
 #include "game/flow/commands/commands.h"
 #include "game/flow/commands/flow_support.h"
 #include "game/runner/ai_ctrl.h"
@@ -6,11 +7,6 @@
 #include "game/screens/ui_reward.h"
 
 namespace game {
-
-namespace {
-// Every fifth level a won race offers the chest instead of the plain payout.
-constexpr int32_t kChestEvery = 5;
-}  // namespace
 
 // The human has come to rest after its finish: the result window, and the runners stop.
 void StartSettleCmd::Excute(int32_t, const engine::EventArgs&) {
@@ -20,7 +16,7 @@ void StartSettleCmd::Excute(int32_t, const engine::EventArgs&) {
         engine::ui::Window* window = nullptr;
         if (!winner || winner->Name() != flow::kHuman)
             window = reward->failedWindow();
-        else if (mgr->GetPlayerData().Level() % kChestEvery != 0)
+        else if (!rules::IsChestLevel(mgr->GetPlayerData().Level()))
             window = reward->winWindow();
         else
             window = reward->boxWindow();

@@ -11,6 +11,7 @@
 #include "game/core/event_id.h"
 #include "game/core/events.h"
 #include "game/core/game_mgr.h"
+#include "game/core/rules.h"
 #include "game/elements/rotate.h"
 #include "game/runner/mesh_helper.h"
 #include "game/runner/mesh_offset.h"
@@ -118,7 +119,7 @@ TEST_F(SkinShopTest, ThePriceDoublesWithEverySkinOwned) {
     const std::pair<size_t, int32_t> cases[] = {{0, 0},    {1, 500},  {2, 1000},
                                                 {3, 2000}, {4, 4000}, {17, 32768000}};
     for (const auto& [owned, price] : cases)
-        EXPECT_EQ(UISkin::UnlockPrice(owned), price) << owned << " owned";
+        EXPECT_EQ(rules::SkinPrice(owned), price) << owned << " owned";
     // As the player reads it.
     Open(0, {"PIG"});
     EXPECT_EQ(shop->priceText->Text(), "500");
