@@ -137,8 +137,8 @@ void GameMgr::Remove(const std::string& id) {
 }
 
 void GameMgr::KeepBeside(const std::string& id, SceneObject* player) {
-    if (id == "Player1") humanPlayer = player;
-    if (id == "Player2") computerPlayer = player;
+    if (id == rules::kHuman) humanPlayer = player;
+    if (id == rules::kComputer) computerPlayer = player;
 }
 
 SceneObject* GameMgr::GetPlayer(const std::string& id) const {
