@@ -16,10 +16,9 @@ struct Sequence::State {
     };
     std::vector<Step> steps;
     size_t current = 0;
-    // Both clocks at the moment the current step became current: the first step counts from
+    // Every clock at the moment the current step became current: the first step counts from
     // the start of the sequence, even one started between frames or late in one.
-    double readyScaled = 0;
-    double readyReal = 0;
+    double ready[kClockCount] = {};
     Ref<Trackable> owner;
     bool hasOwner = false;
     bool stopped = false;
@@ -52,10 +51,14 @@ Sequence Sequences::Start(Ref<Trackable> owner) {
     auto state = std::make_shared<Sequence::State>();
     state->hasOwner = owner.IsSet();  // an owner already gone ends it at once
     state->owner = owner;
-    state->readyScaled = Now(time_, Clock::Scaled);
-    state->readyReal = Now(time_, Clock::Real);
+    MarkReady(*state);
     sequences_.push_back(state);
     return Sequence(state);
+}
+
+void Sequences::MarkReady(Sequence::State& s) const {
+    for (int c = 0; c < kClockCount; ++c)
+        s.ready[c] = Now(time_, Clock(c));
 }
 
 // Runs steps until one has to wait; returns false once the sequence is over.
@@ -65,7 +68,7 @@ bool Sequences::Advance(Sequence::State& s) {
         if (s.hasOwner && !s.owner) return false;
         auto& step = s.steps[s.current];
         if (step.kind == Kind::Wait) {
-            const double since = step.clock == Clock::Scaled ? s.readyScaled : s.readyReal;
+            const double since = s.ready[int(step.clock)];
             if (Now(time_, step.clock) + 1e-9 < since + step.seconds) return true;
         } else if (step.kind == Kind::Until) {
             if (!step.condition()) return true;  // tested again next frame
@@ -73,8 +76,7 @@ bool Sequences::Advance(Sequence::State& s) {
             step.action();
         }
         ++s.current;
-        s.readyScaled = Now(time_, Clock::Scaled);
-        s.readyReal = Now(time_, Clock::Real);
+        MarkReady(s);
     }
     return false;
 }

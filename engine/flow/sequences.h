@@ -39,6 +39,7 @@ class Sequences final : public WorldService {
 
   private:
     bool Advance(Sequence::State& s);
+    void MarkReady(Sequence::State& s) const;
     const GameTime& time_;
     ScopedFrameHook hook_;
     std::vector<std::shared_ptr<Sequence::State>> sequences_;

@@ -1,5 +1,5 @@
 #pragma once
-// One-shot and repeating timers on game or real time. A timer with an owner stops when the
+// One-shot and repeating timers on any clock. A timer with an owner stops when the
 // owner is destroyed.
 #include <functional>
 #include <memory>

@@ -18,7 +18,7 @@ void Tweens::Tick() {
             continue;
         }
         const double now = Now(time_, t->clock);
-        const double start = t->clock == Clock::Scaled ? t->createdScaled : t->createdReal;
+        const double start = t->created[int(t->clock)];
         const double elapsed = now - start - t->delay;
         if (elapsed < 0) continue;
         // The last update may kill its own tween; a killed tween never completes.

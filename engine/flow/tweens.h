@@ -1,6 +1,6 @@
 #pragma once
 // Value tweens of floats and 2D and 3D vectors: easing (quadratic ease-out by default), update
-// and completion callbacks, endless back-and-forth repeat, game or real time, and a handle to
+// and completion callbacks, endless back-and-forth repeat, any clock, and a handle to
 // stop them. A tween with an owner stops when the owner is destroyed.
 #include <functional>
 #include <memory>
@@ -21,8 +21,7 @@ struct TweenState {
     virtual void Apply(float eased) = 0;
     double duration = 0;
     double delay = 0;
-    double createdScaled = 0;  // both clocks at creation; SetClock may pick either later
-    double createdReal = 0;
+    double created[kClockCount] = {};  // every clock at creation; SetClock may pick any later
     Ease ease = Ease::OutQuad;
     Clock clock = Clock::Scaled;
     bool pingPong = false;
@@ -114,8 +113,8 @@ class Tweens final : public WorldService {
         t->to = to;
         t->value = from;
         t->duration = duration;
-        t->createdScaled = Now(time_, Clock::Scaled);
-        t->createdReal = Now(time_, Clock::Real);
+        for (int c = 0; c < kClockCount; ++c)
+            t->created[c] = Now(time_, Clock(c));
         tweens_.push_back(t);
         return Tween<V>(t);
     }

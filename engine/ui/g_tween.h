@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's value tweens: the engine's tweens on real time with quadratic ease-out, so
-// UI motion keeps its pace whatever the game's time scale.
+// UI motion keeps its pace whatever the game's time scale and holds while the app is paused.
+// What is shown during a pause (its panel) moves on Clock::Wall instead.
 #include "engine/core/world.h"
 #include "engine/flow/tweens.h"
 

@@ -89,7 +89,7 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
             pending_ = LevelResult{};
             pending_->level = mgr->HasPlayerData() ? mgr->GetPlayerData().Level() : 0;
             bestX_ = -1e30f;
-            progressAt_ = GetWorld().Time().RealtimeSinceStartup();
+            progressAt_ = GetWorld().Time().AppTime();
             break;
         case EventID::PlayerWin:
             if (pending_) {
@@ -105,7 +105,7 @@ void AutoplayBot::OnEvent(int32_t id, const engine::EventArgs& args) {
                 redraw_ = true;
                 // Progress counts again from the check point, not from where the hazard was.
                 bestX_ = -1e30f;
-                progressAt_ = GetWorld().Time().RealtimeSinceStartup();
+                progressAt_ = GetWorld().Time().AppTime();
             }
             break;
         case EventID::StartSettle:
@@ -162,7 +162,7 @@ void AutoplayBot::Draw(const engine::ScreenRect& pad) {
     Stroke s;
     for (const engine::Vec2& f : kStrokes[static_cast<size_t>(strokeVariant_) % kStrokes.size()])
         s.points.push_back(pad.min + f * pad.size);
-    s.start = GetWorld().Time().RealtimeSinceStartup();
+    s.start = GetWorld().Time().AppTime();
     s.duration = kStrokeSeconds;
     stroke_ = std::move(s);
     legsDrawn_ = true;
@@ -172,7 +172,7 @@ void AutoplayBot::DrawShape(const engine::ScreenRect& pad, size_t shape) {
     Stroke s;
     for (const engine::Vec2& f : StrokeShapePoints(kStrokeShapes[shape % kStrokeShapeCount].shape))
         s.points.push_back(pad.min + f * pad.size);
-    s.start = GetWorld().Time().RealtimeSinceStartup();
+    s.start = GetWorld().Time().AppTime();
     s.duration = kShapeStretchSeconds * double(s.points.size() - 1);
     stroke_ = std::move(s);
     legsDrawn_ = true;
@@ -264,7 +264,7 @@ bool AutoplayBot::RunnerStuck(double now) {
 }
 
 void AutoplayBot::Update() {
-    const double now = GetWorld().Time().RealtimeSinceStartup();
+    const double now = GetWorld().Time().AppTime();
     if (stroke_) {
         AdvanceStroke(now);
         return;

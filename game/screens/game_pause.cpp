@@ -49,14 +49,15 @@ void PauseWindow::OnInit() {
     MakeFullScreen();
 }
 
+// The panel moves while everything behind it is held.
 void PauseWindow::DoShowAnimation() {
     SetModal(true);
-    PlayPopIn(*this);
+    PlayPopIn(*this, engine::Clock::Wall);
 }
 
 void PauseWindow::DoHideAnimation() {
     SetModal(false);
-    PlayPopOut(*this);
+    PlayPopOut(*this, engine::Clock::Wall);
 }
 
 QuitWindow::QuitWindow() {
@@ -122,6 +123,8 @@ void GamePause::Pause(bool byPlayer) {
     auto& time = GetWorld().Time();
     resumeScale_ = time.TimeScale() > 0 ? time.TimeScale() : 1.f;
     time.SetTimeScale(0);
+    // Holds the game's real-time waits too (the count-down, a boost, the leave button's delay).
+    time.SetPaused(true);
     SetSoundHeld(true);
 }
 
@@ -131,6 +134,7 @@ void GamePause::Resume() {
     if (!paused_) return;
     paused_ = false;
     GetWorld().Time().SetTimeScale(resumeScale_);
+    GetWorld().Time().SetPaused(false);
     if (!away_) SetSoundHeld(false);
 }
 

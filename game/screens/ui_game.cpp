@@ -146,7 +146,7 @@ void UIGame::HandleEvent(int32_t key, const engine::EventArgs& args) {
         case EventID::MatchEnd:
             if (engine::SceneObject* runner = args.Object(0); runner && runner->Name() == rules::kComputer) {
                 computerIn_ = true;
-                progressAt_ = engine::World::Current().Time().RealtimeSinceStartup();
+                progressAt_ = engine::World::Current().Time().AppTime();
                 engine::SceneObject* human = spans_[0].runner.Get();
                 bestX_ = human ? human->GetTransform().Position().x : std::numeric_limits<float>::lowest();
             }
@@ -221,7 +221,7 @@ void UIGame::WatchProgress(float x) {
     // Getting on is five units in the time allowed (a unit a second, where good legs run
     // twelve): the legs' bobbing is not, nor a crawl that would take minutes over one module.
     constexpr float kProgress = 5.f;
-    const double now = engine::World::Current().Time().RealtimeSinceStartup();
+    const double now = engine::World::Current().Time().AppTime();
     if (x > bestX_ + kProgress) {
         bestX_ = x;
         progressAt_ = now;
@@ -419,7 +419,7 @@ void UIGame::DrawLineEnd(engine::ui::EventContext&) {
     // New legs get their own five seconds.
     if (nudging_) {
         Nudge(false);
-        progressAt_ = world.Time().RealtimeSinceStartup();
+        progressAt_ = world.Time().AppTime();
     }
 }
 

@@ -4,6 +4,7 @@
 // real mixer writes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/support/legrace_run.h"
@@ -53,6 +55,12 @@ class EveryPlayerTest : public ::testing::Test {
             if (j.value("type", "") == "event" && j.value("name", "") == event) ++n;
         return n;
     }
+    // Seconds of the first `event` in the trace; negative when there is none.
+    static double TimeOf(const Run& run, const std::string& event) {
+        for (const auto& j : run.result.trace)
+            if (j.value("type", "") == "event" && j.value("name", "") == event) return j.value("t", -1.0);
+        return -1;
+    }
     static float X(const Run& run) { return run.state["runners"]["Player1"]["position"][0].get<float>(); }
     std::string Save() const {
         std::ifstream in(dir_ / "data" / "PlayerData.json");
@@ -76,6 +84,38 @@ TEST_F(EveryPlayerTest, ARaceStandsStillWhileTheAppHasNoFocusAndGoesOnWhenItRetu
     EXPECT_GT(X(back), X(away) + 2) << "the race goes on";
     EXPECT_EQ(back.state["windows"].value("UIPause", false), false)
         << "no panel for a pause the player did not ask for";
+}
+
+TEST_F(EveryPlayerTest, AFocusLossDuringTheCountDownHoldsItAndTheRaceStartsOnlyOnceItHasRunOut) {
+    // The count-down (a second of matching, then 3, 2, 1) puts up the pad; the first legs drawn
+    // on it start the race. The player tries legs every 0.6 s from the count-down's start on.
+    const std::string tap = "@LoadScene+2.5 tap UIMain/n29\n";
+    const double pre = TimeOf(Play(tap, 7), "MatchPre");
+    ASSERT_GT(pre, 0);
+    // Lines in time order, with `extra` (seconds after the count-down's start, line) among them.
+    auto script = [&tap, pre](std::vector<std::pair<double, std::string>> extra) {
+        for (int i = 0; i < 22; ++i)
+            extra.emplace_back(0.2 + 0.6 * i, "stroke 0.3 @UIGame/n8 0.1 0.5 0.9 0.5");
+        std::stable_sort(extra.begin(), extra.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string text = tap;
+        for (const auto& [after, line] : extra)
+            text += std::to_string(pre + after) + " " + line + "\n";
+        return text;
+    };
+    const Run straight = Play(script({}), 20);
+    // Two seconds into the count-down the app loses the focus for seven seconds.
+    constexpr double kAway = 7;
+    const Run paused = Play(script({{2, "app focus-lost"}, {2 + kAway, "app focus-gained"}}), 20);
+    ASSERT_EQ(paused.result.exitCode, 0) << paused.result.out;
+    const double base = TimeOf(straight, "MatchStart") - TimeOf(straight, "MatchPre");
+    const double held = TimeOf(paused, "MatchStart") - TimeOf(paused, "MatchPre");
+    ASSERT_GT(base, 4) << "no start before the count-down's end\n" << straight.result.out;
+    ASSERT_GT(held, 0) << paused.result.out;
+    // The pause moves the start by its own length, give or take one try.
+    EXPECT_GT(held, base + kAway - 0.61) << "the start came before the count-down's rest had run; " << base;
+    EXPECT_LT(held, base + kAway + 0.61) << "the start waited for more than the pause; " << base;
+    EXPECT_EQ(paused.state["timeScale"], 1.0);
 }
 
 TEST_F(EveryPlayerTest, TheBackKeyPausesARaceWithAPanelThatResumesOrRestarts) {

@@ -32,5 +32,22 @@ TEST(GameTime, FrameTimeIsTheCappedRealDeltaTimesTheScaleAndRealTimeIsNotCapped)
     }
 }
 
+TEST(GameTime, APauseStopsGameAndAppTimeWhateverTheScaleButNotWallTime) {
+    GameTime t;
+    t.SetTimeScale(2.f);
+    t.BeginFrame(0.1);
+    t.SetPaused(true);
+    t.BeginFrame(0.1);
+    EXPECT_EQ(t.DeltaTime(), 0.f);
+    EXPECT_NEAR(t.Time(), 0.2, 1e-9);
+    EXPECT_NEAR(t.AppTime(), 0.1, 1e-9);
+    EXPECT_NEAR(t.UnscaledTime(), 0.2, 1e-9);
+    EXPECT_EQ(t.TimeScale(), 2.f) << "the scale is kept for the return";
+    t.SetPaused(false);
+    t.BeginFrame(0.1);
+    EXPECT_NEAR(t.Time(), 0.4, 1e-9);
+    EXPECT_NEAR(t.AppTime(), 0.2, 1e-9);
+}
+
 }  // namespace
 }  // namespace engine
