@@ -21,7 +21,7 @@ UIManager::~UIManager() = default;
 
 void UIManager::Awake() {
     panelDict.clear();
-    engine::World::Current().Service<engine::ui::UIStage>().Config().defaultFont = kDefaultFont;
+    GetWorld().Service<engine::ui::UIStage>().Config().defaultFont = kDefaultFont;
     engine::ui::UIPackage::AddPackage(UIPACKNAME);
     uiTip = std::make_shared<UITIp>();
 }
@@ -118,7 +118,7 @@ void UIManager::ApplyLanguage() {
 
 void UIManager::SetResolution(int32_t wv, int32_t hv) {
     engine::Log::Info(std::to_string(wv) + "  " + std::to_string(hv));
-    auto& stage = engine::World::Current().Service<engine::ui::UIStage>();
+    auto& stage = GetWorld().Service<engine::ui::UIStage>();
     stage.SyncScreen();  // the scale follows the screen as it is now, not as of the last frame
     stage.Root()->SetContentScaleFactor(wv, hv, engine::ui::ScreenMatchMode::MatchWidthOrHeight);
 }
