@@ -32,12 +32,6 @@ void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
 }
 
-size_t RenderSystem::ReleaseRebuildable() {
-    size_t freed = Pictures::DropUnused(world_);
-    if (auto* fonts = world_.FindService<Fonts>()) freed += fonts->DropUnusedTexts();
-    return freed;
-}
-
 namespace {
 
 // Back to front within each sorting order, so that blending composes correctly; ties keep the

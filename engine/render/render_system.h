@@ -69,10 +69,6 @@ class RenderSystem final : public WorldService {
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     RenderBackend& Backend() { return *backend_; }
-    // For a low-memory warning: lets go of what can be made again when next needed (decoded
-    // pictures and text pictures that nothing draws or holds any more) and returns the bytes of
-    // pixels freed. What is on screen, and its uploads, stay.
-    size_t ReleaseRebuildable();
     // nullptr: a back end that draws nothing.
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderLists& Live() { return live_; }

@@ -1,5 +1,6 @@
 #include "game/screens/ui_main.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/core/log.h"
@@ -122,31 +123,34 @@ void UIMain::Saved() {
     GameMgr::Instance()->SaveData();
 }
 
-void UIMain::SwitchMusic() {
+// Flips one switch of the saved settings; its new value, or none before the progress loads.
+std::optional<bool> UIMain::Toggle(bool (PlayerData::*get)() const, void (PlayerData::*set)(bool)) {
     GameMgr* mgr = GameMgr::Instance();
-    if (!mgr->HasPlayerData()) return;
+    if (!mgr->HasPlayerData()) return std::nullopt;
     PlayerData& data = mgr->GetPlayerData();
-    data.SetMusicOn(!data.MusicOn());
-    AudioManager::Instance()->SetMusicOn(data.MusicOn());
-    Saved();
+    (data.*set)(!(data.*get)());
+    return (data.*get)();
+}
+
+void UIMain::SwitchMusic() {
+    if (const auto on = Toggle(&PlayerData::MusicOn, &PlayerData::SetMusicOn)) {
+        AudioManager::Instance()->SetMusicOn(*on);
+        Saved();
+    }
 }
 
 void UIMain::SwitchSound() {
-    GameMgr* mgr = GameMgr::Instance();
-    if (!mgr->HasPlayerData()) return;
-    PlayerData& data = mgr->GetPlayerData();
-    data.SetSoundOn(!data.SoundOn());
-    AudioManager::Instance()->SetSoundOn(data.SoundOn());
-    Saved();
+    if (const auto on = Toggle(&PlayerData::SoundOn, &PlayerData::SetSoundOn)) {
+        AudioManager::Instance()->SetSoundOn(*on);
+        Saved();
+    }
 }
 
 void UIMain::SwitchVibration() {
-    GameMgr* mgr = GameMgr::Instance();
-    if (!mgr->HasPlayerData()) return;
-    PlayerData& data = mgr->GetPlayerData();
-    data.SetVibrationOn(!data.VibrationOn());
-    if (data.VibrationOn()) SDKManager::Instance().Vibrate(kVibrateMilliseconds);
-    Saved();
+    if (const auto on = Toggle(&PlayerData::VibrationOn, &PlayerData::SetVibrationOn)) {
+        if (*on) SDKManager::Instance().Vibrate(kVibrateMilliseconds);
+        Saved();
+    }
 }
 
 void UIMain::SwitchLanguage() {

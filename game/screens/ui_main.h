@@ -3,6 +3,7 @@
 // start button, the shop and the settings with the music switch.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/flow/event_args.h"
@@ -60,6 +61,7 @@ class UIMain : public UIPanel {
     // The saved settings onto the switches, the sound and the texts.
     void ApplySettings();
     void Saved();
+    static std::optional<bool> Toggle(bool (PlayerData::*get)() const, void (PlayerData::*set)(bool));
 
     engine::TweenHandle pulse;
     int32_t shownLevel = 0;

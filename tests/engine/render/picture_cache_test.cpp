@@ -117,10 +117,11 @@ TEST_F(PictureCacheTest, ReleasingKeepsWhatIsHeldAndFreesWhatCanBeMadeAgain) {
     ASSERT_NE(heldText, nullptr);
     const size_t textBytes = fonts.Rasterize("dropped text", style)->Rgba().capacity();
 
-    RenderSystem& renderer = world_.Service<RenderSystem>();
-    EXPECT_EQ(renderer.ReleaseRebuildable(), 32u * 4 * 4 + textBytes);
+    // What the low-memory notice lets go of (App::DropCaches).
+    const auto release = [&] { return Pictures::DropUnused(world_) + fonts.DropUnusedTexts(); };
+    EXPECT_EQ(release(), 32u * 4 * 4 + textBytes);
     // Nothing more to let go.
-    EXPECT_EQ(renderer.ReleaseRebuildable(), 0u);
+    EXPECT_EQ(release(), 0u);
     EXPECT_EQ(Pictures::Get(world_.Resources(), "held"), held);
     EXPECT_EQ(fonts.Rasterize("held", style), heldText);
     EXPECT_EQ(fonts.CachedTextCount(), 1u);
