@@ -56,11 +56,11 @@ void MeshBatch::OnDisable() {
         RenderLists::Remove(system->Live().batches, this);
 }
 
-void MeshBatch::FindParts(const SceneObject& object, bool top) const {
+void MeshBatch::FindParts(const SceneObject& object, bool top) {
     if (!object.ActiveInHierarchy()) return;
     if (!top)
         if (const MeshBatch* inner = object.GetComponent<MeshBatch>(); inner && inner->Enabled()) return;
-    object.GetComponents<const MeshRenderer>(found_);
+    object.GetComponents<MeshRenderer>(found_);
     for (size_t i = 0; i < object.ChildCount(); ++i)
         FindParts(*object.Child(i), false);
 }
@@ -78,7 +78,7 @@ bool MeshBatch::Matches(const Built& built) const {
     return true;
 }
 
-void MeshBatch::Build(Built& into) const {
+void MeshBatch::Build(Built& into) {
     ++builds_;
     std::vector<Part>& parts = into.parts;
     std::vector<Group>& groups = into.groups;
@@ -120,7 +120,7 @@ void MeshBatch::Build(Built& into) const {
             std::move(pieces[g].vertices), std::move(pieces[g].indices), std::move(pieces[g].colors));
 }
 
-void MeshBatch::Collect(const ViewContext& context, ViewFrame& frame) const {
+void MeshBatch::Collect(const ViewContext& context, ViewFrame& frame) {
     const SceneObject& object = *Owner();
     const int layer = object.Layer();
     found_.clear();
@@ -129,7 +129,7 @@ void MeshBatch::Collect(const ViewContext& context, ViewFrame& frame) const {
     size_t kept = 0;
     foundMeshes_.resize(found_.size());
     foundPlacements_.resize(found_.size());
-    for (const MeshRenderer* r : found_) {
+    for (MeshRenderer* r : found_) {
         if (!r->IsActiveAndEnabled() || r->transparent || r->Owner()->Layer() != layer) continue;
         std::shared_ptr<const Mesh> mesh = r->MeshFor(context, r->GetTransform().LocalToWorld());
         if (!mesh) continue;
@@ -157,7 +157,7 @@ void MeshBatch::Collect(const ViewContext& context, ViewFrame& frame) const {
         Build(*use);
     }
     use->lastUse = ++uses_;
-    for (const MeshRenderer* r : found_)
+    for (MeshRenderer* r : found_)
         r->batchedIn_ = context.gather;
 
     const Mat4 model = GetTransform().LocalToWorld();

@@ -27,8 +27,9 @@ struct ViewFrame;
 class MeshBatch : public Component {
   public:
     // Adds the batch's draws to the view and marks the renderers they stand for, so that they
-    // leave themselves out of it. Called before the view's renderers collect.
-    void Collect(const ViewContext& context, ViewFrame& frame) const;
+    // leave themselves out of it. Called before the view's renderers collect. Not const: it
+    // puts the parts together again when they changed, and keeps the builds it made.
+    void Collect(const ViewContext& context, ViewFrame& frame);
     // How many times the parts were put together so far.
     int Builds() const { return builds_; }
 
@@ -59,17 +60,17 @@ class MeshBatch : public Component {
         uint64_t lastUse = 0;
     };
     static constexpr size_t kKept = 3;
-    void FindParts(const SceneObject& object, bool top) const;
+    void FindParts(const SceneObject& object, bool top);
     bool Matches(const Built& built) const;
-    void Build(Built& into) const;
+    void Build(Built& into);
 
-    mutable std::vector<Built> built_;
-    mutable uint64_t uses_ = 0;
+    std::vector<Built> built_;
+    uint64_t uses_ = 0;
     // This gathering's parts, their meshes and placements; kept for their room.
-    mutable std::vector<const MeshRenderer*> found_;
-    mutable std::vector<std::shared_ptr<const Mesh>> foundMeshes_;
-    mutable std::vector<uint64_t> foundPlacements_;
-    mutable int builds_ = 0;
+    std::vector<MeshRenderer*> found_;
+    std::vector<std::shared_ptr<const Mesh>> foundMeshes_;
+    std::vector<uint64_t> foundPlacements_;
+    int builds_ = 0;
 };
 
 }  // namespace engine

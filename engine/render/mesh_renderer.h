@@ -33,8 +33,8 @@ class MeshRenderer : public Renderer {
 
   private:
     friend class MeshBatch;
-    // The gathering whose batch draws this renderer (ViewContext::gather).
-    mutable uint64_t batchedIn_ = 0;
+    // The gathering whose batch draws this renderer (ViewContext::gather); the batch sets it.
+    uint64_t batchedIn_ = 0;
     mutable std::shared_ptr<const Mesh> resolved_;
     mutable std::string resolvedName_;
     mutable size_t resolvedVertexCount_ = 0;

@@ -48,13 +48,13 @@ void SortBlended(std::vector<DrawItem>& blended) {
 
 }  // namespace
 
-std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeight) const {
+std::vector<ViewFrame> RenderSystem::GatherViews(int targetWidth, int targetHeight) {
     std::vector<ViewFrame> views;
     views.resize(GatherViews(targetWidth, targetHeight, views));
     return views;
 }
 
-size_t RenderSystem::GatherViews(int targetWidth, int targetHeight, std::vector<ViewFrame>& views) const {
+size_t RenderSystem::GatherViews(int targetWidth, int targetHeight, std::vector<ViewFrame>& views) {
     std::vector<const Camera*>& cameras = cameras_;
     cameras.clear();
     for (const Camera* c : live_.cameras)
@@ -90,7 +90,7 @@ size_t RenderSystem::GatherViews(int targetWidth, int targetHeight, std::vector<
         view.lighting = lighting;
         // Batches first: they mark the renderers they draw, which then leave themselves out.
         context.gather = ++gathers_;
-        for (const MeshBatch* batch : live_.batches)
+        for (MeshBatch* batch : live_.batches)
             if (batch->IsActiveAndEnabled() && camera->DrawsLayer(batch->Owner()->Layer()))
                 batch->Collect(context, view);
         for (const Renderer* renderer : live_.renderers) {
@@ -104,7 +104,7 @@ size_t RenderSystem::GatherViews(int targetWidth, int targetHeight, std::vector<
 
 std::shared_ptr<ViewFrame> RenderSystem::GatherObjectView(const SceneObject& holder, const glm::mat3& m,
                                                           const Rect2D& clip, int targetWidth,
-                                                          int targetHeight) const {
+                                                          int targetHeight) {
     std::shared_ptr<ViewFrame> view;
     for (const auto& spare : objectViews_)
         if (spare.use_count() == 1) {
@@ -148,7 +148,7 @@ std::shared_ptr<ViewFrame> RenderSystem::GatherObjectView(const SceneObject& hol
     context.gather = ++gathers_;
     objectBatches_.clear();
     holder.GetComponentsInChildren<MeshBatch>(objectBatches_);
-    for (const MeshBatch* batch : objectBatches_)
+    for (MeshBatch* batch : objectBatches_)
         if (batch->IsActiveAndEnabled()) batch->Collect(context, *view);
     objectBatches_.clear();
     objectRenderers_.clear();

@@ -74,18 +74,20 @@ class RenderSystem final : public WorldService {
     RenderLists& Live() { return live_; }
     const RenderLists& Live() const { return live_; }
     void RenderFrame();
-    // The views of this frame without drawing them (tests, and the frame itself).
-    std::vector<ViewFrame> GatherViews(int targetWidth, int targetHeight) const;
+    // The views of this frame without drawing them (tests, and the frame itself). Gathering
+    // changes the system and the scene's batches: it reuses the system's lists, and a batch
+    // whose parts changed puts them together again.
+    std::vector<ViewFrame> GatherViews(int targetWidth, int targetHeight);
     // The same into `views`, whose first views and their lists are reused for the frame's views;
     // returns how many views the frame has (the rest of `views` is left for later frames).
-    size_t GatherViews(int targetWidth, int targetHeight, std::vector<ViewFrame>& views) const;
+    size_t GatherViews(int targetWidth, int targetHeight, std::vector<ViewFrame>& views);
     // A 3D object shown flat inside a 2D element (a model preview): the active renderers under
     // `holder`, seen along the holder's +Z with one holder unit to one pixel of the element's
     // local space (x right, y up; the element's y runs down), carried to target pixels (top-left
     // origin) by `localToTarget`, and clipped to `clip` (target pixels). Depth runs from -5000
     // to 5000 holder units. Draw it with Batch2D::DrawView.
     std::shared_ptr<ViewFrame> GatherObjectView(const SceneObject& holder, const glm::mat3& localToTarget,
-                                                const Rect2D& clip, int targetWidth, int targetHeight) const;
+                                                const Rect2D& clip, int targetWidth, int targetHeight);
 
     // Drawers run after every camera, in the order added, each frame that draws.
     int AddOverlay(std::function<void(Batch2D&)> draw);
@@ -110,12 +112,12 @@ class RenderSystem final : public WorldService {
     std::vector<std::shared_ptr<std::function<void(Batch2D&)>>> walkedOverlays_;
     // Kept from frame to frame, with the room of their lists, so that a frame allocates nothing.
     std::vector<ViewFrame> views_;
-    mutable std::vector<const Camera*> cameras_;
-    mutable std::vector<Renderer*> objectRenderers_;
-    mutable std::vector<MeshBatch*> objectBatches_;
-    mutable uint64_t gathers_ = 0;
+    std::vector<const Camera*> cameras_;
+    std::vector<Renderer*> objectRenderers_;
+    std::vector<MeshBatch*> objectBatches_;
+    uint64_t gathers_ = 0;
     // Views of objects inside the UI; one no longer held elsewhere is reused.
-    mutable std::vector<std::shared_ptr<ViewFrame>> objectViews_;
+    std::vector<std::shared_ptr<ViewFrame>> objectViews_;
     int nextOverlay_ = 1;
     ScreenshotRequest screenshot_;
     bool warnedNoCamera_ = false;

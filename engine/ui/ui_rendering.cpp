@@ -67,7 +67,7 @@ class PictureCache {
 
 // A 3D object shown in an element: its own orthographic view of the holder, drawn between the
 // shapes before and after it and clipped to the element's box.
-void DrawObject(const ObjectCmd& cmd, const Affine2& t, Batch2D& b, const RenderSystem& renderer) {
+void DrawObject(const ObjectCmd& cmd, const Affine2& t, Batch2D& b, RenderSystem& renderer) {
     const SceneObject* holder = cmd.holder.Get();
     if (!holder || !cmd.target) return;
     const Vec2 p0 = t.Apply({cmd.rect.x, cmd.rect.y});
@@ -81,7 +81,7 @@ void DrawObject(const ObjectCmd& cmd, const Affine2& t, Batch2D& b, const Render
 }
 
 void Replay(std::span<const DrawCommand> commands, Batch2D& b, PictureCache& pictures,
-            const RenderSystem& renderer) {
+            RenderSystem& renderer) {
     for (const auto& c : commands) {
         const auto& t = c.transform;
         if (auto* clip = std::get_if<ClipPushCmd>(&c.payload)) {
@@ -146,7 +146,7 @@ struct FrameLists {
     DrawList screen;
 };
 
-void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, const RenderSystem& renderer,
+void DrawWorldPanels(World& world, Batch2D& b, PictureCache& pictures, RenderSystem& renderer,
                      FrameLists& lists) {
     const auto* live = world.FindService<LiveWorldPanels>();
     engine::Camera* camera = engine::Camera::Main();
