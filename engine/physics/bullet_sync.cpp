@@ -237,20 +237,25 @@ void BulletWorld::SyncBody(BodyState& bs) {
     const Rigidbody& rb = *bs.rb;
     btRigidBody& body = *bs.body;
     SceneObject& owner = *rb.Owner();
-    if (rb.isKinematic != bs.kinematic || owner.Layer() != bs.layer) {
-        // A body keeps the filtering it was added with, so it goes out and comes back in.
-        RemoveBody(bs);
-        const bool switched = rb.isKinematic != bs.kinematic;
-        bs.layer = owner.Layer();
-        ConfigureBody(bs);
-        if (switched) {
-            body.setLinearVelocity(btVector3(0, 0, 0));
-            body.setAngularVelocity(btVector3(0, 0, 0));
-            body.setInterpolationWorldTransform(body.getWorldTransform());
+    // Its settings are read only after a setter changed one; its layer, as a collider's owner's,
+    // at every sync.
+    if (bs.settingsChanged || owner.Layer() != bs.layer) {
+        bs.settingsChanged = false;
+        if (rb.IsKinematic() != bs.kinematic || owner.Layer() != bs.layer) {
+            // A body keeps the filtering it was added with, so it goes out and comes back in.
+            RemoveBody(bs);
+            const bool switched = rb.IsKinematic() != bs.kinematic;
+            bs.layer = owner.Layer();
+            ConfigureBody(bs);
+            if (switched) {
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+                body.setInterpolationWorldTransform(body.getWorldTransform());
+            }
+            AddBody(bs);
+        } else if (std::max(rb.Mass(), 1e-4f) != bs.mass || rb.Constraints() != bs.constraints) {
+            ConfigureBody(bs);
         }
-        AddBody(bs);
-    } else if (std::max(rb.mass, 1e-4f) != bs.mass || rb.constraints != bs.constraints) {
-        ConfigureBody(bs);
     }
     const uint64_t version = owner.GetTransform().WorldVersion();
     if (bs.kinematic || version != bs.seenVersion) {

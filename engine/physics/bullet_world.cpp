@@ -506,9 +506,10 @@ void BulletWorld::Reattach(ColliderState& cs) {
 void BulletWorld::ConfigureBody(BodyState& bs) {
     const Rigidbody& rb = *bs.rb;
     btRigidBody& body = *bs.body;
-    bs.kinematic = rb.isKinematic;
-    bs.mass = std::max(rb.mass, 1e-4f);
-    bs.constraints = rb.constraints;
+    bs.kinematic = rb.IsKinematic();
+    bs.mass = std::max(rb.Mass(), 1e-4f);
+    bs.constraints = rb.Constraints();
+    bs.settingsChanged = false;
     if (bs.kinematic) {
         body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
@@ -694,10 +695,10 @@ void BulletWorld::Integrate(BodyState& bs, float dt) {
     const float invMass = 1.f / bs.mass;
     Vec3 v = ToVec(body.getLinearVelocity());
     Vec3 w = ToVec(body.getAngularVelocity());
-    if (rb.useGravity) v += gravity * dt;
+    if (rb.UseGravity()) v += gravity * dt;
     v += bs.force * (invMass * dt) + bs.acceleration * dt + bs.impulse * invMass + bs.velocityChange;
-    v *= 1.f / (1.f + std::max(rb.drag, 0.f) * dt);
-    w *= 1.f / (1.f + std::max(rb.angularDrag, 0.f) * dt);
+    v *= 1.f / (1.f + std::max(rb.Drag(), 0.f) * dt);
+    w *= 1.f / (1.f + std::max(rb.AngularDrag(), 0.f) * dt);
     for (int axis = 0; axis < 3; ++axis) {
         if (bs.constraints & (kFreezePositionX << axis)) v[axis] = 0;
         if (bs.constraints & (kFreezeRotationX << axis)) w[axis] = 0;

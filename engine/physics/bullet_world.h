@@ -81,6 +81,8 @@ struct BodyState : Record {
     bool compoundDirty = true;
     // A member's shape changed size in place: its mass and bounds are worked out again.
     bool massDirty = false;
+    // A setter of the body was called since its settings were last read.
+    bool settingsChanged = false;
     bool kinematic = false;
     float mass = 1;
     int constraints = 0;

@@ -92,12 +92,12 @@ ComponentRegistry::Entry<T> RegisterCollider(ComponentRegistry& registry, std::s
 
 void RegisterPhysicsComponents(ComponentRegistry& registry) {
     registry.Register<Rigidbody>("Rigidbody")
-        .Field("mass", &Rigidbody::mass)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag)
-        .Field("useGravity", &Rigidbody::useGravity)
-        .Field("isKinematic", &Rigidbody::isKinematic)
-        .Field("constraints", &Rigidbody::constraints);
+        .Field("mass", &Rigidbody::Mass, &Rigidbody::SetMass)
+        .Field("drag", &Rigidbody::Drag, &Rigidbody::SetDrag)
+        .Field("angularDrag", &Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag)
+        .Field("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity)
+        .Field("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetKinematic)
+        .Field("constraints", &Rigidbody::Constraints, &Rigidbody::SetConstraints);
     RegisterCollider<BoxCollider>(registry, "BoxCollider")
         .Field("size", &BoxCollider::Size, &BoxCollider::SetSize);
     RegisterCollider<SphereCollider>(registry, "SphereCollider")

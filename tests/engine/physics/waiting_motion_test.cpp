@@ -101,7 +101,7 @@ struct Track {
         SceneObject* o = testing::MakeObject(world, "Runner", Vec3(1, 0.6f, 0));
         o->AddComponent<SphereCollider>()->SetRadius(0.5f);
         runner = o->AddComponent<Rigidbody>();
-        runner->constraints = kFreezeRotation | kFreezePositionZ;
+        runner->SetConstraints(kFreezeRotation | kFreezePositionZ);
         o->AddComponent<Drive>();
         auto* log = o->AddComponent<CallbackLog>();
         log->label = "runner";
