@@ -1,5 +1,56 @@
-// The sync: what brings Bullet in line with the scene graph before each step, ray and explicit
-// sync.
+// The sync: what brings Bullet in line with the scene graph before each step, each ray cast and
+// each explicit sync (Physics::SyncTransforms). It keeps what it last gave Bullet and skips what
+// cannot have changed; the rules for what it skips are all here.
+//
+// When a collider is read again. Reading a collider (SyncCollider) means asking for its settings
+// (trigger flag, shape), its owner's layer and world scale and the chain of objects above it,
+// and giving Bullet whatever of them changed. A collider is read at a sync when, since it was
+// last read:
+//  1. its owner's world version moved: the owner or an object above it was moved, turned,
+//     scaled or given a new parent (Transform::WorldVersion);
+//  2. one of its setters changed a value (Collider::Change marks its Watch::changed);
+//  3. its owner's layer is not the one it was read with (not for a member of a body's compound,
+//     which collides on its body's layer); or
+//  4. it is a kind of collider of one's own (not a box, sphere or capsule), whose changes
+//     nobody announces: its Shape() and IsTrigger() are asked at every sync and compared.
+// Except that in a step (not a ray cast or an explicit sync) a move alone (1 without 2-4, and
+// the same objects above it) of a collider with an object of its own and no body (a static
+// collider, or a trigger that no body carries) is left where Bullet has it while no body's
+// reach over the step (FindReach) meets the collider where it is or where Bullet has it
+// (Reaches). It is read once a body's reach meets it, at the first step in which it has not
+// moved again, and at any ray cast or explicit sync. And after each step, a trigger that a
+// body carries is put where its owner now is, which counts as a read.
+//
+// What a read does. First the chain is hashed (HashChain). For a collider with an object of its
+// own, the objects above it are walked again only when some object of the world got a new
+// parent since they were last found the same (World::ParentChanges, SameChain); its pose is its
+// owner's world version. For a member of a body, the chain runs up to the body: the sum of the
+// local versions (Transform::Version) of its owner and the objects between it and the body, the
+// body's local scale and the world version of the body's parent, since the body's own moves and
+// turns do not move a member within it. Then:
+//  - a changed trigger flag, or a new chain that puts it under another body: it leaves its body
+//    or its object and comes in again as a new one would (Reattach);
+//  - chain, shape settings and layer all as they were: nothing more;
+//  - only its world scale changed: its shape is made again in place when its class stays;
+//  - its shape settings changed: a new shape, and a member's compound is built again;
+//  - a new layer: its object goes out of Bullet and back in, as pairs are filtered only when made;
+//  - its pose, and for an object of its own its bounds, go to Bullet.
+//
+// Bodies. A body's settings (mass, kinematic switch, frozen axes) are read only after one of its
+// setters changed a value (BodyState::settingsChanged); its owner's layer is compared at every
+// sync. Its pose goes to Bullet at every sync while it is kinematic, and otherwise when its
+// owner's world version moved since Bullet's pose was written back to it after the last step.
+// Its compound is built again when a member came, went or got a new shape; its mass and inertia
+// are worked out again then and when a member's shape was made again in place, but not when a
+// member only moves within it: legs turning about their hub leave the runner's inertia as it
+// was. Drag and gravity are read by each step's integration and are not kept.
+//
+// Besides: new static colliders stay out of Bullet until the end of the sync, and go in in an
+// order hashed from their serials; a change of the layer collision matrix adds everything again;
+// a collider or body that comes or goes (OnEnable, OnDisable) is taken in or out at once.
+//
+// The checking mode (Physics::CheckEverySync, bullet_sync_check.cpp) reads everything again after
+// every sync, minding none of the above, and reports what differs. The tests run with it.
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +98,7 @@ void BulletWorld::Sync(bool deferFar, float dt) {
     }
     // Those re-added while syncing (a new shape, a new layer).
     InsertPendingStatics();
+    if (checkReport_) CheckSync(deferFar);
 }
 
 void BulletWorld::SyncWatches(bool deferFar) {

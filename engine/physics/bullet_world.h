@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -122,6 +124,12 @@ class BulletWorld {
 
     // Everything, as ray casts and SyncTransforms want it.
     void Sync();
+    // See Physics::CheckEverySync.
+    void CheckEverySync(std::function<void(const std::string&)> report);
+    // The records behind a collider and a body, null while they are out of the world: for the
+    // checking mode's own tests, which make them stale by hand.
+    static ColliderState* StateOf(const Collider& collider) { return collider.state_; }
+    static BodyState* StateOf(const Rigidbody& rb) { return rb.state_; }
     void Step(float dt);
     // Whether a step may leave a moved static collider where Bullet last had it while it is far
     // from every body; off, every move reaches Bullet at the next step.
@@ -306,6 +314,18 @@ class BulletWorld {
     uint64_t reachStep_ = 0;  // the step reach_ was found for
     bool Reaches(const Watch& w) const;
     bool MeetsReach(const btVector3& lo, const btVector3& hi) const;
+
+    // The checking mode (bullet_sync_check.cpp): null while off.
+    std::function<void(const std::string&)> checkReport_;
+    void CheckSync(bool deferFar);
+    void CheckRegistration();
+    void CheckCollider(const ColliderState& cs, bool deferFar);
+    void CheckBounds(const ColliderState& cs, const std::string& name);
+    void CheckWaitingMove(const ColliderState& cs, const std::string& name);
+    void CheckBody(const BodyState& bs);
+    void CheckPairs();
+    void Mismatch(const std::string& what, const std::string& field, const std::string& simulation,
+                  const std::string& scene) const;
 
     // Motions keeping their moves (Physics::MayWait), the root of what each moves and its margin.
     struct Waiting {

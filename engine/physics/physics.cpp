@@ -56,6 +56,10 @@ void Physics::Step(float dt) {
     impl_->Step(dt);
 }
 
+void Physics::CheckEverySync(std::function<void(const std::string&)> report) {
+    impl_->CheckEverySync(std::move(report));
+}
+
 void Physics::SetDeferFarColliders(bool defer) {
     impl_->deferFarColliders = defer;
 }

@@ -89,6 +89,7 @@ struct Race {
     std::vector<Rigidbody*> bodies;
 
     explicit Race(bool defer) : physics(world.Service<Physics>()) {
+        legrace::testing::CheckPhysicsSyncs(physics);
         physics.SetDeferFarColliders(defer);
         physics.SetGravity(Vec3(0, -30, 0));
         for (float lane : {0.f, 10.f}) {

@@ -85,6 +85,7 @@ struct Track {
     Answers answers;
 
     explicit Track(bool headlessRenderer) : physics(world.Service<Physics>()) {
+        legrace::testing::CheckPhysicsSyncs(physics);
         // A renderer that draws nothing says nobody looks; without one, nothing may wait.
         if (headlessRenderer) world.Service<RenderSystem>();
         physics.SetGravity(Vec3(0, -30, 0));
