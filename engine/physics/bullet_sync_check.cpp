@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 #include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -106,19 +108,34 @@ float Radius(const btCollisionShape& shape) {
     return radius + centre.length();
 }
 
-// The body found from scratch: the first live one on the object or above it.
-const Rigidbody* OwningBody(const Collider& c) {
-    for (const SceneObject* o = c.Owner(); o; o = o->Parent())
-        for (const auto& component : o->Components())
-            if (auto* rb = dynamic_cast<const Rigidbody*>(component.get()); rb && rb->IsActiveAndEnabled())
-                return rb;
-    return nullptr;
+// Every live collider and body below `object`, and for each object that has a live body the
+// first of them, in one walk: the check runs at every step of every physics test.
+void GatherLive(const SceneObject& object, std::vector<Collider*>& colliders, std::vector<Rigidbody*>& bodies,
+                std::unordered_map<const SceneObject*, const Rigidbody*>& bodyOn) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& component : object.Components()) {
+        if (!component->IsActiveAndEnabled()) continue;
+        if (auto* c = dynamic_cast<Collider*>(component.get())) {
+            colliders.push_back(c);
+        } else if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
+            bodies.push_back(rb);
+            bodyOn.try_emplace(&object, rb);
+        }
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i)
+        GatherLive(*object.Child(i), colliders, bodies, bodyOn);
 }
 
 }  // namespace
 
 void BulletWorld::CheckEverySync(std::function<void(const std::string&)> report) {
     checkReport_ = std::move(report);
+}
+
+void BulletWorld::Mismatch(const Component& who, const std::string& field, const std::string& bullet,
+                           const std::string& scene) const {
+    // Named only here: a check that finds nothing builds no text.
+    Mismatch(NameOf(who), field, bullet, scene);
 }
 
 void BulletWorld::Mismatch(const std::string& what, const std::string& field, const std::string& bullet,
@@ -140,95 +157,102 @@ void BulletWorld::CheckSync(bool deferFar) {
 }
 
 void BulletWorld::CheckRegistration() {
-    std::vector<Collider*> colliders;
-    std::vector<Rigidbody*> bodies;
-    for (SceneObject* root : world_.RootObjects()) {
-        root->GetComponentsInChildren(colliders);
-        root->GetComponentsInChildren(bodies);
-    }
-    for (const Collider* c : colliders)
-        if (c->IsActiveAndEnabled() && (!c->state_ || c->state_->world != this))
-            Mismatch(NameOf(*c), "registration", "missing", "live");
-    for (const Rigidbody* rb : bodies)
-        if (rb->IsActiveAndEnabled() && !rb->state_) Mismatch(NameOf(*rb), "registration", "missing", "live");
+    checkColliders_.clear();
+    checkBodies_.clear();
+    checkBodyOn_.clear();
+    for (const SceneObject* root : world_.RootObjects())
+        GatherLive(*root, checkColliders_, checkBodies_, checkBodyOn_);
+    for (const Collider* c : checkColliders_)
+        if (!c->state_ || c->state_->world != this) Mismatch(*c, "registration", "missing", "live");
+    for (const Rigidbody* rb : checkBodies_)
+        if (!rb->state_) Mismatch(*rb, "registration", "missing", "live");
+}
+
+const Rigidbody* BulletWorld::CheckOwningBody(const Collider& c) const {
+    // The first live body on the collider's object or above it, as found by the walk.
+    for (const SceneObject* o = c.Owner(); o; o = o->Parent())
+        if (auto it = checkBodyOn_.find(o); it != checkBodyOn_.end()) return it->second;
+    return nullptr;
 }
 
 void BulletWorld::CheckCollider(const ColliderState& cs, bool deferFar) {
     const Collider& c = *cs.collider;
     const SceneObject& owner = *c.Owner();
-    const std::string name = NameOf(c);
+    const Collider& who = c;
     const Watch& w = watches_[cs.index];
-    if (c.state_ != &cs || w.cs != &cs) Mismatch(name, "its record", "another's", "its own");
-    if (!c.IsActiveAndEnabled()) Mismatch(name, "registration", "present", "not live");
-    if (cs.trigger != c.IsTrigger()) Mismatch(name, "isTrigger", Text(cs.trigger), Text(c.IsTrigger()));
-    const Rigidbody* body = OwningBody(c);
+    if (c.state_ != &cs || w.cs != &cs) Mismatch(who, "its record", "another's", "its own");
+    if (!c.IsActiveAndEnabled()) Mismatch(who, "registration", "present", "not live");
+    if (cs.trigger != c.IsTrigger()) Mismatch(who, "isTrigger", Text(cs.trigger), Text(c.IsTrigger()));
+    const Rigidbody* body = CheckOwningBody(c);
     const Rigidbody* had = cs.body ? cs.body->rb : nullptr;
-    if (had != body) Mismatch(name, "its body", had ? NameOf(*had) : "none", body ? NameOf(*body) : "none");
+    if (had != body) Mismatch(who, "its body", had ? NameOf(*had) : "none", body ? NameOf(*body) : "none");
     const ShapeParams params = c.Shape();
-    if (cs.params != params) Mismatch(name, "shape", Text(cs.params), Text(params));
+    if (cs.params != params) Mismatch(who, "shape", Text(cs.params), Text(params));
     const bool member = cs.body && !cs.trigger;
-    if (!member && cs.layer != owner.Layer()) Mismatch(name, "layer", Text(cs.layer), Text(owner.Layer()));
+    if (!member && cs.layer != owner.Layer()) Mismatch(who, "layer", Text(cs.layer), Text(owner.Layer()));
     if (!member && !cs.object) {
-        Mismatch(name, "its own collision object", "missing", "needed");
+        Mismatch(who, "its own collision object", "missing", "needed");
         return;
     }
     if (member && (cs.memberIndex < 0 || size_t(cs.memberIndex) >= cs.body->members.size() ||
                    cs.body->members[size_t(cs.memberIndex)] != &cs)) {
-        Mismatch(name, "its place in the body", Text(cs.memberIndex), "another");
+        Mismatch(who, "its place in the body", Text(cs.memberIndex), "another");
         return;
     }
     const uint64_t version = owner.GetTransform().WorldVersion();
     // A move left waiting for a body to come near (see the top of bullet_sync.cpp): Bullet has
     // it where it was, so only that no body can meet it there or here is checked.
     if (deferFar && w.deferrable && w.deferredInStep == step_ && w.seenVersion != version) {
-        CheckWaitingMove(cs, name);
+        CheckWaitingMove(cs);
         return;
     }
     // Members are made again only when they change within their body; the body's own turns
     // change their world scale by rounding alone.
     const Vec3 scale = owner.GetTransform().LossyScale();
     if (member ? !Near(ToBt(cs.scale), ToBt(scale)) : cs.scale != scale)
-        Mismatch(name, "world scale", Text(cs.scale), Text(scale));
-    ColliderState fresh;
+        Mismatch(who, "world scale", Text(cs.scale), Text(scale));
+    ColliderState& fresh = checkFresh_;
     fresh.collider = cs.collider;
-    BuildShape(fresh, params, scale);
+    fresh.body = nullptr;
+    BuildShape(fresh, params, scale, true);
     const btCollisionShape& shape = *cs.shape;
     const btCollisionShape& freshShape = *fresh.shape;
     if (typeid(shape) != typeid(freshShape)) {
-        Mismatch(name, "shape class", typeid(shape).name(), typeid(freshShape).name());
+        Mismatch(who, "shape class", typeid(shape).name(), typeid(freshShape).name());
     } else {
         btVector3 lo, hi, freshLo, freshHi;
         shape.getAabb(btTransform::getIdentity(), lo, hi);
         freshShape.getAabb(btTransform::getIdentity(), freshLo, freshHi);
         const bool same = member ? Near(lo, freshLo) && Near(hi, freshHi) : lo == freshLo && hi == freshHi;
         if (!same || shape.getMargin() != freshShape.getMargin())
-            Mismatch(name, "shape's extent", Text(hi - lo), Text(freshHi - freshLo));
+            Mismatch(who, "shape's extent", Text(hi - lo), Text(freshHi - freshLo));
     }
     if (member) {
         const btCompoundShape& compound = *cs.body->compound;
         if (cs.memberIndex >= compound.getNumChildShapes() ||
             compound.getChildShape(cs.memberIndex) != cs.shape.get()) {
-            Mismatch(name, "shape in its body's compound", "another", "its own");
+            Mismatch(who, "shape in its body's compound", "another", "its own");
             return;
         }
         const btTransform inBody = compound.getChildTransform(cs.memberIndex);
         fresh.body = cs.body;
         const btTransform pose = MemberPose(fresh);
-        if (!Near(inBody, pose)) Mismatch(name, "pose within its body", Text(inBody), Text(pose));
+        if (!Near(inBody, pose)) Mismatch(who, "pose within its body", Text(inBody), Text(pose));
         return;
     }
     if (cs.object->getCollisionShape() != cs.shape.get())
-        Mismatch(name, "shape of its collision object", "another", "its own");
+        Mismatch(who, "shape of its collision object", "another", "its own");
     const btTransform pose = WorldPose(fresh);
     if (!Same(cs.object->getWorldTransform(), pose))
-        Mismatch(name, "pose", Text(cs.object->getWorldTransform()), Text(pose));
-    CheckBounds(cs, name);
+        Mismatch(who, "pose", Text(cs.object->getWorldTransform()), Text(pose));
+    CheckBounds(cs);
 }
 
-void BulletWorld::CheckBounds(const ColliderState& cs, const std::string& name) {
+void BulletWorld::CheckBounds(const ColliderState& cs) {
+    const Collider& who = *cs.collider;
     const btBroadphaseProxy* proxy = cs.object->getBroadphaseHandle();
     if (!proxy) {
-        Mismatch(name, "presence", "missing", "live");
+        Mismatch(who, "presence", "missing", "live");
         return;
     }
     // Bullet widens the bounds by a few centimetres for contacts.
@@ -237,17 +261,19 @@ void BulletWorld::CheckBounds(const ColliderState& cs, const std::string& name) 
     const btVector3 slack(0.1f, 0.1f, 0.1f);
     if (!Inside(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) ||
         !Inside(proxy->m_aabbMin, proxy->m_aabbMax, lo - slack, hi + slack))
-        Mismatch(name, "bounds", Text(proxy->m_aabbMin) + " to " + Text(proxy->m_aabbMax),
+        Mismatch(who, "bounds", Text(proxy->m_aabbMin) + " to " + Text(proxy->m_aabbMax),
                  Text(lo) + " to " + Text(hi));
 }
 
-void BulletWorld::CheckWaitingMove(const ColliderState& cs, const std::string& name) {
-    CheckBounds(cs, name);
+void BulletWorld::CheckWaitingMove(const ColliderState& cs) {
+    const Collider& who = *cs.collider;
+    CheckBounds(cs);
     const btBroadphaseProxy* proxy = cs.object->getBroadphaseHandle();
     if (!proxy) return;
-    ColliderState fresh;
+    ColliderState& fresh = checkFresh_;
     fresh.collider = cs.collider;
-    BuildShape(fresh, cs.collider->Shape(), cs.collider->Owner()->GetTransform().LossyScale());
+    fresh.body = nullptr;
+    BuildShape(fresh, cs.collider->Shape(), cs.collider->Owner()->GetTransform().LossyScale(), true);
     const btVector3 centre = WorldPose(fresh).getOrigin();
     const float r = Radius(*fresh.shape);
     for (const Reach& z : reach_) {
@@ -259,7 +285,7 @@ void BulletWorld::CheckWaitingMove(const ColliderState& cs, const std::string& n
                            proxy->m_aabbMin.y() <= z.hi.y() && z.lo.y() <= proxy->m_aabbMax.y() &&
                            proxy->m_aabbMin.z() <= z.hi.z() && z.lo.z() <= proxy->m_aabbMax.z();
         if (here || there)
-            Mismatch(name, "move left waiting", Text(cs.object->getWorldTransform()),
+            Mismatch(who, "move left waiting", Text(cs.object->getWorldTransform()),
                      Text(WorldPose(fresh)) + " within a body's reach");
     }
 }
@@ -268,36 +294,36 @@ void BulletWorld::CheckBody(const BodyState& bs) {
     const Rigidbody& rb = *bs.rb;
     const SceneObject& owner = *rb.Owner();
     const btRigidBody& body = *bs.body;
-    const std::string name = NameOf(rb);
-    if (rb.state_ != &bs) Mismatch(name, "its record", "another's", "its own");
-    if (!rb.IsActiveAndEnabled()) Mismatch(name, "registration", "present", "not live");
-    if (!body.getBroadphaseHandle()) Mismatch(name, "presence", "missing", "live");
+    const Rigidbody& who = rb;
+    if (rb.state_ != &bs) Mismatch(who, "its record", "another's", "its own");
+    if (!rb.IsActiveAndEnabled()) Mismatch(who, "registration", "present", "not live");
+    if (!body.getBroadphaseHandle()) Mismatch(who, "presence", "missing", "live");
     const bool kinematic = rb.IsKinematic();
     if (bs.kinematic != kinematic || body.isKinematicObject() != kinematic)
-        Mismatch(name, "isKinematic", Text(body.isKinematicObject()), Text(kinematic));
+        Mismatch(who, "isKinematic", Text(body.isKinematicObject()), Text(kinematic));
     const float mass = std::max(rb.Mass(), 1e-4f);
-    if (bs.mass != mass) Mismatch(name, "mass", Text(bs.mass), Text(mass));
+    if (bs.mass != mass) Mismatch(who, "mass", Text(bs.mass), Text(mass));
     const float invMass = kinematic ? 0.f : 1.f / mass;
-    if (body.getInvMass() != invMass) Mismatch(name, "inverse mass", Text(body.getInvMass()), Text(invMass));
+    if (body.getInvMass() != invMass) Mismatch(who, "inverse mass", Text(body.getInvMass()), Text(invMass));
     const int k = rb.Constraints();
     const btVector3 linear(k & kFreezePositionX ? 0 : 1, k & kFreezePositionY ? 0 : 1,
                            k & kFreezePositionZ ? 0 : 1);
     const btVector3 angular(k & kFreezeRotationX ? 0 : 1, k & kFreezeRotationY ? 0 : 1,
                             k & kFreezeRotationZ ? 0 : 1);
     if (bs.constraints != k || body.getLinearFactor() != linear || body.getAngularFactor() != angular)
-        Mismatch(name, "constraints", Text(bs.constraints), Text(k));
-    if (bs.layer != owner.Layer()) Mismatch(name, "layer", Text(bs.layer), Text(owner.Layer()));
+        Mismatch(who, "constraints", Text(bs.constraints), Text(k));
+    if (bs.layer != owner.Layer()) Mismatch(who, "layer", Text(bs.layer), Text(owner.Layer()));
     // Kinematic bodies are put where their transform says at every sync; a dynamic one's pose
     // came back from Bullet through its transform.
     const btTransform pose = PoseOf(owner);
     if (kinematic ? !Same(body.getWorldTransform(), pose) : !Near(body.getWorldTransform(), pose))
-        Mismatch(name, "pose", Text(body.getWorldTransform()), Text(pose));
+        Mismatch(who, "pose", Text(body.getWorldTransform()), Text(pose));
     // The compound holds the members as they are now. Its inertia is left alone: it is worked
     // out when the compound is built again or a member changes size, not when a member only
     // moves within the body (see the top of bullet_sync.cpp).
     const btCompoundShape& compound = *bs.compound;
     if (bs.compoundDirty || size_t(compound.getNumChildShapes()) != bs.members.size())
-        Mismatch(name, "number of shapes", Text(compound.getNumChildShapes()), Text(bs.members.size()));
+        Mismatch(who, "number of shapes", Text(compound.getNumChildShapes()), Text(bs.members.size()));
 }
 
 void BulletWorld::CheckPairs() {

@@ -320,12 +320,20 @@ class BulletWorld {
     void CheckSync(bool deferFar);
     void CheckRegistration();
     void CheckCollider(const ColliderState& cs, bool deferFar);
-    void CheckBounds(const ColliderState& cs, const std::string& name);
-    void CheckWaitingMove(const ColliderState& cs, const std::string& name);
+    void CheckBounds(const ColliderState& cs);
+    void CheckWaitingMove(const ColliderState& cs);
     void CheckBody(const BodyState& bs);
     void CheckPairs();
+    void Mismatch(const Component& who, const std::string& field, const std::string& simulation,
+                  const std::string& scene) const;
     void Mismatch(const std::string& what, const std::string& field, const std::string& simulation,
                   const std::string& scene) const;
+    // Kept from one check to the next, as the check runs at every step of every physics test.
+    ColliderState checkFresh_;
+    std::vector<Collider*> checkColliders_;
+    std::vector<Rigidbody*> checkBodies_;
+    std::unordered_map<const SceneObject*, const Rigidbody*> checkBodyOn_;
+    const Rigidbody* CheckOwningBody(const Collider& c) const;
 
     // Motions keeping their moves (Physics::MayWait), the root of what each moves and its margin.
     struct Waiting {
