@@ -178,25 +178,24 @@ const Rigidbody* BulletWorld::CheckOwningBody(const Collider& c) const {
 void BulletWorld::CheckCollider(const ColliderState& cs, bool deferFar) {
     const Collider& c = *cs.collider;
     const SceneObject& owner = *c.Owner();
-    const Collider& who = c;
     const Watch& w = watches_[cs.index];
-    if (c.state_ != &cs || w.cs != &cs) Mismatch(who, "its record", "another's", "its own");
-    if (!c.IsActiveAndEnabled()) Mismatch(who, "registration", "present", "not live");
-    if (cs.trigger != c.IsTrigger()) Mismatch(who, "isTrigger", Text(cs.trigger), Text(c.IsTrigger()));
+    if (c.state_ != &cs || w.cs != &cs) Mismatch(c, "its record", "another's", "its own");
+    if (!c.IsActiveAndEnabled()) Mismatch(c, "registration", "present", "not live");
+    if (cs.trigger != c.IsTrigger()) Mismatch(c, "isTrigger", Text(cs.trigger), Text(c.IsTrigger()));
     const Rigidbody* body = CheckOwningBody(c);
     const Rigidbody* had = cs.body ? cs.body->rb : nullptr;
-    if (had != body) Mismatch(who, "its body", had ? NameOf(*had) : "none", body ? NameOf(*body) : "none");
+    if (had != body) Mismatch(c, "its body", had ? NameOf(*had) : "none", body ? NameOf(*body) : "none");
     const ShapeParams params = c.Shape();
-    if (cs.params != params) Mismatch(who, "shape", Text(cs.params), Text(params));
+    if (cs.params != params) Mismatch(c, "shape", Text(cs.params), Text(params));
     const bool member = cs.body && !cs.trigger;
-    if (!member && cs.layer != owner.Layer()) Mismatch(who, "layer", Text(cs.layer), Text(owner.Layer()));
+    if (!member && cs.layer != owner.Layer()) Mismatch(c, "layer", Text(cs.layer), Text(owner.Layer()));
     if (!member && !cs.object) {
-        Mismatch(who, "its own collision object", "missing", "needed");
+        Mismatch(c, "its own collision object", "missing", "needed");
         return;
     }
     if (member && (cs.memberIndex < 0 || size_t(cs.memberIndex) >= cs.body->members.size() ||
                    cs.body->members[size_t(cs.memberIndex)] != &cs)) {
-        Mismatch(who, "its place in the body", Text(cs.memberIndex), "another");
+        Mismatch(c, "its place in the body", Text(cs.memberIndex), "another");
         return;
     }
     const uint64_t version = owner.GetTransform().WorldVersion();
@@ -210,7 +209,7 @@ void BulletWorld::CheckCollider(const ColliderState& cs, bool deferFar) {
     // change their world scale by rounding alone.
     const Vec3 scale = owner.GetTransform().LossyScale();
     if (member ? !Near(ToBt(cs.scale), ToBt(scale)) : cs.scale != scale)
-        Mismatch(who, "world scale", Text(cs.scale), Text(scale));
+        Mismatch(c, "world scale", Text(cs.scale), Text(scale));
     ColliderState& fresh = checkFresh_;
     fresh.collider = cs.collider;
     fresh.body = nullptr;
@@ -218,41 +217,40 @@ void BulletWorld::CheckCollider(const ColliderState& cs, bool deferFar) {
     const btCollisionShape& shape = *cs.shape;
     const btCollisionShape& freshShape = *fresh.shape;
     if (typeid(shape) != typeid(freshShape)) {
-        Mismatch(who, "shape class", typeid(shape).name(), typeid(freshShape).name());
+        Mismatch(c, "shape class", typeid(shape).name(), typeid(freshShape).name());
     } else {
         btVector3 lo, hi, freshLo, freshHi;
         shape.getAabb(btTransform::getIdentity(), lo, hi);
         freshShape.getAabb(btTransform::getIdentity(), freshLo, freshHi);
         const bool same = member ? Near(lo, freshLo) && Near(hi, freshHi) : lo == freshLo && hi == freshHi;
         if (!same || shape.getMargin() != freshShape.getMargin())
-            Mismatch(who, "shape's extent", Text(hi - lo), Text(freshHi - freshLo));
+            Mismatch(c, "shape's extent", Text(hi - lo), Text(freshHi - freshLo));
     }
     if (member) {
         const btCompoundShape& compound = *cs.body->compound;
         if (cs.memberIndex >= compound.getNumChildShapes() ||
             compound.getChildShape(cs.memberIndex) != cs.shape.get()) {
-            Mismatch(who, "shape in its body's compound", "another", "its own");
+            Mismatch(c, "shape in its body's compound", "another", "its own");
             return;
         }
         const btTransform inBody = compound.getChildTransform(cs.memberIndex);
         fresh.body = cs.body;
         const btTransform pose = MemberPose(fresh);
-        if (!Near(inBody, pose)) Mismatch(who, "pose within its body", Text(inBody), Text(pose));
+        if (!Near(inBody, pose)) Mismatch(c, "pose within its body", Text(inBody), Text(pose));
         return;
     }
     if (cs.object->getCollisionShape() != cs.shape.get())
-        Mismatch(who, "shape of its collision object", "another", "its own");
+        Mismatch(c, "shape of its collision object", "another", "its own");
     const btTransform pose = WorldPose(fresh);
     if (!Same(cs.object->getWorldTransform(), pose))
-        Mismatch(who, "pose", Text(cs.object->getWorldTransform()), Text(pose));
+        Mismatch(c, "pose", Text(cs.object->getWorldTransform()), Text(pose));
     CheckBounds(cs);
 }
 
 void BulletWorld::CheckBounds(const ColliderState& cs) {
-    const Collider& who = *cs.collider;
     const btBroadphaseProxy* proxy = cs.object->getBroadphaseHandle();
     if (!proxy) {
-        Mismatch(who, "presence", "missing", "live");
+        Mismatch(*cs.collider, "presence", "missing", "live");
         return;
     }
     // Bullet widens the bounds by a few centimetres for contacts.
@@ -261,12 +259,11 @@ void BulletWorld::CheckBounds(const ColliderState& cs) {
     const btVector3 slack(0.1f, 0.1f, 0.1f);
     if (!Inside(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) ||
         !Inside(proxy->m_aabbMin, proxy->m_aabbMax, lo - slack, hi + slack))
-        Mismatch(who, "bounds", Text(proxy->m_aabbMin) + " to " + Text(proxy->m_aabbMax),
+        Mismatch(*cs.collider, "bounds", Text(proxy->m_aabbMin) + " to " + Text(proxy->m_aabbMax),
                  Text(lo) + " to " + Text(hi));
 }
 
 void BulletWorld::CheckWaitingMove(const ColliderState& cs) {
-    const Collider& who = *cs.collider;
     CheckBounds(cs);
     const btBroadphaseProxy* proxy = cs.object->getBroadphaseHandle();
     if (!proxy) return;
@@ -285,7 +282,7 @@ void BulletWorld::CheckWaitingMove(const ColliderState& cs) {
                            proxy->m_aabbMin.y() <= z.hi.y() && z.lo.y() <= proxy->m_aabbMax.y() &&
                            proxy->m_aabbMin.z() <= z.hi.z() && z.lo.z() <= proxy->m_aabbMax.z();
         if (here || there)
-            Mismatch(who, "move left waiting", Text(cs.object->getWorldTransform()),
+            Mismatch(*cs.collider, "move left waiting", Text(cs.object->getWorldTransform()),
                      Text(WorldPose(fresh)) + " within a body's reach");
     }
 }
@@ -294,36 +291,35 @@ void BulletWorld::CheckBody(const BodyState& bs) {
     const Rigidbody& rb = *bs.rb;
     const SceneObject& owner = *rb.Owner();
     const btRigidBody& body = *bs.body;
-    const Rigidbody& who = rb;
-    if (rb.state_ != &bs) Mismatch(who, "its record", "another's", "its own");
-    if (!rb.IsActiveAndEnabled()) Mismatch(who, "registration", "present", "not live");
-    if (!body.getBroadphaseHandle()) Mismatch(who, "presence", "missing", "live");
+    if (rb.state_ != &bs) Mismatch(rb, "its record", "another's", "its own");
+    if (!rb.IsActiveAndEnabled()) Mismatch(rb, "registration", "present", "not live");
+    if (!body.getBroadphaseHandle()) Mismatch(rb, "presence", "missing", "live");
     const bool kinematic = rb.IsKinematic();
     if (bs.kinematic != kinematic || body.isKinematicObject() != kinematic)
-        Mismatch(who, "isKinematic", Text(body.isKinematicObject()), Text(kinematic));
+        Mismatch(rb, "isKinematic", Text(body.isKinematicObject()), Text(kinematic));
     const float mass = std::max(rb.Mass(), 1e-4f);
-    if (bs.mass != mass) Mismatch(who, "mass", Text(bs.mass), Text(mass));
+    if (bs.mass != mass) Mismatch(rb, "mass", Text(bs.mass), Text(mass));
     const float invMass = kinematic ? 0.f : 1.f / mass;
-    if (body.getInvMass() != invMass) Mismatch(who, "inverse mass", Text(body.getInvMass()), Text(invMass));
+    if (body.getInvMass() != invMass) Mismatch(rb, "inverse mass", Text(body.getInvMass()), Text(invMass));
     const int k = rb.Constraints();
     const btVector3 linear(k & kFreezePositionX ? 0 : 1, k & kFreezePositionY ? 0 : 1,
                            k & kFreezePositionZ ? 0 : 1);
     const btVector3 angular(k & kFreezeRotationX ? 0 : 1, k & kFreezeRotationY ? 0 : 1,
                             k & kFreezeRotationZ ? 0 : 1);
     if (bs.constraints != k || body.getLinearFactor() != linear || body.getAngularFactor() != angular)
-        Mismatch(who, "constraints", Text(bs.constraints), Text(k));
-    if (bs.layer != owner.Layer()) Mismatch(who, "layer", Text(bs.layer), Text(owner.Layer()));
+        Mismatch(rb, "constraints", Text(bs.constraints), Text(k));
+    if (bs.layer != owner.Layer()) Mismatch(rb, "layer", Text(bs.layer), Text(owner.Layer()));
     // Kinematic bodies are put where their transform says at every sync; a dynamic one's pose
     // came back from Bullet through its transform.
     const btTransform pose = PoseOf(owner);
     if (kinematic ? !Same(body.getWorldTransform(), pose) : !Near(body.getWorldTransform(), pose))
-        Mismatch(who, "pose", Text(body.getWorldTransform()), Text(pose));
+        Mismatch(rb, "pose", Text(body.getWorldTransform()), Text(pose));
     // The compound holds the members as they are now. Its inertia is left alone: it is worked
     // out when the compound is built again or a member changes size, not when a member only
     // moves within the body (see the top of bullet_sync.cpp).
     const btCompoundShape& compound = *bs.compound;
     if (bs.compoundDirty || size_t(compound.getNumChildShapes()) != bs.members.size())
-        Mismatch(who, "number of shapes", Text(compound.getNumChildShapes()), Text(bs.members.size()));
+        Mismatch(rb, "number of shapes", Text(compound.getNumChildShapes()), Text(bs.members.size()));
 }
 
 void BulletWorld::CheckPairs() {
