@@ -96,7 +96,7 @@ void BM_FrameByRunners(benchmark::State& state) {
         engine::SceneObject* root = world.CreateObject("Runner");
         root->GetTransform().SetPosition(engine::Vec3(2, 1.55f, z));
         auto* body = root->AddComponent<engine::Rigidbody>();
-        body->constraints = engine::kFreezeRotation | engine::kFreezePositionZ;
+        body->SetConstraints(engine::kFreezeRotation | engine::kFreezePositionZ);
         engine::SceneObject* hub = world.CreateObject("LegCenter", root);
         for (float leg : {0.f, 90.f}) {
             engine::SceneObject* point = world.CreateObject("Point", hub);

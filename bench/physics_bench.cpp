@@ -72,7 +72,7 @@ BenchRunner AddRunner(engine::World& world, float lane) {
     engine::SceneObject* root = world.CreateObject("Runner");
     root->GetTransform().SetPosition(Start(lane));
     auto* body = root->AddComponent<engine::Rigidbody>();
-    body->constraints = engine::kFreezeRotation | engine::kFreezePositionZ;
+    body->SetConstraints(engine::kFreezeRotation | engine::kFreezePositionZ);
     root->AddComponent<Ears>();
     engine::SceneObject* hub = world.CreateObject("LegCenter", root);
     for (const auto& leg : kLegs) {

@@ -11,6 +11,9 @@
 
 namespace engine::physics_internal {
 
+// Shapes thinner than this would make Bullet's margins turn inside out.
+inline constexpr float kMinExtent = 1e-4f;
+
 inline btVector3 ToBt(const Vec3& v) {
     return btVector3(v.x, v.y, v.z);
 }

@@ -16,8 +16,6 @@ namespace {
 
 // Bullet multiplies the two sides' friction; this gives the usual 0.6 for two default colliders.
 constexpr float kFriction = 0.7746f;
-// Shapes thinner than this would make Bullet's margins turn inside out.
-constexpr float kMinExtent = 1e-4f;
 
 class PairFilter final : public btOverlapFilterCallback {
   public:
@@ -244,10 +242,6 @@ void BulletWorld::Unregister(Collider& collider) {
     colliderGaps_ = true;
     // The books are straight before any game code runs, since the callbacks may do anything.
     EndPairs(*own);
-}
-
-void BulletWorld::SettingsChanged(ColliderState& cs) {
-    watches_[cs.index].changed = true;
 }
 
 void BulletWorld::CloseColliderGaps() {
@@ -507,109 +501,15 @@ void BulletWorld::Reattach(ColliderState& cs) {
     Attach(cs);
 }
 
-void BulletWorld::SyncCollider(ColliderState& cs) {
-    Collider& c = *cs.collider;
-    SceneObject& owner = *c.Owner();
-    const bool member = cs.body && !cs.trigger;
-    ChainHash h;
-    if (!member && SameChain(watches_[cs.index])) {
-        h.links = cs.chain.links;
-        h.pose = owner.GetTransform().WorldVersion();
-    } else {
-        h = HashChain(&owner, member ? cs.body->rb->Owner() : nullptr);
-    }
-    if (c.IsTrigger() != cs.trigger || (h.links != cs.chain.links && ResolveOwner(c) != cs.body)) {
-        Reattach(cs);
-        return;
-    }
-    const ShapeParams params = c.Shape();
-    const bool follows = cs.trigger && cs.body;
-    // Members collide on their body's layer; their own does not matter.
-    const bool relayer = !member && owner.Layer() != cs.layer;
-    if (h == cs.chain && params == cs.params && !follows && !relayer) return;
-    cs.chain = h;
-    const Vec3 scale = owner.GetTransform().LossyScale();
-    // Only its scale changed: the shape is made again where it stands when its class holds.
-    const bool rescale = params == cs.params && scale != cs.scale;
-    const bool reshape = params != cs.params || scale != cs.scale;
-    if (member) {
-        if (rescale && BuildShape(cs, params, scale, true)) {
-            // Its place and bounds in the compound, and the body's mass, follow the new size.
-            if (!cs.body->compoundDirty && cs.memberIndex >= 0) {
-                cs.body->compound->updateChildTransform(cs.memberIndex, MemberPose(cs), true);
-                cs.body->massDirty = true;
-            }
-        } else if (reshape) {
-            // The compound still points at the old shape until it is rebuilt.
-            cs.body->retiredShapes.push_back(std::move(cs.shape));
-            BuildShape(cs, params, scale);
-            cs.body->compoundDirty = true;
-        } else if (!cs.body->compoundDirty && cs.memberIndex >= 0) {
-            cs.body->compound->updateChildTransform(cs.memberIndex, MemberPose(cs), true);
-        }
-        cs.movedInStep = step_;
-        return;
-    }
-    if (rescale && !relayer && BuildShape(cs, params, scale, true)) {
-        cs.object->setWorldTransform(WorldPose(cs));
-        if (cs.object->getBroadphaseHandle()) dynamics_->updateSingleAabb(cs.object.get());
-        return;
-    }
-    if (reshape || relayer) {
-        RemoveOwnObject(cs);
-        if (reshape) BuildShape(cs, params, scale);
-        cs.layer = owner.Layer();
-        AddOwnObject(cs);
-        return;
-    }
-    cs.object->setWorldTransform(WorldPose(cs));
-    dynamics_->updateSingleAabb(cs.object.get());
-}
-
-ChainHash BulletWorld::HashChain(const SceneObject* object, const SceneObject* body) {
-    // Runs for colliders that moved, every step for some, so it only adds: versions only ever
-    // grow, so their sum changes with any of them while the chain stays the same, and `links`
-    // sees the chain.
-    ChainHash h;
-    if (!body) {
-        h.links = HashLinks(object);
-        h.pose = object->GetTransform().WorldVersion();
-        return h;
-    }
-    for (const SceneObject* o = object; o; o = o->Parent()) {
-        h.links = (h.links ^ reinterpret_cast<uintptr_t>(o)) * 0x100000001b3ull;
-        if (o != body) {
-            h.pose += o->GetTransform().Version();
-            continue;
-        }
-        // The body's own moves do not move its members within it; its scale does, and so does
-        // anything above it.
-        const Vec3& s = o->GetTransform().LocalScale();
-        h.scale = Mix(Mix(Bits(s.x), Bits(s.y)), Bits(s.z));
-        if (const SceneObject* above = o->Parent()) {
-            h.links = (h.links ^ reinterpret_cast<uintptr_t>(above)) * 0x100000001b3ull;
-            h.pose += above->GetTransform().WorldVersion();
-        }
-        break;
-    }
-    return h;
-}
-
-uint64_t BulletWorld::HashLinks(const SceneObject* object) {
-    uint64_t links = 0;
-    for (const SceneObject* o = object; o; o = o->Parent())
-        links = (links ^ reinterpret_cast<uintptr_t>(o)) * 0x100000001b3ull;
-    return links;
-}
-
 // ---- bodies --------------------------------------------------------------------------------
 
 void BulletWorld::ConfigureBody(BodyState& bs) {
     const Rigidbody& rb = *bs.rb;
     btRigidBody& body = *bs.body;
-    bs.kinematic = rb.isKinematic;
-    bs.mass = std::max(rb.mass, 1e-4f);
-    bs.constraints = rb.constraints;
+    bs.kinematic = rb.IsKinematic();
+    bs.mass = std::max(rb.Mass(), 1e-4f);
+    bs.constraints = rb.Constraints();
+    bs.settingsChanged = false;
     if (bs.kinematic) {
         body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
@@ -663,155 +563,6 @@ void BulletWorld::RebuildCompound(BodyState& bs) {
     bs.compoundDirty = false;
     UpdateMassProps(bs);
     dynamics_->updateSingleAabb(bs.body.get());
-}
-
-void BulletWorld::SyncBody(BodyState& bs) {
-    const Rigidbody& rb = *bs.rb;
-    btRigidBody& body = *bs.body;
-    SceneObject& owner = *rb.Owner();
-    if (rb.isKinematic != bs.kinematic || owner.Layer() != bs.layer) {
-        // A body keeps the filtering it was added with, so it goes out and comes back in.
-        RemoveBody(bs);
-        const bool switched = rb.isKinematic != bs.kinematic;
-        bs.layer = owner.Layer();
-        ConfigureBody(bs);
-        if (switched) {
-            body.setLinearVelocity(btVector3(0, 0, 0));
-            body.setAngularVelocity(btVector3(0, 0, 0));
-            body.setInterpolationWorldTransform(body.getWorldTransform());
-        }
-        AddBody(bs);
-    } else if (std::max(rb.mass, 1e-4f) != bs.mass || rb.constraints != bs.constraints) {
-        ConfigureBody(bs);
-    }
-    const uint64_t version = owner.GetTransform().WorldVersion();
-    if (bs.kinematic || version != bs.seenVersion) {
-        // Kinematic bodies go where their transform says and Bullet derives their velocity;
-        // dynamic ones moved by game code jump there, keeping their velocity.
-        const btTransform pose = PoseOf(owner);
-        body.setWorldTransform(pose);
-        if (!bs.kinematic) body.setInterpolationWorldTransform(pose);
-        dynamics_->updateSingleAabb(&body);
-    }
-    bs.seenVersion = version;
-}
-
-void BulletWorld::Remember(const ColliderState& cs) {
-    Watch& w = watches_[cs.index];
-    w.layer = cs.layer;
-    w.trigger = cs.trigger;
-    w.member = cs.body && !cs.trigger;
-    w.deferrable = cs.object && !cs.body;
-    w.changed = false;
-    const ShapeParams& p = cs.params;
-    float extent = 0;
-    switch (p.kind) {
-        case ShapeKind::Box:
-            extent = glm::length(p.size) * 0.5f;
-            break;
-        case ShapeKind::Sphere:
-            extent = std::abs(p.radius);
-            break;
-        case ShapeKind::Capsule:
-            extent = std::max(std::abs(p.height) * 0.5f, std::abs(p.radius));
-            break;
-    }
-    // The thinnest shapes are built a little thicker than asked.
-    w.extent = glm::length(p.center) + extent + 2 * kMinExtent;
-}
-
-bool BulletWorld::Unchanged(const Watch& w) {
-    // Members collide on their body's layer; every other collider on its own.
-    if (!w.member && w.owner->Layer() != w.layer) return false;
-    // A track standing still costs a look at each collider's owner, not at the collider too.
-    if (w.ownKind) return !w.changed;
-    const Collider& c = *w.collider;
-    return !w.changed && c.IsTrigger() == w.trigger && c.Shape() == w.cs->params;
-}
-
-bool BulletWorld::SameChain(Watch& w) const {
-    // Walking up to the root takes a miss at every ancestor, for every moved collider each step;
-    // a chain only changes when some object gets a new parent.
-    const uint64_t changes = world_.ParentChanges();
-    if (w.linksCheckedAt == changes) return true;
-    if (HashLinks(w.owner) != w.cs->chain.links) return false;
-    w.linksCheckedAt = changes;
-    return true;
-}
-
-void BulletWorld::Sync() {
-    Sync(false, 0);
-}
-
-void BulletWorld::Sync(bool deferFar, float dt) {
-    // A ray or an explicit sync sees everything where it would be.
-    if (!deferFar) CatchUpAll();
-    CloseColliderGaps();
-    InsertPendingStatics();
-    if (layersChanged_) ReaddAll();
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        SyncBody(*bodies_[i]);
-    moved_.clear();
-    SyncWatches(deferFar);
-    SyncCompounds();
-    if (!moved_.empty() || !waiting_.empty()) {
-        // Now that every body and what it carries is where this step starts from.
-        FindReach(dt);
-        // The moves of those that came within reach are made now and looked at as any other.
-        if (CatchUpNear()) {
-            SyncWatches(deferFar);
-            SyncCompounds();
-            FindReach(dt);
-        }
-    }
-    for (size_t i : moved_) {
-        Watch& w = watches_[i];
-        // Left as it is, it stays "moved" and is looked at again at the next sync.
-        if (!Reaches(w)) continue;
-        SyncCollider(*w.cs);
-        w.seenVersion = w.owner->GetTransform().WorldVersion();
-        Remember(*w.cs);
-    }
-    // Those re-added while syncing (a new shape, a new layer).
-    InsertPendingStatics();
-}
-
-void BulletWorld::SyncWatches(bool deferFar) {
-    for (size_t i = 0; i < watches_.size(); ++i) {
-        Watch& w = watches_[i];
-        const uint64_t version = w.owner->GetTransform().WorldVersion();
-        // Most colliders are the track standing still: nothing above them moved, so only what
-        // game code may set directly on the collider is looked at.
-        if (version == w.seenVersion && Unchanged(w)) continue;
-        // Already left waiting by this step's first pass.
-        if (deferFar && w.deferredInStep == step_ && version == w.deferredVersion) continue;
-        // Re-bounding a moved collider in Bullet's tree costs far more than all of this, and a
-        // long track has many that turn or slide where no runner is: such a move only has to
-        // reach Bullet once a body could meet the collider. One that has come to rest is
-        // brought up to date at once, so that it is not looked at again every step.
-        if (deferFar && w.deferrable && version != w.deferredVersion && Unchanged(w) && SameChain(w)) {
-            w.deferredVersion = version;
-            w.deferredInStep = step_;
-            moved_.push_back(i);
-            continue;
-        }
-        SyncCollider(*w.cs);
-        w.seenVersion = version;
-        Remember(*w.cs);
-    }
-}
-
-void BulletWorld::SyncCompounds() {
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        BodyState& bs = *bodies_[i];
-        if (bs.compoundDirty) {
-            RebuildCompound(bs);
-        } else if (bs.massDirty) {
-            UpdateMassProps(bs);
-            dynamics_->updateSingleAabb(bs.body.get());
-        }
-        bs.massDirty = false;
-    }
 }
 
 // ---- waiting motions -----------------------------------------------------------------------
@@ -923,91 +674,6 @@ bool BulletWorld::CatchUpNear() {
     return any;
 }
 
-bool BulletWorld::MeetsReach(const btVector3& lo, const btVector3& hi) const {
-    const auto meets = [&](const Reach& z) {
-        return lo.x() <= z.hi.x() && z.lo.x() <= hi.x() && lo.y() <= z.hi.y() && z.lo.y() <= hi.y() &&
-               lo.z() <= z.hi.z() && z.lo.z() <= hi.z();
-    };
-    if (reach_.empty() || !meets(reachAll_)) return false;
-    for (const Reach& z : reach_)
-        if (meets(z)) return true;
-    return false;
-}
-
-void BulletWorld::FindReach(float dt) {
-    // Beyond what a body's motion over the step accounts for: Bullet pairs things a few
-    // centimetres apart, and a push out of a deep overlap can move a body by its own size.
-    // Whatever it carries turns with it about its origin.
-    constexpr float kSlack = 1;
-    reach_.clear();
-    reachStep_ = step_;
-    for (const auto& owned : bodies_) {
-        const BodyState& bs = *owned;
-        const btRigidBody& body = *bs.body;
-        btVector3 lo, hi;
-        body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
-        const float size = (hi - lo).length() * 0.5f;
-        for (const ColliderState* t : bs.triggers) {
-            if (const btBroadphaseProxy* proxy = t->object->getBroadphaseHandle()) {
-                lo.setMin(proxy->m_aabbMin);
-                hi.setMax(proxy->m_aabbMax);
-            }
-        }
-        const btVector3& origin = body.getWorldTransform().getOrigin();
-        btVector3 farthest;
-        for (int a = 0; a < 3; ++a)
-            farthest[a] = std::max(std::abs(lo[a] - origin[a]), std::abs(hi[a] - origin[a]));
-        const float radius = farthest.length();
-        // The fastest it can go this step: its velocity, what is pending for it, gravity.
-        const float invMass = bs.kinematic ? 0.f : 1.f / bs.mass;
-        const float speed =
-            body.getLinearVelocity().length() + glm::length(bs.impulse) * invMass +
-            glm::length(bs.velocityChange) +
-            dt * (glm::length(gravity) + glm::length(bs.force) * invMass + glm::length(bs.acceleration));
-        const float grow = kSlack + size + dt * (speed + body.getAngularVelocity().length() * radius);
-        const btVector3 g(grow, grow, grow);
-        reach_.push_back({lo - g, hi + g});
-        const Reach& z = reach_.back();
-        if (reach_.size() == 1) {
-            reachAll_ = z;
-        } else {
-            reachAll_.lo.setMin(z.lo);
-            reachAll_.hi.setMax(z.hi);
-        }
-    }
-}
-
-bool BulletWorld::Reaches(const Watch& w) const {
-    const Transform& t = w.owner->GetTransform();
-    // Most moved colliders are found out of reach, and their world matrices would be built for
-    // nothing.
-    const Vec3 p = t.PeekPosition();
-    const Vec3 s = glm::abs(t.PeekLossyScale());
-    const float r = w.extent * std::max({s.x, s.y, s.z});
-    const btBroadphaseProxy* proxy = w.cs->object->getBroadphaseHandle();
-    if (!proxy) return true;
-    const float r2 = r * r;
-    const btVector3& bLo = proxy->m_aabbMin;
-    const btVector3& bHi = proxy->m_aabbMax;
-    // Plain arithmetic on the three axes: it runs for every moved collider far from the bodies,
-    // every step.
-    const auto meets = [&](const Reach& z) {
-        // Where it is now...
-        const float ox = std::max(std::max(z.lo.x() - p.x, p.x - z.hi.x()), 0.f);
-        const float oy = std::max(std::max(z.lo.y() - p.y, p.y - z.hi.y()), 0.f);
-        const float oz = std::max(std::max(z.lo.z() - p.z, p.z - z.hi.z()), 0.f);
-        if (ox * ox + oy * oy + oz * oz <= r2) return true;
-        // ...or where Bullet still has it.
-        return bLo.x() <= z.hi.x() && z.lo.x() <= bHi.x() && bLo.y() <= z.hi.y() && z.lo.y() <= bHi.y() &&
-               bLo.z() <= z.hi.z() && z.lo.z() <= bHi.z();
-    };
-    // The runners keep close together, so most of the track is out of all their reach at once.
-    if (reach_.empty() || !meets(reachAll_)) return false;
-    for (const Reach& z : reach_)
-        if (meets(z)) return true;
-    return false;
-}
-
 // ---- stepping ------------------------------------------------------------------------------
 
 Vec3 BulletWorld::Velocity(const BodyState& s) {
@@ -1029,10 +695,10 @@ void BulletWorld::Integrate(BodyState& bs, float dt) {
     const float invMass = 1.f / bs.mass;
     Vec3 v = ToVec(body.getLinearVelocity());
     Vec3 w = ToVec(body.getAngularVelocity());
-    if (rb.useGravity) v += gravity * dt;
+    if (rb.UseGravity()) v += gravity * dt;
     v += bs.force * (invMass * dt) + bs.acceleration * dt + bs.impulse * invMass + bs.velocityChange;
-    v *= 1.f / (1.f + std::max(rb.drag, 0.f) * dt);
-    w *= 1.f / (1.f + std::max(rb.angularDrag, 0.f) * dt);
+    v *= 1.f / (1.f + std::max(rb.Drag(), 0.f) * dt);
+    w *= 1.f / (1.f + std::max(rb.AngularDrag(), 0.f) * dt);
     for (int axis = 0; axis < 3; ++axis) {
         if (bs.constraints & (kFreezePositionX << axis)) v[axis] = 0;
         if (bs.constraints & (kFreezeRotationX << axis)) w[axis] = 0;

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -81,6 +83,8 @@ struct BodyState : Record {
     bool compoundDirty = true;
     // A member's shape changed size in place: its mass and bounds are worked out again.
     bool massDirty = false;
+    // A setter of the body was called since its settings were last read.
+    bool settingsChanged = false;
     bool kinematic = false;
     float mass = 1;
     int constraints = 0;
@@ -120,6 +124,12 @@ class BulletWorld {
 
     // Everything, as ray casts and SyncTransforms want it.
     void Sync();
+    // See Physics::CheckEverySync.
+    void CheckEverySync(std::function<void(const std::string&)> report);
+    // The records behind a collider and a body, null while they are out of the world: for the
+    // checking mode's own tests, which make them stale by hand.
+    static ColliderState* StateOf(const Collider& collider) { return collider.state_; }
+    static BodyState* StateOf(const Rigidbody& rb) { return rb.state_; }
     void Step(float dt);
     // Whether a step may leave a moved static collider where Bullet last had it while it is far
     // from every body; off, every move reaches Bullet at the next step.
@@ -304,6 +314,26 @@ class BulletWorld {
     uint64_t reachStep_ = 0;  // the step reach_ was found for
     bool Reaches(const Watch& w) const;
     bool MeetsReach(const btVector3& lo, const btVector3& hi) const;
+
+    // The checking mode (bullet_sync_check.cpp): null while off.
+    std::function<void(const std::string&)> checkReport_;
+    void CheckSync(bool deferFar);
+    void CheckRegistration();
+    void CheckCollider(const ColliderState& cs, bool deferFar);
+    void CheckBounds(const ColliderState& cs);
+    void CheckWaitingMove(const ColliderState& cs);
+    void CheckBody(const BodyState& bs);
+    void CheckPairs();
+    void Mismatch(const Component& who, const std::string& field, const std::string& simulation,
+                  const std::string& scene) const;
+    void Mismatch(const std::string& what, const std::string& field, const std::string& simulation,
+                  const std::string& scene) const;
+    // Kept from one check to the next, as the check runs at every step of every physics test.
+    ColliderState checkFresh_;
+    std::vector<Collider*> checkColliders_;
+    std::vector<Rigidbody*> checkBodies_;
+    std::unordered_map<const SceneObject*, const Rigidbody*> checkBodyOn_;
+    const Rigidbody* CheckOwningBody(const Collider& c) const;
 
     // Motions keeping their moves (Physics::MayWait), the root of what each moves and its margin.
     struct Waiting {

@@ -56,6 +56,10 @@ void Physics::Step(float dt) {
     impl_->Step(dt);
 }
 
+void Physics::CheckEverySync(std::function<void(const std::string&)> report) {
+    impl_->CheckEverySync(std::move(report));
+}
+
 void Physics::SetDeferFarColliders(bool defer) {
     impl_->deferFarColliders = defer;
 }
@@ -92,12 +96,12 @@ ComponentRegistry::Entry<T> RegisterCollider(ComponentRegistry& registry, std::s
 
 void RegisterPhysicsComponents(ComponentRegistry& registry) {
     registry.Register<Rigidbody>("Rigidbody")
-        .Field("mass", &Rigidbody::mass)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag)
-        .Field("useGravity", &Rigidbody::useGravity)
-        .Field("isKinematic", &Rigidbody::isKinematic)
-        .Field("constraints", &Rigidbody::constraints);
+        .Field("mass", &Rigidbody::Mass, &Rigidbody::SetMass)
+        .Field("drag", &Rigidbody::Drag, &Rigidbody::SetDrag)
+        .Field("angularDrag", &Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag)
+        .Field("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity)
+        .Field("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetKinematic)
+        .Field("constraints", &Rigidbody::Constraints, &Rigidbody::SetConstraints);
     RegisterCollider<BoxCollider>(registry, "BoxCollider")
         .Field("size", &BoxCollider::Size, &BoxCollider::SetSize);
     RegisterCollider<SphereCollider>(registry, "SphereCollider")

@@ -3,8 +3,10 @@
 // step. A world service (`world.Service<Physics>()`), created on first use and stepped at the
 // world's physics step; it survives scene loads and goes away with the World.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -93,6 +95,11 @@ class Physics final : public WorldService {
     // One fixed step: sync, integrate, simulate, write back dynamic bodies, then the contact
     // and trigger callbacks.
     void Step(float dt);
+    // The checking mode, for tests: after every sync (each step, ray cast and SyncTransforms)
+    // every collider and body is read again from scratch and compared with what the sync left
+    // in the simulation. Each difference goes to `report`, naming the collider or body and what
+    // differs; an empty function turns it off. Off, it costs one test per sync.
+    void CheckEverySync(std::function<void(const std::string&)> report);
 
     // A step leaves a moved static collider (or a trigger without a body) where Bullet last
     // had it while no body could reach it, and brings it up to date once one could: a long

@@ -20,6 +20,35 @@ void Rigidbody::OnDisable() {
     if (Physics* physics = GetWorld().FindService<Physics>()) physics->Internal().Unregister(*this);
 }
 
+void Rigidbody::SettingsChanged() {
+    // Not in a world yet, or not any more: it is read afresh when it comes in.
+    if (state_) state_->settingsChanged = true;
+}
+
+void Rigidbody::SetMass(float mass) {
+    Change(mass_, mass);
+}
+
+void Rigidbody::SetDrag(float drag) {
+    Change(drag_, drag);
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    Change(angularDrag_, drag);
+}
+
+void Rigidbody::SetUseGravity(bool use) {
+    Change(useGravity_, use);
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+    Change(isKinematic_, kinematic);
+}
+
+void Rigidbody::SetConstraints(int constraints) {
+    Change(constraints_, constraints);
+}
+
 Vec3 Rigidbody::Velocity() const {
     return state_ ? BulletWorld::Velocity(*state_) : velocity_;
 }
@@ -45,7 +74,7 @@ void Rigidbody::SetAngularVelocity(const Vec3& velocity) {
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
-    if (!state_ || isKinematic) return;
+    if (!state_ || isKinematic_) return;
     switch (mode) {
         case ForceMode::Force:
             state_->force += force;

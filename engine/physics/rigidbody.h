@@ -36,15 +36,24 @@ class Rigidbody : public Component {
   public:
     ~Rigidbody() override;
 
-    // Tunables; the physics world picks up changes at its next step.
-    float mass = 1.f;
+    // Tunables; the physics world picks up changes at its next step. They are set through
+    // setters, as a collider's are, so that a step looks at a body's settings only after one
+    // of them changed.
+    float Mass() const { return mass_; }
+    void SetMass(float mass);
     // Each step scales the velocity by 1 / (1 + drag × step).
-    float drag = 0.f;
-    float angularDrag = 0.05f;
-    bool useGravity = true;
+    float Drag() const { return drag_; }
+    void SetDrag(float drag);
+    float AngularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float drag);
+    bool UseGravity() const { return useGravity_; }
+    void SetUseGravity(bool use);
     // Kinematic bodies follow their transform, ignore forces and push dynamic bodies.
-    bool isKinematic = false;
-    int constraints = kFreezeNone;
+    bool IsKinematic() const { return isKinematic_; }
+    void SetKinematic(bool kinematic);
+    // RigidbodyConstraints, combined with |.
+    int Constraints() const { return constraints_; }
+    void SetConstraints(int constraints);
 
     Vec3 Velocity() const;
     void SetVelocity(const Vec3& velocity);
@@ -60,7 +69,22 @@ class Rigidbody : public Component {
 
   private:
     friend class physics_internal::BulletWorld;
+    // Sets one of the settings, telling the world only when it really changes.
+    template <class T>
+    void Change(T& setting, const T& value) {
+        if (setting == value) return;
+        setting = value;
+        SettingsChanged();
+    }
+    void SettingsChanged();
+
     physics_internal::BodyState* state_ = nullptr;
+    float mass_ = 1.f;
+    float drag_ = 0.f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    int constraints_ = kFreezeNone;
     // Kept while the body is out of the world, so a velocity set then is not lost.
     Vec3 velocity_{0.f};
     Vec3 angularVelocity_{0.f};

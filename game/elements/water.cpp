@@ -19,7 +19,7 @@ void Water::OnTriggerStay(engine::Collider& other) {
 }
 void Water::OnTriggerExit(engine::Collider& other) {
     if (!IsBodyLike(other)) return;
-    if (engine::Rigidbody* body = enterRigid.Get()) body->drag = 0;
+    if (engine::Rigidbody* body = enterRigid.Get()) body->SetDrag(0);
     enterRigid = nullptr;
 }
 
@@ -27,7 +27,7 @@ void Water::FixedUpdate() {
     engine::Rigidbody* body = enterRigid.Get();
     if (!body) return;
     calFloatage();
-    body->drag = waterDrag;
+    body->SetDrag(waterDrag);
 }
 
 // The water box is its own reference, so the depth is always half its height: a steady lift of

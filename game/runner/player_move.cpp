@@ -56,7 +56,7 @@ engine::Rigidbody* PlayerMove::Body() const {
 }
 
 void PlayerMove::SetKinematic(bool kinematic) {
-    if (engine::Rigidbody* body = Body()) body->isKinematic = kinematic;
+    if (engine::Rigidbody* body = Body()) body->SetKinematic(kinematic);
 }
 
 bool PlayerMove::HasLegs() const {
@@ -146,8 +146,8 @@ void PlayerMove::StartRush(bool isRush) {
         if (engine::Rigidbody* body = Body()) {
             const Vec3 impulse{RushForce + float(k), 0, 0};
             body->AddForce(impulse, engine::ForceMode::Impulse);
-            if (std::isfinite(RushStopX) && !body->isKinematic && body->mass > 0) {
-                rushSpeed_ = body->Velocity().x + impulse.x / body->mass;
+            if (std::isfinite(RushStopX) && !body->IsKinematic() && body->Mass() > 0) {
+                rushSpeed_ = body->Velocity().x + impulse.x / body->Mass();
                 runOutEnds_ = GetWorld().Time().Time() + RunOutSeconds;
                 runOut_ = RunOut::Impulse;
             }

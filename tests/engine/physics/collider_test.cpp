@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ColliderTest, ADescendantMovedOrTurnedMovesItsColliderWithinTheBody) {
     Rigidbody* body = Object("Body", Vec3(0, 5, 0))->AddComponent<Rigidbody>();
-    body->isKinematic = true;
+    body->SetKinematic(true);
     SceneObject* hub = Object("Hub", Vec3(0.f), body->Owner());
     SceneObject* arm = Object("Arm", Vec3(1, 0, 0), hub);
     Capsule(arm, 0.1f, 2, 0);  // from x 0 to 2 under the hub
@@ -182,7 +182,7 @@ TEST_F(ColliderTest, ABodyAddedAtRunTimeTakesTheCollidersBelowItAndLeavesThemSta
 
     // A body on the child takes the knob away from the block's compound.
     Rigidbody* own = child->AddComponent<Rigidbody>();
-    own->isKinematic = true;
+    own->SetKinematic(true);
     EXPECT_EQ(knob->AttachedRigidbody(), own);
     EXPECT_EQ(box->AttachedRigidbody(), body);
 
@@ -197,7 +197,7 @@ TEST_F(ColliderTest, ABodyAddedAtRunTimeTakesTheCollidersBelowItAndLeavesThemSta
 
 TEST_F(ColliderTest, CollidersReparentedIntoABodyJoinIt) {
     Rigidbody* body = Object("Body", Vec3(0, 10, 0))->AddComponent<Rigidbody>();
-    body->useGravity = false;
+    body->SetUseGravity(false);
     body->SetVelocity(Vec3(0, 0, 1));
     BoxCollider* loose = Box("Loose", Vec3(3, 10, 0), Vec3(1, 1, 1));
     loose->Owner()->SetParent(body->Owner());
@@ -224,11 +224,11 @@ TEST_F(ColliderTest, TemplatesSetBodyAndColliderFields) {
     ASSERT_NE(crate, nullptr);
     auto* body = crate->GetComponent<Rigidbody>();
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->mass, 4.f);
-    EXPECT_EQ(body->drag, 0.5f);
-    EXPECT_EQ(body->angularDrag, 1.f);
-    EXPECT_FALSE(body->useGravity);
-    EXPECT_EQ(body->constraints, kFreezeRotation);
+    EXPECT_EQ(body->Mass(), 4.f);
+    EXPECT_EQ(body->Drag(), 0.5f);
+    EXPECT_EQ(body->AngularDrag(), 1.f);
+    EXPECT_FALSE(body->UseGravity());
+    EXPECT_EQ(body->Constraints(), kFreezeRotation);
     auto* lid = crate->FindChild("Lid")->GetComponent<BoxCollider>();
     EXPECT_EQ(lid->Center(), Vec3(0, 1, 0));
     EXPECT_EQ(lid->Size(), Vec3(2, 0.5f, 2));
@@ -349,7 +349,7 @@ TEST_P(SetterTest, AChangeMadeThroughASetterShowsAtTheNextStep) {
     SceneObject* parent = nullptr;
     if (holder == Holder::KinematicBody) {
         parent = Object("Body");
-        parent->AddComponent<Rigidbody>()->isKinematic = true;
+        parent->AddComponent<Rigidbody>()->SetKinematic(true);
     }
     Collider* collider = c.make(Object("Shape", Vec3(0.f), parent));
     if (moment != Moment::BeforeBullet) {
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
 // to the trigger between steps, not only the body's moves.
 TEST_F(ColliderTest, ATriggerCarriedByABodyFollowsItsOwnMovesAndLayer) {
     Rigidbody* body = Object("Body", Vec3(0, 5, 0))->AddComponent<Rigidbody>();
-    body->isKinematic = true;
+    body->SetKinematic(true);
     BoxCollider* sensor = Box("Sensor", Vec3(4, 0, 0), Vec3(1.f), body->Owner());
     sensor->SetTrigger(true);
     Steps(2);
@@ -430,7 +430,7 @@ TEST_F(ColliderTest, ATriggerCarriedByABodyFollowsItsOwnMovesAndLayer) {
 TEST_F(ColliderTest, MembersOfABodyAreRescaledWhenSomethingAboveTheBodyIsScaled) {
     SceneObject* stand = Object("Stand");
     Rigidbody* body = Object("Body", Vec3(0, 5, 0), stand)->AddComponent<Rigidbody>();
-    body->isKinematic = true;
+    body->SetKinematic(true);
     Box("Block", Vec3(0, 1, 0), Vec3(1.f), body->Owner());
     Steps(2);
     EXPECT_NEAR(TopAt(0), 6.5f, 1e-3f);
@@ -446,7 +446,7 @@ TEST_F(ColliderTest, ABodyWhosePartsGrowRestsAsOneBuiltGrown) {
     auto runner = [&](const std::string& name, float x, float startScale) {
         SceneObject* root = Object(name, Vec3(x, 4, 0));
         Rigidbody* body = root->AddComponent<Rigidbody>();
-        body->constraints = kFreezeRotation | kFreezePositionZ;
+        body->SetConstraints(kFreezeRotation | kFreezePositionZ);
         SceneObject* hub = Object("Hub", Vec3(0.f), root);
         hub->GetTransform().SetLocalScale(Vec3(startScale));
         SceneObject* leg = Object("Leg", Vec3(0.f), hub);

@@ -82,7 +82,7 @@ TEST_F(ContactsTest, TriggerEnterStayAndExitArriveInOrderOncePerOverlap) {
     Listen(gate->Owner(), "gate");
     Rigidbody* ball = Ball("Ball", Vec3(-3, 0, 0), 0.25f);
     Listen(ball->Owner(), "ball");
-    ball->useGravity = false;
+    ball->SetUseGravity(false);
     ball->SetVelocity(Vec3(5, 0, 0));
     // Through the gate and back again: two overlaps.
     Steps(60);
@@ -124,7 +124,7 @@ TEST_F(ContactsTest, TriggersOnABodyAndStaticTriggersNeedABodyOnOneSide) {
     Box("Rock", Vec3(0, 0, 0), Vec3(1, 1, 1));  // static inside a static trigger: nothing
     // A trigger carried by a body reports to the body's object too, naming itself.
     Rigidbody* carrier = Object("Carrier", Vec3(0, 10, 0))->AddComponent<Rigidbody>();
-    carrier->useGravity = false;
+    carrier->SetUseGravity(false);
     BoxCollider* sensor = Box("Sensor", Vec3(0, -1, 0), Vec3(0.5f, 0.5f, 0.5f), carrier->Owner());
     sensor->SetTrigger(true);
     Listen(carrier->Owner(), "carrier");
@@ -210,7 +210,7 @@ TEST_F(ContactsTest, AHandlerThatDisablesItsTriggerHearsOneEnterAndItsExit) {
     };
     // Two colliders of one body enter in the same step.
     Rigidbody* pair = Object("Pair", Vec3(-2, 0, 0))->AddComponent<Rigidbody>();
-    pair->useGravity = false;
+    pair->SetUseGravity(false);
     Box("Upper", Vec3(0, 0.5f, 0), Vec3(0.5f, 0.5f, 0.5f), pair->Owner());
     Box("Lower", Vec3(0, -0.5f, 0), Vec3(0.5f, 0.5f, 0.5f), pair->Owner());
     Listen(pair->Owner(), "pair");
@@ -238,7 +238,7 @@ TEST_F(ContactsTest, ObjectsAboutToBeDestroyedStopStartingOverlaps) {
         if (hook == "TriggerEnter") world.Destroy(coin->Owner());
     };
     Rigidbody* pair = Object("Pair", Vec3(-1.5f, 0, 0))->AddComponent<Rigidbody>();
-    pair->useGravity = false;
+    pair->SetUseGravity(false);
     Box("A", Vec3(0, 0.2f, 0), Vec3(0.5f, 0.3f, 0.5f), pair->Owner());
     Box("B", Vec3(0.3f, -0.2f, 0), Vec3(0.5f, 0.3f, 0.5f), pair->Owner());
     pair->SetVelocity(Vec3(20, 0, 0));

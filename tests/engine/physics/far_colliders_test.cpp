@@ -70,7 +70,7 @@ class Drive : public Component {
   protected:
     void FixedUpdate() override {
         auto* body = Owner()->GetComponent<Rigidbody>();
-        if (body->isKinematic) {
+        if (body->IsKinematic()) {
             GetTransform().SetPosition(GetTransform().Position() + Vec3(speed * kStep, 0, 0));
         } else {
             body->SetVelocity(Vec3(speed, body->Velocity().y, 0));
@@ -89,6 +89,7 @@ struct Race {
     std::vector<Rigidbody*> bodies;
 
     explicit Race(bool defer) : physics(world.Service<Physics>()) {
+        legrace::testing::CheckPhysicsSyncs(physics);
         physics.SetDeferFarColliders(defer);
         physics.SetGravity(Vec3(0, -30, 0));
         for (float lane : {0.f, 10.f}) {
@@ -112,7 +113,7 @@ struct Race {
         SceneObject* runner = Object("Runner", Vec3(1, 0.6f, 1));
         runner->AddComponent<SphereCollider>()->SetRadius(0.5f);
         auto* body = runner->AddComponent<Rigidbody>();
-        body->constraints = kFreezeRotation | kFreezePositionZ;
+        body->SetConstraints(kFreezeRotation | kFreezePositionZ);
         runner->AddComponent<Drive>()->speed = 11;
         Listen(runner, "runner");
         BoxCollider* sensor = Box("Sensor", Vec3(7, 0, 0), Vec3(1, 1, 1), runner);
@@ -122,7 +123,7 @@ struct Race {
         SceneObject* ghost = Object("Ghost", Vec3(1, 0.8f, 11));
         ghost->AddComponent<BoxCollider>()->SetSize(Vec3(1, 1, 1));
         auto* kinematic = ghost->AddComponent<Rigidbody>();
-        kinematic->isKinematic = true;
+        kinematic->SetKinematic(true);
         ghost->AddComponent<Drive>()->speed = 8;
         Listen(ghost, "ghost");
         bodies.push_back(kinematic);
@@ -192,7 +193,7 @@ class FarCollidersTest : public PhysicsTest {
     FarCollidersTest() {
         SceneObject* body = Object("Body", Vec3(0, 0.5f, 0));
         body->AddComponent<SphereCollider>();
-        body->AddComponent<Rigidbody>()->useGravity = false;
+        body->AddComponent<Rigidbody>()->SetUseGravity(false);
         conveyor = Object("Conveyor", Vec3(100, 0, 0));
         Slide* slide = conveyor->AddComponent<Slide>();
         slide->speed = 20;
@@ -248,7 +249,7 @@ TEST_F(FarCollidersTest, AMovingColliderGivenANewParentJoinsTheBodyAboveAtOnce) 
             SCOPED_TRACE(std::string(c.name) +
                          (otherMovedFirst ? ", after another object got a new parent" : ""));
             SceneObject* carrier = Object("Carrier", Vec3(-300, 0, 0));
-            carrier->AddComponent<Rigidbody>()->useGravity = false;
+            carrier->AddComponent<Rigidbody>()->SetUseGravity(false);
             Steps(20);
             ASSERT_EQ(c.moving->AttachedRigidbody(), nullptr);
             if (otherMovedFirst) {

@@ -12,6 +12,7 @@
 #include "engine/physics/collision_listener.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "tests/support/physics_sync_check.h"
 
 namespace engine::testing {
 
@@ -66,7 +67,7 @@ class PhysicsTest : public ::testing::Test {
   protected:
     static constexpr float kStep = 0.02f;
 
-    PhysicsTest() : physics(world.Service<Physics>()) {}
+    PhysicsTest() : physics(world.Service<Physics>()) { legrace::testing::CheckPhysicsSyncs(physics); }
 
     // Frames of exactly one physics step each.
     void Steps(int n = 1) {

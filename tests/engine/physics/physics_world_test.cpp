@@ -71,6 +71,7 @@ TEST(PhysicsCreation, CollidersBuiltBeforeThePhysicsExistsAreTakenIn) {
     ASSERT_NE(yard, nullptr);
     Physics* physics = world.FindService<Physics>();
     ASSERT_NE(physics, nullptr);
+    legrace::testing::CheckPhysicsSyncs(*physics);
     for (int i = 0; i < 120; ++i)
         world.Tick(1.0 / 60);
     EXPECT_NEAR(yard->FindChild("Ball")->GetTransform().Position().y, 0.5f, 0.02f);
@@ -94,6 +95,7 @@ TEST(PhysicsTeardown, AWorldGoesDownWithBodiesInContactAndListenersStillLive) {
             o->AddComponent<Rigidbody>();
             o->AddComponent<CallbackLog>()->out = &calls;
         }
+        legrace::testing::CheckPhysicsSyncs(world.Service<Physics>());
         for (int i = 0; i < 50; ++i)
             world.Tick(0.02);
     }

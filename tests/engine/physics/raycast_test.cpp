@@ -46,7 +46,7 @@ class RayCaseTest : public PhysicsTest, public ::testing::WithParamInterface<Ray
         tilted->AddComponent<BoxCollider>()->SetCenter(Vec3(0, 0.5f, 0));  // spans y 0..3
         // A body's colliders are found in its compound.
         Rigidbody* body = Object("Cart", Vec3(-5, 6, 6))->AddComponent<Rigidbody>();
-        body->isKinematic = true;
+        body->SetKinematic(true);
         Box("Wheel", Vec3(0, -1, 0), Vec3(1, 1, 1), body->Owner());
         Box("Roof", Vec3(0, 1, 0), Vec3(1, 1, 1), body->Owner());
     }

@@ -46,9 +46,9 @@ TEST_P(VelocityDefinitionTest, OneStepChangesVelocityAsDefined) {
     const VelocityCase& c = GetParam();
     physics.SetGravity(Vec3(0, -10, 0));
     Rigidbody* body = Ball("Body", Vec3(0, 50, 0));
-    body->mass = c.mass;
-    body->drag = c.drag;
-    body->useGravity = c.useGravity;
+    body->SetMass(c.mass);
+    body->SetDrag(c.drag);
+    body->SetUseGravity(c.useGravity);
     body->SetVelocity(c.start);
     if (c.act) c.act(*body);
     Steps(1);
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RigidbodyTest, AngularDragSlowsTurningByTheSameRule) {
     Rigidbody* body = Ball("Body", Vec3(0, 100, 0));
-    body->useGravity = false;
-    body->angularDrag = 5;
+    body->SetUseGravity(false);
+    body->SetAngularDrag(5);
     body->SetAngularVelocity(Vec3(0, 2, 1));
     Steps(3);
     const float k = std::pow(1.f + 5 * kStep, 3.f);
@@ -121,7 +121,7 @@ TEST_F(RigidbodyTest, AKinematicBodyStaysPutUnderGravityAndPushesADynamicOne) {
     crate->Owner()->AddComponent<BoxCollider>();
     Rigidbody* pusher = Object("Pusher", Vec3(-2, 0.75f, 0))->AddComponent<Rigidbody>();
     pusher->Owner()->AddComponent<BoxCollider>()->SetSize(Vec3(1, 1.5f, 1));
-    pusher->isKinematic = true;
+    pusher->SetKinematic(true);
     Steps(25);
     EXPECT_EQ(pusher->GetTransform().Position(), Vec3(-2, 0.75f, 0));
     EXPECT_NEAR(crate->GetTransform().Position().x, 2, 1e-3f);
@@ -140,11 +140,11 @@ TEST_F(RigidbodyTest, AKinematicBodyStaysPutUnderGravityAndPushesADynamicOne) {
 
     // Back to dynamic it falls onto the floor; kinematic again, it stops where it is.
     pusher->GetTransform().SetPosition(Vec3(-5, 3, 0));
-    pusher->isKinematic = false;
+    pusher->SetKinematic(false);
     Steps(20);
     const float y = pusher->GetTransform().Position().y;
     EXPECT_LT(y, 2.3f);
-    pusher->isKinematic = true;
+    pusher->SetKinematic(true);
     pusher->AddForce(Vec3(0, 100, 0), ForceMode::VelocityChange);
     Steps(10);
     EXPECT_EQ(pusher->GetTransform().Position().y, y);
@@ -154,7 +154,7 @@ TEST_F(RigidbodyTest, AKinematicBodyStaysPutUnderGravityAndPushesADynamicOne) {
 TEST_F(RigidbodyTest, FrozenAxesNeitherMoveNorTurn) {
     Rigidbody* body = Object("Body", Vec3(0, 10, 3))->AddComponent<Rigidbody>();
     body->Owner()->AddComponent<BoxCollider>();
-    body->constraints = kFreezePositionZ | kFreezeRotation;
+    body->SetConstraints(kFreezePositionZ | kFreezeRotation);
     body->GetTransform().SetRotation(EulerToQuat(Vec3(0, 30, 0)));
     const Quat turned = body->GetTransform().Rotation();
     body->SetVelocity(Vec3(1, 0, 5));
@@ -169,8 +169,8 @@ TEST_F(RigidbodyTest, FrozenAxesNeitherMoveNorTurn) {
     EXPECT_EQ(body->Velocity().z, 0.f);
     EXPECT_EQ(body->AngularVelocity(), Vec3(0.f));
 
-    body->constraints = kFreezePositionX | kFreezePositionY;
-    body->useGravity = false;
+    body->SetConstraints(kFreezePositionX | kFreezePositionY);
+    body->SetUseGravity(false);
     body->SetVelocity(Vec3(4, 4, 4));
     const Vec3 before = t.Position();
     Steps(5);
@@ -181,7 +181,7 @@ TEST_F(RigidbodyTest, FrozenAxesNeitherMoveNorTurn) {
 
 TEST_F(RigidbodyTest, MovingABodysTransformPutsItThereAndKeepsItsVelocity) {
     Rigidbody* body = Ball("Body", Vec3(0, 10, 0));
-    body->useGravity = false;
+    body->SetUseGravity(false);
     body->SetVelocity(Vec3(1, 0, 0));
     Steps(5);
     body->GetTransform().SetPosition(Vec3(-20, 4, 2));
@@ -195,7 +195,7 @@ TEST_F(RigidbodyTest, AVelocitySetWhileOutOfTheWorldIsKeptForItsReturn) {
     holder->SetActive(false);
     Rigidbody* body = Ball("Body", Vec3(0, 10, 0));
     body->Owner()->SetParent(holder);
-    body->useGravity = false;
+    body->SetUseGravity(false);
     body->SetVelocity(Vec3(0, 0, 2));
     EXPECT_EQ(body->Velocity(), Vec3(0, 0, 2));
     body->AddForce(Vec3(100, 0, 0), ForceMode::VelocityChange);  // nobody to push: dropped

@@ -69,7 +69,7 @@ class RunnerTest : public PhysicsTest, public ::testing::WithParamInterface<floa
     Legs* Build(float startAngle) {
         SceneObject* runner = Object("Runner", Vec3(0, kReach + 0.05f, 0));
         Rigidbody* body = runner->AddComponent<Rigidbody>();
-        body->constraints = kFreezeRotation | kFreezePositionZ;
+        body->SetConstraints(kFreezeRotation | kFreezePositionZ);
         SceneObject* hub = Object("LegCenter", Vec3(0.f), runner);
         hub->GetTransform().SetLocalEulerAngles(Vec3(0, 0, startAngle));
         for (auto [name, z, turn] :

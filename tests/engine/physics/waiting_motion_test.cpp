@@ -85,6 +85,7 @@ struct Track {
     Answers answers;
 
     explicit Track(bool headlessRenderer) : physics(world.Service<Physics>()) {
+        legrace::testing::CheckPhysicsSyncs(physics);
         // A renderer that draws nothing says nobody looks; without one, nothing may wait.
         if (headlessRenderer) world.Service<RenderSystem>();
         physics.SetGravity(Vec3(0, -30, 0));
@@ -101,7 +102,7 @@ struct Track {
         SceneObject* o = testing::MakeObject(world, "Runner", Vec3(1, 0.6f, 0));
         o->AddComponent<SphereCollider>()->SetRadius(0.5f);
         runner = o->AddComponent<Rigidbody>();
-        runner->constraints = kFreezeRotation | kFreezePositionZ;
+        runner->SetConstraints(kFreezeRotation | kFreezePositionZ);
         o->AddComponent<Drive>();
         auto* log = o->AddComponent<CallbackLog>();
         log->label = "runner";

@@ -64,10 +64,10 @@ TEST_F(HazardsTest, ADropBlockFallsTheDelayAfterATouchButNotAfterAnotherBlocks) 
     RunSeconds(0.2);
     engine::Rigidbody* body = block->Owner()->GetComponent<engine::Rigidbody>();
     ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->useGravity);
+    EXPECT_TRUE(body->UseGravity());
 
     // A later touch's timer keeps the body the block already has.
-    body->mass = 7;
+    body->SetMass(7);
     block->OnCollisionEnter(Touch(runner));
     RunSeconds(0.6);
     EXPECT_EQ(block->Owner()->GetComponent<engine::Rigidbody>(), body);

@@ -21,8 +21,8 @@ class MoversTest : public testing::ElementFixture {
         engine::SceneObject* o = world_.CreateObject("Float");
         o->GetTransform().SetPosition(at);
         auto* body = o->AddComponent<engine::Rigidbody>();
-        body->mass = mass;
-        body->useGravity = false;
+        body->SetMass(mass);
+        body->SetUseGravity(false);
         world_.CreateObject(partName, o)->AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
         return body;
     }
@@ -59,27 +59,27 @@ TEST_F(MoversTest, WaterDragsABodyWhileItIsInAndLetsItGoFreeAfter) {
     MakeTrigger<Water>("Water", {0, 0, 0}, {1, 1, 1})->GetTransform().SetLocalScale({6, 2, 6});
     engine::Rigidbody* body = FloatingBody("Body", 1, {20, 0, 0});
     engine::Rigidbody* leg = FloatingBody("RightPoint", 1, {20, 0, 3});
-    body->isKinematic = true;
-    leg->isKinematic = true;
-    body->drag = 0.7f;
-    leg->drag = 0.7f;
+    body->SetKinematic(true);
+    leg->SetKinematic(true);
+    body->SetDrag(0.7f);
+    leg->SetDrag(0.7f);
     RunFrames(2);
     body->GetTransform().SetPosition({0, 0, 0});
     leg->GetTransform().SetPosition({0, 0, 1});
     for (int i = 0; i < 5; ++i) {
         Step();
-        EXPECT_FLOAT_EQ(leg->drag, 0.7f);
+        EXPECT_FLOAT_EQ(leg->Drag(), 0.7f);
         if (i > 1) {
-            EXPECT_FLOAT_EQ(body->drag, 5);
+            EXPECT_FLOAT_EQ(body->Drag(), 5);
         }
     }
     leg->GetTransform().SetPosition({20, 0, 3});
     RunFrames(3);
-    EXPECT_FLOAT_EQ(body->drag, 5);
+    EXPECT_FLOAT_EQ(body->Drag(), 5);
     body->GetTransform().SetPosition({20, 0, 0});
     RunFrames(3);
-    EXPECT_FLOAT_EQ(body->drag, 0);
-    EXPECT_FLOAT_EQ(leg->drag, 0.7f);
+    EXPECT_FLOAT_EQ(body->Drag(), 0);
+    EXPECT_FLOAT_EQ(leg->Drag(), 0.7f);
 }
 
 TEST_F(MoversTest, APushPortPushesARunnersBodyAlongTheRaceWhateverItsWeight) {
@@ -99,8 +99,8 @@ TEST_F(MoversTest, APushPortPushesARunnersBodyAlongTheRaceWhateverItsWeight) {
         port->isReverse = c.isReverse;
         engine::SceneObject* runner = MakeRunner("Player1", {0, 30, 0});
         Move(runner)->SetEnabled(true);  // no legs: nothing drives it
-        Body(runner)->useGravity = false;
-        Body(runner)->mass = c.mass;
+        Body(runner)->SetUseGravity(false);
+        Body(runner)->SetMass(c.mass);
         engine::Collider& part =
             std::string(c.part) == "Body" ? BodyCollider(runner) : PartCollider(runner, c.part);
         RunFrames(1);

@@ -11,6 +11,7 @@
 #include "game/runner/player_move.h"
 #include "game/runner/player_view.h"
 #include "tests/game/support/game_fixture.h"
+#include "tests/support/physics_sync_check.h"
 
 namespace game::testing {
 
@@ -23,7 +24,10 @@ class RunnerFixture : public GameFixture {
     static constexpr float kStepX = 14.f;
     static constexpr float kGapFrom = 26.f, kGapTo = 27.f;
 
-    RunnerFixture() { GameMgr::Instance()->InitData(); }
+    RunnerFixture() {
+        GameMgr::Instance()->InitData();
+        legrace::testing::CheckPhysicsSyncs(world_.Service<engine::Physics>());
+    }
 
     void BuildTrack(float z = 0) {
         BuildBoxes({TrackBox{-6, kStepX, 0}, TrackBox{kStepX, kGapFrom, 0.5f}, TrackBox{kGapTo, 120, 0.5f}},

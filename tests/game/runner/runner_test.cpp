@@ -250,7 +250,7 @@ TEST_F(RunnerTest, TheWinnerRushesInLowGravityAndTheLoserCoastsToAStop) {
     Send(EventID::MatchStart);
     EXPECT_TRUE(Move(winner)->Enabled());
     EXPECT_TRUE(Move(loser)->Enabled());
-    EXPECT_FALSE(Body(winner)->isKinematic);
+    EXPECT_FALSE(Body(winner)->IsKinematic());
 
     mgr->SetWinPlayer(winner);
     SendArgs(EventID::PlayerWin, winner);
@@ -270,7 +270,7 @@ TEST_F(RunnerTest, TheWinnerRushesInLowGravityAndTheLoserCoastsToAStop) {
 
     Send(EventID::StartSettle);
     EXPECT_FALSE(Move(winner)->Enabled());
-    EXPECT_TRUE(Body(winner)->isKinematic);
+    EXPECT_TRUE(Body(winner)->IsKinematic());
 
     SendArgs(EventID::LoadScene, false);
     EXPECT_EQ(world_.Service<engine::Physics>().Gravity(), Vec3(0, -30, 0));
