@@ -147,9 +147,24 @@ float AudioClip::Peak() const {
     return impl_->peak;
 }
 
+bool AudioClipCache::Unchanged(const Entry& entry) {
+    std::error_code ec;
+    const auto modified = fs::last_write_time(entry.path, ec);
+    if (ec || modified != entry.modified) return false;
+    const uintmax_t size = fs::file_size(entry.path, ec);
+    return !ec && size == entry.size;
+}
+
 std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
+    // A clip loaded under another name since is the other name's: the long way, as before.
+    if (auto it = names_.find(name);
+        it != names_.end() && it->second->clip->Name() == name && Unchanged(*it->second))
+        return it->second->clip;
     auto path = FindClip(world_.Resources(), name);
-    return path ? LoadFile(*path, std::string(name)) : nullptr;
+    if (!path) return nullptr;
+    auto clip = LoadFile(*path, std::string(name));
+    if (clip) names_.insert_or_assign(std::string(name), &clips_.find(path->string())->second);
+    return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
@@ -165,7 +180,8 @@ std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, 
                                     it->second.size == size && it->second.clip->Name() == name)
         return it->second.clip;
     auto clip = AudioClip::Decode(path, std::move(name));
-    if (clip) clips_[key] = Entry{modified, size, clip};
+    // Assigned in place: the names that led here keep their way to it.
+    if (clip) clips_[key] = Entry{path, modified, size, clip};
     return clip;
 }
 

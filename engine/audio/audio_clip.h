@@ -62,20 +62,28 @@ class AudioClipCache final : public WorldService {
   public:
     explicit AudioClipCache(World& world) : world_(world) {}
 
-    // The WAV resource of this name under the world's resource roots.
+    // The WAV resource of this name under the world's resource roots. Asked again for a name
+    // it found, it builds no path and allocates nothing: callers play their sounds by name (a
+    // coin picked up in a race) and keep no clip of their own.
     std::shared_ptr<const AudioClip> Load(std::string_view name);
     std::shared_ptr<const AudioClip> LoadFile(const std::filesystem::path& path, std::string name);
     size_t Count() const { return clips_.size(); }
 
   private:
     struct Entry {
+        std::filesystem::path path;
         std::filesystem::file_time_type modified;
         uintmax_t size = 0;
         std::shared_ptr<const AudioClip> clip;
     };
+    // Whether the entry's file is as it was when decoded.
+    static bool Unchanged(const Entry& entry);
 
     World& world_;
-    std::map<std::string, Entry, std::less<>> clips_;
+    std::map<std::string, Entry, std::less<>> clips_;  // by path
+    // The entry each resource name led to. A name keeps its path once found: roots are only
+    // added, after those searched first, and the first root that holds a name wins.
+    std::map<std::string, const Entry*, std::less<>> names_;
 };
 
 }  // namespace engine
