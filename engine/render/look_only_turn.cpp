@@ -1,7 +1,5 @@
 #include "engine/render/look_only_turn.h"
 
-#include <bit>
-
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -20,20 +18,18 @@ uint64_t LookOnlyTurn::Kept() const {
     return kept;
 }
 
-void LookOnlyTurn::Turn(Transform& transform, const Vec3& axis, float degrees) {
+void LookOnlyTurn::TurnAnew(Transform& transform, float degrees) {
     if (turned_ != &transform) {
         CatchUp();
         turned_ = &transform;
     }
-    // Exactly the rotation Transform::Rotate makes of the same axis and angle.
-    const bool newStep =
-        !stepMade_ || std::bit_cast<uint32_t>(degrees) != std::bit_cast<uint32_t>(degrees_) || axis != axis_;
+    const bool newStep = !stepMade_ || std::bit_cast<uint32_t>(degrees) != std::bit_cast<uint32_t>(degrees_);
     if (newStep) {
         stepMade_ = true;
         degrees_ = degrees;
-        axis_ = axis;
-        step_ = glm::dot(axis, axis) == 1.f ? glm::angleAxis(glm::radians(degrees), axis)
-                                            : AngleAxis(degrees, axis);
+        // Exactly the rotation Transform::Rotate makes of the same axis and angle.
+        step_ = glm::dot(axis_, axis_) == 1.f ? glm::angleAxis(glm::radians(degrees), axis_)
+                                              : AngleAxis(degrees, axis_);
     }
     if (!renderer_) renderer_ = transform.Owner().GetWorld().FindService<RenderSystem>();
     if (!renderer_ || renderer_->Backend().Draws()) {

@@ -5,7 +5,7 @@
 namespace game {
 
 void ModelRotate::Update() {
-    turn_.Turn(GetTransform(), engine::Vec3(0, 1, 0), RotSpeed * GetWorld().Time().DeltaTime());
+    turn_.Turn(GetTransform(), RotSpeed * GetWorld().Time().DeltaTime());
 }
 
 }  // namespace game

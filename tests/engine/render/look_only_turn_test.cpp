@@ -70,9 +70,9 @@ TEST_F(LookOnlyTurnTest, KeptTurnsAreMadeExactlyWhenSomethingMaySeeThem) {
         renderer_.SetBackend(nullptr);
         Transform& turned = Placed("Turned");
         Transform& twin = Placed("Twin");
-        LookOnlyTurn turn;
+        LookOnlyTurn turn(c.axis);
         for (float degrees : Angles()) {
-            turn.Turn(turned, c.axis, degrees);
+            turn.Turn(turned, degrees);
             twin.Rotate(c.axis, degrees);
         }
         EXPECT_GT(turn.Kept(), 0u) << "nothing waited while nothing drew";
@@ -80,7 +80,7 @@ TEST_F(LookOnlyTurnTest, KeptTurnsAreMadeExactlyWhenSomethingMaySeeThem) {
         switch (c.seen) {
             case Seen::NextTurnWhileDrawing:
                 renderer_.SetBackend(std::make_unique<DrawingBackend>());
-                turn.Turn(turned, c.axis, 3.5f);
+                turn.Turn(turned, 3.5f);
                 twin.Rotate(c.axis, 3.5f);
                 break;
             case Seen::DrawnFrame:
@@ -108,7 +108,7 @@ TEST(LookOnlyTurn, WithoutARendererEveryTurnIsMadeAtOnce) {
     Transform& twin = world.CreateObject("Twin")->GetTransform();
     LookOnlyTurn turn;
     for (float degrees : {1.f, 1.f, 7.25f}) {
-        turn.Turn(turned, {0, 1, 0}, degrees);
+        turn.Turn(turned, degrees);
         twin.Rotate(Vec3(0, 1, 0), degrees);
         EXPECT_EQ(turn.Kept(), 0u);
         EXPECT_TRUE(Same(turned.LocalRotation(), twin.LocalRotation()));
@@ -124,9 +124,9 @@ TEST_F(LookOnlyTurnTest, ATurnThatGoesAwayWhileItWaitsIsForgotten) {
         turns.push_back(std::make_unique<LookOnlyTurn>());
     Transform& gone = Placed("Gone");
     for (int frame = 0; frame < 5; ++frame) {
-        turns[0]->Turn(gone, {0, 1, 0}, 4);
-        turns[1]->Turn(kept, {0, 1, 0}, 4);
-        turns[2]->Turn(gone, {0, 1, 0}, 4);
+        turns[0]->Turn(gone, 4);
+        turns[1]->Turn(kept, 4);
+        turns[2]->Turn(gone, 4);
         twin.Rotate(Vec3(0, 1, 0), 4);
     }
     turns[0].reset();
