@@ -155,33 +155,48 @@ bool AudioClipCache::Unchanged(const Entry& entry) {
     return !ec && size == entry.size;
 }
 
-std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
-    // A clip loaded under another name since is the other name's: the long way, as before.
-    if (auto it = names_.find(name);
-        it != names_.end() && it->second->clip->Name() == name && Unchanged(*it->second))
-        return it->second->clip;
-    auto path = FindClip(world_.Resources(), name);
-    if (!path) return nullptr;
-    auto clip = LoadFile(*path, std::string(name));
-    if (clip) names_.insert_or_assign(std::string(name), &clips_.find(path->string())->second);
-    return clip;
-}
-
-std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
+std::optional<AudioClipCache::Entry> AudioClipCache::Read(const fs::path& path, std::string name) {
     std::error_code ec;
     const auto modified = fs::last_write_time(path, ec);
     const uintmax_t size = ec ? 0 : fs::file_size(path, ec);
     if (ec) {
         Log::Error("audio clip " + name + ": cannot read " + path.string());
-        return nullptr;
+        return std::nullopt;
     }
-    const std::string key = path.string();
-    if (auto it = clips_.find(key); it != clips_.end() && it->second.modified == modified &&
-                                    it->second.size == size && it->second.clip->Name() == name)
-        return it->second.clip;
     auto clip = AudioClip::Decode(path, std::move(name));
-    // Assigned in place: the names that led here keep their way to it.
-    if (clip) clips_[key] = Entry{path, modified, size, clip};
+    if (!clip) return std::nullopt;
+    return Entry{path, modified, size, std::move(clip)};
+}
+
+std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
+    const auto it = named_.find(name);
+    if (it != named_.end() && Unchanged(it->second)) return it->second.clip;
+    const auto path = FindClip(world_.Resources(), name);
+    if (!path) return nullptr;
+    std::optional<Entry> entry = Read(*path, std::string(name));
+    if (!entry) return nullptr;
+    auto clip = entry->clip;
+    if (it != named_.end())
+        it->second = std::move(*entry);
+    else
+        named_.emplace(std::string(name), std::move(*entry));
+    return clip;
+}
+
+bool AudioClipCache::Preload(std::string_view name) {
+    if (named_.contains(name)) return true;
+    return world_.Resources().Find(name, ".wav") && Load(name);
+}
+
+std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
+    const std::string key = path.string();
+    const auto it = files_.find(key);
+    if (it != files_.end() && it->second.clip->Name() == name && Unchanged(it->second))
+        return it->second.clip;
+    std::optional<Entry> entry = Read(path, std::move(name));
+    if (!entry) return nullptr;
+    auto clip = entry->clip;
+    files_.insert_or_assign(key, std::move(*entry));
     return clip;
 }
 

@@ -7,10 +7,9 @@
 #include "game/core/events.h"
 #include "game/elements/runner_lookup.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/consts.h"
 
 namespace game {
-
-constexpr const char* kPickupSound = "吃到金币";
 
 // What the coins of a world share. Every coin of a speed shows the same turn in a frame: one
 // angle and one rotation a frame, not one per coin (a track holds dozens). Coins are built
@@ -57,7 +56,7 @@ void Gold::Update() {
 
 void Gold::OnTriggerEnter(engine::Collider& other) {
     if (!RunnerViewAbove(other)) return;
-    AudioManager::Instance()->PlaySound(kPickupSound);
+    AudioManager::Instance()->PlaySound(Consts::AS_EatGold);
     SendArgs(EventID::PlayerGetGold, int32_t(1));
     GetWorld().Destroy(Owner());
 }

@@ -72,7 +72,7 @@ TEST_F(AudioClipTest, AClipFoundByNameFollowsWhatItsFileBecomes) {
          [](AudioClipCache& cache, const std::filesystem::path& p) {
              ASSERT_TRUE(cache.LoadFile(p, "tock"));
          },
-         0.1, false},
+         0.1, true},
         {"gone", [](AudioClipCache&, const std::filesystem::path& p) { std::filesystem::remove(p); }, 0,
          false},
     };
