@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/engine/audio/wav_file.h"
 
@@ -98,6 +103,31 @@ TEST_F(AudioClipTest, AClipFoundByNameFollowsWhatItsFileBecomes) {
         // Found again, as it is now.
         EXPECT_EQ(cache.Load("tick"), again);
     }
+}
+
+// Preloading is done for every sound a game has, before it knows which are there: a missing
+// one is for the play to report, and a present one is the clip the play then gets.
+TEST_F(AudioClipTest, APreloadedClipIsTheOnePlayedAndAMissingOneIsNotReportedEarly) {
+    WriteSquareWav(root_ / "tick.wav", WavFormat::S16, 8000, 1, 800, 0.5f);
+    std::vector<std::string> errors;
+    const int id = Log::Subscribe([&](const LogMessage& m) {
+        if (m.kind == LogKind::Error) errors.push_back(m.text);
+    });
+    AudioClipCache& cache = world_.Service<AudioClipCache>();
+    const bool present = cache.Preload("tick"), absent = cache.Preload("absent");
+    Log::Unsubscribe(id);
+    EXPECT_TRUE(present);
+    EXPECT_FALSE(absent);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    // Other samples behind the same size and time: only a clip decoded before the change has
+    // the first rate.
+    const auto then = std::filesystem::last_write_time(root_ / "tick.wav");
+    WriteSquareWav(root_ / "tick.wav", WavFormat::S16, 16000, 1, 800, 0.5f);
+    std::filesystem::last_write_time(root_ / "tick.wav", then);
+    const auto played = cache.Load("tick");
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->Frequency(), 8000);
+    EXPECT_FALSE(cache.Load("absent"));
 }
 
 TEST_F(AudioClipTest, EachWorldCachesOnlyTheClipsOfItsOwnResources) {
