@@ -9,6 +9,8 @@
 
 #include "bench/support/counting_allocator.h"
 #include "bench/support/race_app.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/core/resources.h"
 #include "engine/render/fonts.h"
 
 namespace {
@@ -64,5 +66,25 @@ void BM_CachedTextAllocations(benchmark::State& state) {
         double(bench::gAllocations.load(std::memory_order_relaxed) - before) / double(state.iterations());
 }
 BENCHMARK(BM_CachedTextAllocations);
+
+// Sounds are played by name (a coin picked up in a race): a clip played before must be found
+// again without an allocation.
+void BM_ClipByNameAllocations(benchmark::State& state) {
+    engine::World world;
+    world.Resources().AddRoot(LEGRACE_ASSETS_DIR);
+    world.Resources().AddRoot(LEGRACE_GENERATED_DIR);
+    engine::AudioClipCache& clips = world.Service<engine::AudioClipCache>();
+    const std::string name = "吃到金币";
+    if (!clips.Load(name)) {
+        state.SkipWithError("no coin sound to play");
+        return;
+    }
+    const long before = bench::gAllocations.load(std::memory_order_relaxed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clips.Load(name));
+    state.counters["allocs_per_play"] =
+        double(bench::gAllocations.load(std::memory_order_relaxed) - before) / double(state.iterations());
+}
+BENCHMARK(BM_ClipByNameAllocations);
 
 }  // namespace

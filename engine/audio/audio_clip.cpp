@@ -147,25 +147,56 @@ float AudioClip::Peak() const {
     return impl_->peak;
 }
 
-std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
-    auto path = FindClip(world_.Resources(), name);
-    return path ? LoadFile(*path, std::string(name)) : nullptr;
+bool AudioClipCache::Unchanged(const Entry& entry) {
+    std::error_code ec;
+    const auto modified = fs::last_write_time(entry.path, ec);
+    if (ec || modified != entry.modified) return false;
+    const uintmax_t size = fs::file_size(entry.path, ec);
+    return !ec && size == entry.size;
 }
 
-std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
+std::optional<AudioClipCache::Entry> AudioClipCache::Read(const fs::path& path, std::string name) {
     std::error_code ec;
     const auto modified = fs::last_write_time(path, ec);
     const uintmax_t size = ec ? 0 : fs::file_size(path, ec);
     if (ec) {
         Log::Error("audio clip " + name + ": cannot read " + path.string());
-        return nullptr;
+        return std::nullopt;
     }
-    const std::string key = path.string();
-    if (auto it = clips_.find(key); it != clips_.end() && it->second.modified == modified &&
-                                    it->second.size == size && it->second.clip->Name() == name)
-        return it->second.clip;
     auto clip = AudioClip::Decode(path, std::move(name));
-    if (clip) clips_[key] = Entry{modified, size, clip};
+    if (!clip) return std::nullopt;
+    return Entry{path, modified, size, std::move(clip)};
+}
+
+std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
+    const auto it = named_.find(name);
+    if (it != named_.end() && Unchanged(it->second)) return it->second.clip;
+    const auto path = FindClip(world_.Resources(), name);
+    if (!path) return nullptr;
+    std::optional<Entry> entry = Read(*path, std::string(name));
+    if (!entry) return nullptr;
+    auto clip = entry->clip;
+    if (it != named_.end())
+        it->second = std::move(*entry);
+    else
+        named_.emplace(std::string(name), std::move(*entry));
+    return clip;
+}
+
+bool AudioClipCache::Preload(std::string_view name) {
+    if (named_.contains(name)) return true;
+    return world_.Resources().Find(name, ".wav") && Load(name);
+}
+
+std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
+    const std::string key = path.string();
+    const auto it = files_.find(key);
+    if (it != files_.end() && it->second.clip->Name() == name && Unchanged(it->second))
+        return it->second.clip;
+    std::optional<Entry> entry = Read(path, std::move(name));
+    if (!entry) return nullptr;
+    auto clip = entry->clip;
+    files_.insert_or_assign(key, std::move(*entry));
     return clip;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,27 +56,41 @@ class AudioClip {
     std::unique_ptr<Impl> impl_;
 };
 
-// The clips a world has loaded from files, by path: sources look clips up by name at every
-// play, and a file is decoded only once unless it changes on disk (tests and tools rewrite
-// their files). A world service, made on first use; it goes, with its clips, with the world.
+// The clips a world has loaded from files, by resource name and by path: sources look clips up
+// by name at every play, and a file is decoded only once unless it changes on disk (tests and
+// tools rewrite their files). A world service, made on first use; it goes, with its clips,
+// with the world.
 class AudioClipCache final : public WorldService {
   public:
     explicit AudioClipCache(World& world) : world_(world) {}
 
-    // The WAV resource of this name under the world's resource roots.
+    // The WAV resource of this name under the world's resource roots. Asked again for a name
+    // it found, it builds no path and allocates nothing (it checks that the file is unchanged):
+    // callers play their sounds by name, a coin picked up in a race too, and keep no clip.
     std::shared_ptr<const AudioClip> Load(std::string_view name);
+    // Load ahead of the first play, for a resource that is there; false, and nothing in the
+    // log, when it is not: a missing clip is reported where it would play.
+    bool Preload(std::string_view name);
     std::shared_ptr<const AudioClip> LoadFile(const std::filesystem::path& path, std::string name);
-    size_t Count() const { return clips_.size(); }
+    size_t Count() const { return named_.size() + files_.size(); }
 
   private:
     struct Entry {
+        std::filesystem::path path;
         std::filesystem::file_time_type modified;
         uintmax_t size = 0;
         std::shared_ptr<const AudioClip> clip;
     };
+    // Whether the entry's file is as it was when decoded.
+    static bool Unchanged(const Entry& entry);
+    // The file decoded now; nullopt, with the reason in the log, when it cannot be.
+    static std::optional<Entry> Read(const std::filesystem::path& path, std::string name);
 
     World& world_;
-    std::map<std::string, Entry, std::less<>> clips_;
+    // A name keeps its path once found: roots are only added, after those searched first, and
+    // the first root that holds a name wins.
+    std::map<std::string, Entry, std::less<>> named_;  // by resource name
+    std::map<std::string, Entry, std::less<>> files_;  // by path
 };
 
 }  // namespace engine

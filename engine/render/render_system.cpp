@@ -13,6 +13,7 @@
 #include "engine/render/fonts.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/look_only_turn.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_batch.h"
 #include "engine/render/mesh_renderer.h"
@@ -26,7 +27,36 @@ RenderSystem::RenderSystem(World& world)
       backend_(std::make_unique<NullBackend>()),
       hook_(world, FrameStep::Render, 0, "render", [this] { RenderFrame(); }) {}
 
-RenderSystem::~RenderSystem() = default;
+RenderSystem::~RenderSystem() {
+    for (LookOnlyTurn* turn : keptTurns_)
+        turn->waitingIn_ = nullptr;
+}
+
+void RenderSystem::KeepTurn(LookOnlyTurn& turn) {
+    turn.waitingIn_ = this;
+    turn.slot_ = keptTurns_.size();
+    keptTurns_.push_back(&turn);
+}
+
+void RenderSystem::ForgetTurn(LookOnlyTurn& turn) {
+    if (turn.waitingIn_ != this) return;
+    LookOnlyTurn* last = keptTurns_.back();
+    keptTurns_[turn.slot_] = last;
+    last->slot_ = turn.slot_;
+    keptTurns_.pop_back();
+    turn.waitingIn_ = nullptr;
+}
+
+void RenderSystem::CatchUpTurns() {
+    if (keptTurns_.empty()) return;
+    // Off the list first, all of them: a catch-up then has nothing to take off.
+    caughtTurns_.swap(keptTurns_);
+    for (LookOnlyTurn* turn : caughtTurns_)
+        turn->waitingIn_ = nullptr;
+    for (LookOnlyTurn* turn : caughtTurns_)
+        turn->CatchUp();
+    caughtTurns_.clear();
+}
 
 void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
@@ -162,6 +192,7 @@ std::shared_ptr<ViewFrame> RenderSystem::GatherObjectView(const SceneObject& hol
 
 void RenderSystem::RenderFrame() {
     if (!backend_->Draws()) return;
+    CatchUpTurns();
     backend_->BeginFrame();
     const int width = backend_->TargetWidth(), height = backend_->TargetHeight();
     size_t viewCount = GatherViews(width, height, views_);

@@ -23,6 +23,7 @@ class Camera;
 class ComponentRegistry;
 class Environment;
 class Light;
+class LookOnlyTurn;
 class MeshBatch;
 class Renderer;
 class SceneObject;
@@ -104,6 +105,14 @@ class RenderSystem final : public WorldService {
     const RenderStats& LastStats() const { return stats_; }
 
   private:
+    // The turns kept while nothing draws (LookOnlyTurn), made before a frame draws.
+    friend class LookOnlyTurn;
+    void KeepTurn(LookOnlyTurn& turn);
+    void ForgetTurn(LookOnlyTurn& turn);
+    void CatchUpTurns();
+    std::vector<LookOnlyTurn*> keptTurns_;
+    std::vector<LookOnlyTurn*> caughtTurns_;  // those being caught up, its room kept
+
     World& world_;
     std::unique_ptr<RenderBackend> backend_;
     RenderLists live_;

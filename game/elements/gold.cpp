@@ -1,34 +1,22 @@
 #include "game/elements/gold.h"
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
-#include "engine/audio/audio_clip.h"
-#include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "game/core/events.h"
 #include "game/elements/runner_lookup.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/consts.h"
 
 namespace game {
-
-constexpr const char* kPickupSound = "吃到金币";
 
 // What the coins of a world share. Every coin of a speed shows the same turn in a frame: one
 // angle and one rotation a frame, not one per coin (a track holds dozens). Coins are built
 // together with their track, so they turned in step already.
 class CoinSpin final : public engine::WorldService {
   public:
-    explicit CoinSpin(engine::World& world) : time_(world.Time()) {
-        // Only when it is there: a missing clip is reported where it would play, as before.
-        if (world.Resources().Find(kPickupSound, ".wav"))
-            pickup_ = engine::AudioClip::Load(world.Resources(), kPickupSound);
-    }
-
-    // Found once a world, so that a coin picked up in a race looks nothing up by name; null when
-    // the clip is missing.
-    const std::shared_ptr<const engine::AudioClip>& PickupSound() const { return pickup_; }
+    explicit CoinSpin(engine::World& world) : time_(world.Time()) {}
 
     const engine::Quat& Turn(float speed) {
         Spin* spin = nullptr;
@@ -51,7 +39,6 @@ class CoinSpin final : public engine::WorldService {
         engine::Quat turn{1, 0, 0, 0};
     };
     const engine::GameTime& time_;
-    std::shared_ptr<const engine::AudioClip> pickup_;
     std::vector<Spin> spins_;  // by speed; one in practice
 };
 
@@ -69,12 +56,7 @@ void Gold::Update() {
 
 void Gold::OnTriggerEnter(engine::Collider& other) {
     if (!RunnerViewAbove(other)) return;
-    // A coin may be touched in the fixed steps of its first frame, before its Start.
-    const auto& sound = (spin_ ? *spin_ : GetWorld().Service<CoinSpin>()).PickupSound();
-    if (sound)
-        AudioManager::Instance()->PlaySound(sound);
-    else
-        AudioManager::Instance()->PlaySound(kPickupSound);
+    AudioManager::Instance()->PlaySound(Consts::AS_EatGold);
     SendArgs(EventID::PlayerGetGold, int32_t(1));
     GetWorld().Destroy(Owner());
 }

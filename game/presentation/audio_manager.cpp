@@ -11,12 +11,17 @@
 #include "engine/flow/singleton.h"
 #include "engine/flow/timers.h"
 #include "game/core/node_pool.h"
+#include "game/presentation/consts.h"
 
 namespace game {
 
 namespace {
 constexpr const char* kAudioPrefab = "AudioPrefab";
-}
+// The short sounds, each played by name when it happens.
+constexpr const char* kEffects[] = {Consts::AS_EatGold,  Consts::AS_Accelerate, Consts::AS_EatAcc,
+                                    Consts::AS_GameFail, Consts::AS_Click,      Consts::AS_GetReward,
+                                    Consts::AS_Start,    Consts::AS_Gold};
+}  // namespace
 
 AudioManager* AudioManager::Instance() {
     return engine::Singleton<AudioManager>();
@@ -24,6 +29,10 @@ AudioManager* AudioManager::Instance() {
 
 void AudioManager::Awake() {
     audioPrefab = GetWorld().Resources().LoadTemplate(kAudioPrefab);
+    // Decoded now (under a millisecond for all of them), not at their first play in a race.
+    auto& clips = GetWorld().Service<engine::AudioClipCache>();
+    for (const char* effect : kEffects)
+        clips.Preload(effect);
 }
 
 void AudioManager::PlaySound(std::string_view clipName) {

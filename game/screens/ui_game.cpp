@@ -147,7 +147,7 @@ void UIGame::HandleEvent(int32_t key, const engine::EventArgs& args) {
             if (engine::SceneObject* runner = args.Object(0); runner && runner->Name() == rules::kComputer) {
                 computerIn_ = true;
                 progressAt_ = engine::World::Current().Time().AppTime();
-                engine::SceneObject* human = spans_[0].runner.Get();
+                engine::SceneObject* human = GameMgr::Instance()->HumanPlayer();
                 bestX_ = human ? human->GetTransform().Position().x : std::numeric_limits<float>::lowest();
             }
             break;
@@ -187,34 +187,25 @@ void UIGame::PlayerPosChange(engine::SceneObject* player) {
     // Only a race on the screen moves the bars: a runner of the level just left, still there
     // until the frame ends, must not leave its place on the next race's bars.
     if (!UIObject || !UIObject->Parent() || !UIObject->Parent()->IsRoot()) return;
+    const bool human = player->Name() == rules::kHuman;
+    engine::ui::GProgressBar* bar = human                                ? player1Bar
+                                    : player->Name() == rules::kComputer ? player2Bar
+                                                                         : nullptr;
+    if (!bar) return;
     LevelCreate* levels = levels_.Get();
     if (!levels) {
         engine::SceneObject* root = GameRoot();
         levels = root ? root->GetComponent<LevelCreate>() : nullptr;
         levels_ = levels;
     }
-    if (!levels) return;
-    const LaneSpan* span = SpanOf(*player, *levels);
-    engine::ui::GProgressBar* bar = span == &spans_[0] ? player1Bar : span ? player2Bar : nullptr;
-    if (!bar) return;
+    // Each runner has the lane of its name.
+    const LevelCreate::LaneSpan* span = levels ? levels->Span(player->Name()) : nullptr;
+    if (!span) return;
     const float a = span->start, b = span->end;
     const float x = player->GetTransform().Position().x;
-    if (span == &spans_[0] && computerIn_) WatchProgress(x);
+    if (human && computerIn_) WatchProgress(x);
     const double value = x > b ? 100.0 : double((x - a) / (b - a) * 100.f);
     bar->SetValue(value);
-}
-
-UIGame::LaneSpan* UIGame::SpanOf(engine::SceneObject& runner, LevelCreate& levels) {
-    for (LaneSpan& span : spans_)
-        if (span.runner.Get() == &runner && span.lanesBuilt == levels.LanesBuilt()) return &span;
-    const int slot = runner.Name() == rules::kHuman ? 0 : runner.Name() == rules::kComputer ? 1 : -1;
-    if (slot < 0) return nullptr;
-    LaneSpan& span = spans_[size_t(slot)];
-    span.runner = &runner;
-    span.lanesBuilt = levels.LanesBuilt();
-    span.start = levels.GetStartPos(runner.Name()).x;
-    span.end = levels.GetEndPos(runner.Name()).x;
-    return &span;
 }
 
 void UIGame::WatchProgress(float x) {

@@ -6,7 +6,6 @@
 // as a polyline one unit in front of the UI camera; the finger's path gets a new corner only
 // where it turns by more than DrawLine's angle after moving more than its distance since the
 // last sample (every 0.2 s of real time). Lifting the finger sends the stroke as SetLegs.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -114,15 +113,6 @@ class UIGame : public UIPanel {
     engine::Ref<engine::Camera> uiCamera;
     // The level builder on the game's root, found once rather than by name every frame.
     engine::Ref<LevelCreate> levels_;
-    // Where a runner's lane starts and ends, by bar (player1Bar, player2Bar): both runners report
-    // every frame, and their lanes are found by name only when a runner or the track is new.
-    struct LaneSpan {
-        engine::Ref<engine::SceneObject> runner;
-        uint64_t lanesBuilt = 0;
-        float start = 0, end = 0;
-    };
-    LaneSpan* SpanOf(engine::SceneObject& runner, LevelCreate& levels);
-    std::array<LaneSpan, 2> spans_;
     engine::Ref<engine::LineRenderer> lineRenderer;
     engine::Ref<DrawLine> drwaLine;
     std::vector<engine::TimerHandle> countDownTimers;

@@ -301,7 +301,6 @@ SceneObject* LevelCreate::Lane(const std::string& name) const {
 }
 
 void LevelCreate::CreateLevel(const std::string& parentName, float zOffset) {
-    ++lanesBuilt_;
     auto& world = GetWorld();
     SceneObject* root = EnsureLevelRoot();
     SceneObject* lane = root->FindChild(parentName);
@@ -330,7 +329,10 @@ void LevelCreate::CreateLevel(const std::string& parentName, float zOffset) {
         pieces.push_back(piece);
         infos.push_back(info->second.get());
     }
-    if (pieces.empty()) return;
+    if (pieces.empty()) {
+        KeepSpan(parentName);
+        return;
+    }
 
     pieces[0]->GetTransform().SetLocalPosition(Vec3(0.f));
     const float laneZ = pieces[0]->GetTransform().Position().z;
@@ -342,28 +344,53 @@ void LevelCreate::CreateLevel(const std::string& parentName, float zOffset) {
         const Vec3 p = next.Position();
         next.SetPosition(Vec3(p.x, p.y, laneZ));
     }
+    KeepSpan(parentName);
+}
+
+void LevelCreate::KeepSpan(const std::string& lane) {
+    const std::optional<Vec3> start = StartOf(lane), end = EndOf(lane);
+    std::optional<LaneSpan> span;
+    if (start && end) span = LaneSpan{start->x, end->x};
+    for (LaidLane& laid : laid_)
+        if (laid.name == lane) {
+            laid.span = span;
+            return;
+        }
+    laid_.push_back({lane, span});
+}
+
+const LevelCreate::LaneSpan* LevelCreate::Span(std::string_view lane) const {
+    for (const LaidLane& laid : laid_)
+        if (laid.name == lane) return laid.span ? &*laid.span : nullptr;
+    return nullptr;
+}
+
+std::optional<Vec3> LevelCreate::StartOf(const std::string& lane) const {
+    SceneObject* pieces = Lane(lane);
+    auto info = levelIndoDic.find(0);
+    if (!pieces || pieces->ChildCount() == 0 || info == levelIndoDic.end()) return std::nullopt;
+    return pieces->Child(0)->GetTransform().Position() + info->second->LeftLocalPos + Vec3(2.f, 2.f, -1.f);
+}
+
+std::optional<Vec3> LevelCreate::EndOf(const std::string& lane) const {
+    SceneObject* pieces = Lane(lane);
+    const size_t m = levelGOs.size();
+    auto info = m > 0 ? levelIndoDic.find(int32_t(m - 1)) : levelIndoDic.end();
+    if (!pieces || m < 2 || pieces->ChildCount() < m - 1 || info == levelIndoDic.end()) return std::nullopt;
+    return pieces->Child(m - 2)->GetTransform().Position() + info->second->RightLocalPos +
+           Vec3(-2.f, 2.f, -1.f);
 }
 
 Vec3 LevelCreate::GetStartPos(const std::string& parent) const {
-    SceneObject* lane = Lane(parent);
-    auto info = levelIndoDic.find(0);
-    if (!lane || lane->ChildCount() == 0 || info == levelIndoDic.end()) {
-        Log::Error("no track built on lane " + parent + " to start from");
-        return Vec3(0.f);
-    }
-    return lane->Child(0)->GetTransform().Position() + info->second->LeftLocalPos + Vec3(2.f, 2.f, -1.f);
+    if (const std::optional<Vec3> start = StartOf(parent)) return *start;
+    Log::Error("no track built on lane " + parent + " to start from");
+    return Vec3(0.f);
 }
 
 Vec3 LevelCreate::GetEndPos(const std::string& parent) const {
-    SceneObject* lane = Lane(parent);
-    const size_t m = levelGOs.size();
-    auto info = m > 0 ? levelIndoDic.find(int32_t(m - 1)) : levelIndoDic.end();
-    if (!lane || m < 2 || lane->ChildCount() < m - 1 || info == levelIndoDic.end()) {
-        Log::Error("no track built on lane " + parent + " to end on");
-        return Vec3(0.f);
-    }
-    return lane->Child(m - 2)->GetTransform().Position() + info->second->RightLocalPos +
-           Vec3(-2.f, 2.f, -1.f);
+    if (const std::optional<Vec3> end = EndOf(parent)) return *end;
+    Log::Error("no track built on lane " + parent + " to end on");
+    return Vec3(0.f);
 }
 
 std::optional<Vec3> LevelCreate::GetTrackEnd(const std::string& parent) const {

@@ -79,9 +79,13 @@ class LevelCreate : public engine::Component {
     void AddLevelGO(const InfoPtr& levelInfo);
 
     void CreateLevel(const std::string& parentName, float zOffset);
-    // Moves each time a lane is laid anew: what was read of the lanes before is stale then, and
-    // only then, since a laid lane stays where it is.
-    uint64_t LanesBuilt() const { return lanesBuilt_; }
+    // Where a lane runs along +x: the x of GetStartPos and GetEndPos, kept as the lane is laid
+    // (a laid lane stays where it is), for what follows the runners every frame.
+    struct LaneSpan {
+        float start = 0, end = 0;
+    };
+    // Null for a lane never laid, or laid without a whole track.
+    const LaneSpan* Span(std::string_view lane) const;
     engine::Vec3 GetStartPos(const std::string& parent) const;
     engine::Vec3 GetEndPos(const std::string& parent) const;
     // Where the lane's track ends: the right port of its last piece (the rush boards' run-out),
@@ -94,13 +98,20 @@ class LevelCreate : public engine::Component {
   private:
     engine::SceneObject* EnsureLevelRoot();
     engine::SceneObject* Lane(const std::string& name) const;
+    std::optional<engine::Vec3> StartOf(const std::string& lane) const;
+    std::optional<engine::Vec3> EndOf(const std::string& lane) const;
+    void KeepSpan(const std::string& lane);
     // A module of the tier with this key, drawn from the scene configuration.
     InfoPtr TierModule(const std::string& tier);
     InfoPtr WeightedModule();
     const SceneConfig& Config() const;
 
     engine::Ref<engine::SceneObject> _levelRoot;
-    uint64_t lanesBuilt_ = 0;
+    struct LaidLane {
+        std::string name;
+        std::optional<LaneSpan> span;
+    };
+    std::vector<LaidLane> laid_;  // one a lane, in the order first laid
 };
 
 }  // namespace game

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/engine/audio/wav_file.h"
 
@@ -47,6 +52,82 @@ TEST_F(AudioClipTest, ALoadedClipIsSharedUntilItsFileChanges) {
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_DOUBLE_EQ(second->Length(), 0.2);
+}
+
+// A name found once is found again quickly; what it led to may be replaced meanwhile, and the
+// name must then give what a first search would.
+TEST_F(AudioClipTest, AClipFoundByNameFollowsWhatItsFileBecomes) {
+    const auto path = root_ / "tick.wav";
+    struct Case {
+        const char* name;
+        void (*change)(AudioClipCache& cache, const std::filesystem::path& path);
+        double length;  // 0: nothing loads
+        bool sameClip;
+    };
+    const Case cases[] = {
+        {"unchanged", [](AudioClipCache&, const std::filesystem::path&) {}, 0.1, true},
+        {"rewritten at the same size, later",
+         [](AudioClipCache&, const std::filesystem::path& p) {
+             const auto then = std::filesystem::last_write_time(p);
+             WriteSquareWav(p, WavFormat::S16, 16000, 1, 800, 0.5f);
+             std::filesystem::last_write_time(p, then + std::chrono::seconds(2));
+         },
+         0.05, false},
+        {"the same file loaded under another name",
+         [](AudioClipCache& cache, const std::filesystem::path& p) {
+             ASSERT_TRUE(cache.LoadFile(p, "tock"));
+         },
+         0.1, true},
+        {"gone", [](AudioClipCache&, const std::filesystem::path& p) { std::filesystem::remove(p); }, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.Resources().AddRoot(root_);
+        WriteSquareWav(path, WavFormat::S16, 8000, 1, 800, 0.5f);
+        AudioClipCache& cache = world.Service<AudioClipCache>();
+        auto first = cache.Load("tick");
+        ASSERT_TRUE(first);
+        ASSERT_EQ(cache.Load("tick"), first);
+        c.change(cache, path);
+        auto again = cache.Load("tick");
+        if (c.length == 0) {
+            EXPECT_FALSE(again);
+            continue;
+        }
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->Name(), "tick");
+        EXPECT_DOUBLE_EQ(again->Length(), c.length);
+        EXPECT_EQ(again == first, c.sameClip);
+        // Found again, as it is now.
+        EXPECT_EQ(cache.Load("tick"), again);
+    }
+}
+
+// Preloading is done for every sound a game has, before it knows which are there: a missing
+// one is for the play to report, and a present one is the clip the play then gets.
+TEST_F(AudioClipTest, APreloadedClipIsTheOnePlayedAndAMissingOneIsNotReportedEarly) {
+    WriteSquareWav(root_ / "tick.wav", WavFormat::S16, 8000, 1, 800, 0.5f);
+    std::vector<std::string> errors;
+    const int id = Log::Subscribe([&](const LogMessage& m) {
+        if (m.kind == LogKind::Error) errors.push_back(m.text);
+    });
+    AudioClipCache& cache = world_.Service<AudioClipCache>();
+    const bool present = cache.Preload("tick"), absent = cache.Preload("absent");
+    Log::Unsubscribe(id);
+    EXPECT_TRUE(present);
+    EXPECT_FALSE(absent);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    // Other samples behind the same size and time: only a clip decoded before the change has
+    // the first rate.
+    const auto then = std::filesystem::last_write_time(root_ / "tick.wav");
+    WriteSquareWav(root_ / "tick.wav", WavFormat::S16, 16000, 1, 800, 0.5f);
+    std::filesystem::last_write_time(root_ / "tick.wav", then);
+    const auto played = cache.Load("tick");
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->Frequency(), 8000);
+    EXPECT_FALSE(cache.Load("absent"));
 }
 
 TEST_F(AudioClipTest, EachWorldCachesOnlyTheClipsOfItsOwnResources) {

@@ -267,6 +267,37 @@ TEST_F(LevelCreateTest, StartEndAndCheckPositionsComeFromThePorts) {
     EXPECT_EQ(builder_->GetCheckPos("Player1"), Vec3(0.f, 1.5f, 0.f));
 }
 
+// What follows the runners every frame reads each lane's span as it was laid: it must be the
+// ends of that lane's latest track, never another lane's, and nothing where no whole track is.
+TEST_F(LevelCreateTest, EachLaneKeepsTheSpanOfItsLatestTrack) {
+    builder_->LoadAllLevels();
+    EXPECT_EQ(builder_->Span("Player1"), nullptr);
+    auto expectSpan = [this](const std::string& lane) {
+        const LevelCreate::LaneSpan* span = builder_->Span(lane);
+        ASSERT_NE(span, nullptr) << lane;
+        EXPECT_EQ(span->start, builder_->GetStartPos(lane).x) << lane;
+        EXPECT_EQ(span->end, builder_->GetEndPos(lane).x) << lane;
+    };
+    builder_->CreaLevelInfo(4);
+    builder_->CreateLevel("Player1", 0.f);
+    builder_->CreateLevel("Player2", 10.f);
+    expectSpan("Player1");
+    expectSpan("Player2");
+    const LevelCreate::LaneSpan before = *builder_->Span("Player2");
+
+    builder_->CreaLevelInfo(1);
+    builder_->CreateLevel("Player1", 0.f);
+    expectSpan("Player1");
+    EXPECT_NE(builder_->Span("Player1")->end, before.end) << "the levels' lanes must differ to show anything";
+    EXPECT_EQ(builder_->Span("Player2")->end, before.end) << "a lane not laid again keeps its span";
+    EXPECT_EQ(builder_->Span("Player3"), nullptr);
+
+    // One piece is no track from a start to an end.
+    builder_->levelGOs.resize(1);
+    builder_->CreateLevel("Player2", 10.f);
+    EXPECT_EQ(builder_->Span("Player2"), nullptr);
+}
+
 struct GoldCase {
     float endX;
     size_t golds;
