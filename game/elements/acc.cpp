@@ -1,5 +1,7 @@
 #include "game/elements/acc.h"
 
+#include "engine/audio/audio_clip.h"
+#include "engine/core/resources.h"
 #include "engine/core/world.h"
 #include "engine/flow/timers.h"
 #include "game/elements/runner_lookup.h"
@@ -7,8 +9,33 @@
 
 namespace game {
 
+namespace {
+
+constexpr const char* kTakenSound = "吃到加速器";
+constexpr const char* kBoostSound = "加速";
+
+// A clip that is not there is named when it would play, as any missing sound is.
+std::shared_ptr<const engine::AudioClip> LoadIfThere(const engine::Resources& resources, const char* name) {
+    if (!resources.Find(name, ".wav")) return nullptr;
+    return engine::AudioClip::Load(resources, name);
+}
+
+void Play(const std::shared_ptr<const engine::AudioClip>& clip, const char* name) {
+    if (clip)
+        AudioManager::Instance()->PlaySound(clip);
+    else
+        AudioManager::Instance()->PlaySound(name);
+}
+
+}  // namespace
+
+void Acc::Awake() {
+    takenSound_ = LoadIfThere(GetWorld().Resources(), kTakenSound);
+    boostSound_ = LoadIfThere(GetWorld().Resources(), kBoostSound);
+}
+
 void Acc::OnTriggerEnter(engine::Collider& other) {
-    AudioManager::Instance()->PlaySound("吃到加速器");
+    Play(takenSound_, kTakenSound);
     PlayerMove* move = RunnerMoveAbove(other);
     if (!move) return;
     move->IsAcc = true;
@@ -16,7 +43,7 @@ void Acc::OnTriggerEnter(engine::Collider& other) {
     PlayerView* view = move->Owner()->GetComponent<PlayerView>();
     if (view) view->SetWindEffect(true);
     // At the sound switch's volume, as every sound: the boost's length is no volume.
-    AudioManager::Instance()->PlaySound("加速");
+    Play(boostSound_, kBoostSound);
     // The boost is timed on real time so a slowed finish does not stretch it, and the timer
     // belongs to the runner: the accelerator is gone by the time it fires.
     engine::Ref<PlayerMove> boosted = move;

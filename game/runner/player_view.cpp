@@ -176,8 +176,13 @@ void PlayerView::SetRamdomLeg() {
     RemoveChildren(RightPoint);
     RemoveChildren(LeftPoint);
     engine::World& world = GetWorld();
+    if (!legGroupsRead) {
+        legGroupsRead = true;
+        for (int k = 1; k <= kLegGroups; ++k)
+            legGroups[size_t(k - 1)] = world.Resources().LoadTemplate("Leg" + std::to_string(k));
+    }
     const int k = world.Random().Range(1, kLegGroups + 1);
-    auto group = world.Resources().LoadTemplate("Leg" + std::to_string(k));
+    const std::shared_ptr<const engine::Template>& group = legGroups[size_t(k - 1)];
     if (!group) return;
     std::vector<SceneObject*> rights, lefts;
     if (auto children = group->data.find("children"); children != group->data.end() && children->is_array()) {

@@ -1,6 +1,7 @@
 #pragma once
 // A runner's looks: the skin on its body, the two legs built from a stroke or a ready-made
 // group, the grow animation of new legs, their shrink at the finish and the wind effect.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,10 @@ class PlayerView : public engine::Component {
     static void RemoveChildren(engine::SceneObject* object);
 
     std::shared_ptr<const engine::Template> legTemplate;
+    // The ready-made leg groups, read the first time any is asked for (as the computer runner
+    // comes on, before its race), so that new legs in a race find no file and parse nothing.
+    std::array<std::shared_ptr<const engine::Template>, kLegGroups> legGroups;
+    bool legGroupsRead = false;
     // The one animation that scales the hub (the grow of new legs, the shrink at the finish):
     // a new one replaces it instead of fighting it.
     engine::TweenHandle hubTween;
