@@ -46,16 +46,17 @@ void Acc::OnTriggerEnter(engine::Collider& other) {
     Play(boostSound_, kBoostSound);
     // The boost is timed on real time so a slowed finish does not stretch it, and the timer
     // belongs to the runner: the accelerator is gone by the time it fires.
+    // The timer goes with the runner's move, so the move is there when it fires; one reference
+    // keeps the callback in the function's own storage.
     engine::Ref<PlayerMove> boosted = move;
-    engine::Ref<PlayerView> boostedView = view;
     GetWorld().Service<engine::Timers>().After(
         Time,
-        [boosted, boostedView] {
-            if (PlayerMove* m = boosted.Get()) {
-                m->IsAcc = false;
-                m->RotMultiple = 1;
-            }
-            if (PlayerView* v = boostedView.Get()) v->SetWindEffect(false);
+        [boosted] {
+            PlayerMove* m = boosted.Get();
+            if (!m) return;
+            m->IsAcc = false;
+            m->RotMultiple = 1;
+            if (auto* v = m->Owner()->GetComponent<PlayerView>()) v->SetWindEffect(false);
         },
         engine::Clock::Real, move);
     GetWorld().Destroy(Owner());

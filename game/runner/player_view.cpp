@@ -20,6 +20,12 @@ using engine::SceneObject;
 using engine::Vec3;
 
 void PlayerView::Awake() {
+    // Room for the parts of long strokes, so that legs made in a race seldom grow these.
+    constexpr size_t kParts = 64;
+    spareParts.reserve(kParts);
+    partsInUse.reserve(kParts);
+    madeRight.reserve(kParts);
+    madeLeft.reserve(kParts);
     Body = Owner()->FindDescendant("Body");
     LegCenter = Owner()->FindDescendant("LegCenter");
     RightPoint = Owner()->FindDescendant("RightPoint");
@@ -163,7 +169,8 @@ bool PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& p
     RemoveChildren(legPoint);
     engine::World& world = GetWorld();
     const int playerLayer = std::max(0, world.Layers().IndexOf("Player"));
-    std::vector<SceneObject*> segments;
+    std::vector<SceneObject*>& segments = legPoint == RightPoint ? madeRight : madeLeft;
+    segments.clear();
     for (size_t i = 0; i + 1 < n; ++i) {
         const Vec3 a = ToLocalSpace(positions[i] - positions[0], isInverse) * scale;
         const Vec3 b = ToLocalSpace(positions[i + 1] - positions[0], isInverse) * scale;
@@ -267,7 +274,10 @@ void PlayerView::SetRamdomLeg() {
     const int k = world.Random().Range(1, kLegGroups + 1);
     const std::shared_ptr<const engine::Template>& group = legGroups[size_t(k - 1)];
     if (!group) return;
-    std::vector<SceneObject*> rights, lefts;
+    std::vector<SceneObject*>& rights = madeRight;
+    std::vector<SceneObject*>& lefts = madeLeft;
+    rights.clear();
+    lefts.clear();
     if (auto children = group->data.find("children"); children != group->data.end() && children->is_array()) {
         for (size_t i = 0; i < children->size(); ++i) {
             const nlohmann::json& node = (*children)[i];

@@ -97,6 +97,8 @@ class PlayerView : public engine::Component {
     std::array<std::shared_ptr<const engine::Template>, kLegGroups> legGroups;
     bool legGroupsRead = false;
     std::vector<Part> spareParts, partsInUse;
+    // The segments of the legs being made, for their bounds.
+    std::vector<engine::SceneObject*> madeRight, madeLeft;
     struct Taken {
         long frame = -1;
         size_t count = 0;
