@@ -150,12 +150,33 @@ SceneObject* PlayerView::Reuse(int source, SceneObject* madeFrom) {
     return nullptr;
 }
 
+PlayerView::Part PlayerView::AsMade(SceneObject* part, int source, SceneObject* madeFrom) {
+    const engine::Transform& t = part->GetTransform();
+    return {part,           source,
+            madeFrom,       t.LocalPosition(),
+            t.LocalScale(), t.LocalRotation(),
+            part->Layer(),  part->ActiveSelf()};
+}
+
 SceneObject* PlayerView::Made(SceneObject* part, int source, SceneObject* madeFrom) {
     if (!part) return nullptr;
-    const engine::Transform& t = part->GetTransform();
-    partsInUse.push_back({part, source, madeFrom, t.LocalPosition(), t.LocalScale(), t.LocalRotation(),
-                          part->Layer(), part->ActiveSelf()});
+    partsInUse.push_back(AsMade(part, source, madeFrom));
     return part;
+}
+
+void PlayerView::PrepareParts(int group) {
+    const std::shared_ptr<const engine::Template>& t = legGroups[size_t(group - 1)];
+    if (!t) return;
+    const auto children = t->data.find("children");
+    if (children == t->data.end() || !children->is_array()) return;
+    for (size_t i = 0; i < children->size(); ++i) {
+        for (int leg = 0; leg < 2; ++leg) {
+            SceneObject* part = GetWorld().InstantiateNode(t, (*children)[i]);
+            if (!part) continue;
+            spareParts.push_back(AsMade(part, GroupSource(group, i), nullptr));
+            part->SetActive(false);
+        }
+    }
 }
 
 Vec3 PlayerView::ToLocalSpace(const Vec3& pos, bool isInverse) {
@@ -268,8 +289,10 @@ void PlayerView::SetRamdomLeg() {
     engine::World& world = GetWorld();
     if (!legGroupsRead) {
         legGroupsRead = true;
-        for (int k = 1; k <= kLegGroups; ++k)
+        for (int k = 1; k <= kLegGroups; ++k) {
             legGroups[size_t(k - 1)] = world.Resources().LoadTemplate("Leg" + std::to_string(k));
+            PrepareParts(k);
+        }
     }
     const int k = world.Random().Range(1, kLegGroups + 1);
     const std::shared_ptr<const engine::Template>& group = legGroups[size_t(k - 1)];

@@ -86,6 +86,10 @@ class PlayerView : public engine::Component {
     engine::SceneObject* Reuse(int source, engine::SceneObject* madeFrom);
     // A part just made, to be kept once taken off.
     engine::SceneObject* Made(engine::SceneObject* part, int source, engine::SceneObject* madeFrom);
+    static Part AsMade(engine::SceneObject* part, int source, engine::SceneObject* madeFrom);
+    // Both legs' parts of a ready-made group, made as the leg groups are read (with the level)
+    // and kept for the legs the race will ask for.
+    void PrepareParts(int group);
     bool Keep(engine::SceneObject* part);
     // How many parts were taken off a leg point in this frame: a destroyed child stays a child
     // until the frame's end, and the feet were always placed counting those.
