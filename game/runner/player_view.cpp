@@ -251,19 +251,16 @@ void PlayerView::StopHubTween() {
 }
 
 void PlayerView::Grow() {
-    engine::Ref<SceneObject> hub = LegCenter;
-    engine::Ref<SceneObject> left = LeftPoint;
     hubTween.Kill();
+    // The tween goes with this view, and the hub with the runner: `this` is all the callbacks
+    // need, which keeps them in the functions' own storage (legs grow every few seconds).
     hubTween = GetWorld()
                    .Service<engine::Tweens>()
                    .Vector3(Vec3(0.3f), Vec3(1.f), 0.35)
                    .SetEase(engine::Ease::Linear)
-                   .OnUpdate([hub, left](const Vec3& v) {
-                       if (hub && left) hub->GetTransform().SetLocalScale(v);
-                   })
-                   .OnComplete([hub, left] {
-                       if (hub && left) hub->GetTransform().SetLocalScale(Vec3(1.f));
-                   });
+                   .SetOwner(engine::Ref<engine::Trackable>(this))
+                   .OnUpdate([this](const Vec3& v) { LegCenter->GetTransform().SetLocalScale(v); })
+                   .OnComplete([this] { LegCenter->GetTransform().SetLocalScale(Vec3(1.f)); });
 }
 
 void PlayerView::SetLegs(const engine::Points* positions) {
