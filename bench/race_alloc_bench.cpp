@@ -67,6 +67,9 @@ void BM_DrawingFrameAllocations(benchmark::State& state) {
     }
     engine::Input& input = world.Input();
     constexpr long kStrokeFrames = 60;
+    // DRAWING_ALLOC_TRACE set prints the stack of every allocation of the third stroke (the
+    // first two fill what is kept from stroke to stroke).
+    const bool trace = std::getenv("DRAWING_ALLOC_TRACE") != nullptr;
     long allocations = 0, frames = 0, movingAllocations = 0, movingFrames = 0;
     for (auto _ : state) {
         if (!bench::RaceApp::Racing()) {
@@ -86,7 +89,9 @@ void BM_DrawingFrameAllocations(benchmark::State& state) {
             if (!moving) input.QueuePointerUp(p);
         }
         const long before = bench::gAllocations.load(std::memory_order_relaxed);
+        bench::gTracing = trace && frames / kStrokeFrames == 2;
         race.App().RunFrame();
+        bench::gTracing = false;
         const long made = bench::gAllocations.load(std::memory_order_relaxed) - before;
         allocations += made;
         ++frames;
