@@ -2,6 +2,7 @@
 
 #include <boost/stacktrace.hpp>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -16,9 +17,13 @@ struct Subscriber {
     bool wantsStackTrace;
 };
 
+using Subscribers = std::vector<Subscriber>;
+
 struct LogState {
     std::mutex mutex;
-    std::vector<Subscriber> subscribers;
+    // Replaced whole by Subscribe and Unsubscribe, so that a message takes the list as it is
+    // without copying it (a line is logged in frames that must not allocate).
+    std::shared_ptr<const Subscribers> subscribers = std::make_shared<const Subscribers>();
     int nextId = 1;
     bool echo = true;
     bool verbose = true;
@@ -30,6 +35,35 @@ LogState& State() {
     static LogState state;
     return state;
 }
+
+// The message handed to listeners, one per message being delivered on this thread (a listener
+// may log in turn): its text keeps its storage from one line to the next.
+class MessageInUse {
+  public:
+    MessageInUse() {
+        if (depth_ == pool_.size()) pool_.push_back(std::make_unique<LogMessage>());
+        message_ = pool_[depth_++].get();
+    }
+    ~MessageInUse() {
+        // A rare long line must not keep its storage for good.
+        constexpr size_t kKeptBytes = 4096;
+        if (message_->text.capacity() > kKeptBytes) std::string().swap(message_->text);
+        if (message_->stackTrace.capacity() > kKeptBytes) std::string().swap(message_->stackTrace);
+        message_->stackTrace.clear();
+        --depth_;
+    }
+    MessageInUse(const MessageInUse&) = delete;
+    MessageInUse& operator=(const MessageInUse&) = delete;
+    LogMessage& operator*() const { return *message_; }
+
+  private:
+    static thread_local std::vector<std::unique_ptr<LogMessage>> pool_;
+    static thread_local size_t depth_;
+    LogMessage* message_;
+};
+
+thread_local std::vector<std::unique_ptr<LogMessage>> MessageInUse::pool_;
+thread_local size_t MessageInUse::depth_ = 0;
 
 std::string CaptureStack() {
     std::ostringstream out;
@@ -95,7 +129,7 @@ void Deliver(LogKind kind, std::string_view text, bool notice) {
         text = cut;
     }
     auto& state = State();
-    std::vector<Subscriber> subscribers;
+    std::shared_ptr<const Subscribers> subscribers;
     bool echo;
     {
         std::lock_guard lock(state.mutex);
@@ -106,13 +140,16 @@ void Deliver(LogKind kind, std::string_view text, bool notice) {
         std::fprintf(stderr, "[%.*s] %.*s\n", int(LogKindName(kind).size()), LogKindName(kind).data(),
                      int(text.size()), text.data());
     }
-    if (subscribers.empty()) return;
-    LogMessage message{kind, std::string(text), {}};
-    for (const auto& s : subscribers) {
+    if (subscribers->empty()) return;
+    const MessageInUse inUse;
+    LogMessage& message = *inUse;
+    message.kind = kind;
+    message.text.assign(text);
+    for (const auto& s : *subscribers) {
         if (s.wantsStackTrace && message.stackTrace.empty()) message.stackTrace = CaptureStack();
     }
     // Listeners run outside the lock so that one may log in turn.
-    for (const auto& s : subscribers)
+    for (const auto& s : *subscribers)
         s.listener(message);
 }
 
@@ -122,14 +159,18 @@ int Log::Subscribe(LogListener listener, bool wantsStackTrace) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     int id = state.nextId++;
-    state.subscribers.push_back({id, std::move(listener), wantsStackTrace});
+    auto next = std::make_shared<Subscribers>(*state.subscribers);
+    next->push_back({id, std::move(listener), wantsStackTrace});
+    state.subscribers = std::move(next);
     return id;
 }
 
 void Log::Unsubscribe(int id) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    std::erase_if(state.subscribers, [id](const Subscriber& s) { return s.id == id; });
+    auto next = std::make_shared<Subscribers>(*state.subscribers);
+    std::erase_if(*next, [id](const Subscriber& s) { return s.id == id; });
+    state.subscribers = std::move(next);
 }
 
 void Log::SetEchoToStderr(bool echo) {

@@ -343,7 +343,12 @@ void World::WakeTree(SceneObject* object) {
 }
 
 void World::RunPendingStarts() {
-    std::vector<Ref<Component>> pending;
+    if (pendingStart_.empty()) return;
+    // A Start may queue more: those wait for the next call. A call from inside a Start finds
+    // no drained list and makes do with a new one.
+    std::vector<Ref<Component>> pending = std::move(drainedStarts_);
+    drainedStarts_.clear();
+    pending.clear();
     pending.swap(pendingStart_);
     for (auto& ref : pending) {
         Component* c = ref.Get();
@@ -355,6 +360,8 @@ void World::RunPendingStarts() {
         ListStarted(c);
         Invoke(c, &Component::Start);
     }
+    pending.clear();
+    if (pending.capacity() > drainedStarts_.capacity()) drainedStarts_ = std::move(pending);
 }
 
 uint8_t World::IdleBit(PerFrame which) {

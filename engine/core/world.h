@@ -220,6 +220,9 @@ class World {
     HookList hookLists_[kPerFrameCount];
     int walkingHooks_ = 0;
     std::vector<Ref<Component>> pendingStart_;
+    // The list the last RunPendingStarts drained, kept for its storage: components come alive
+    // in race frames too (a part of new legs shown again).
+    std::vector<Ref<Component>> drainedStarts_;
     std::vector<Ref<SceneObject>> doomedObjects_;
     std::vector<Ref<Component>> doomedComponents_;
     std::vector<std::shared_ptr<SceneLoad>> sceneLoads_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/flow/reused_blocks.h"
 
 namespace engine {
 
@@ -37,7 +38,9 @@ TimerHandle Timers::Every(double interval, std::function<void()> callback, Clock
 TimerHandle Timers::Add(double delay, double interval, std::function<void()> callback, Clock clock,
                         Ref<Trackable> owner) {
     const bool hasOwner = owner.IsSet();  // an owner already gone cancels it at once
-    auto state = std::make_shared<TimerHandle::State>(
+    // Timers come and go all race long: their states reuse freed blocks.
+    auto state = std::allocate_shared<TimerHandle::State>(
+        ReusedBlocks<TimerHandle::State>{},
         TimerHandle::State{Now(time_, clock) + delay, interval, std::move(callback), clock, owner, hasOwner});
     timers_.push_back(state);
     return TimerHandle(state);

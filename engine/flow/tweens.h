@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/flow/clock.h"
 #include "engine/flow/easing.h"
+#include "engine/flow/reused_blocks.h"
 
 namespace engine {
 
@@ -108,7 +109,8 @@ class Tweens final : public WorldService {
 
     template <class V>
     Tween<V> To(V from, V to, double duration) {
-        auto t = std::make_shared<detail::TypedTween<V>>();
+        // Tweens come and go all race long: they reuse freed blocks.
+        auto t = std::allocate_shared<detail::TypedTween<V>>(ReusedBlocks<detail::TypedTween<V>>{});
         t->from = from;
         t->to = to;
         t->value = from;

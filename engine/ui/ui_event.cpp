@@ -14,37 +14,68 @@ GObject* EventContext::DataObject() const {
 }
 
 int EventListener::Add(EventCallback callback) {
-    entries_.push_back({nextId_, false, std::move(callback)});
+    entries_.push_back(std::make_unique<Entry>(Entry{nextId_, false, false, std::move(callback)}));
     return nextId_++;
 }
 
 int EventListener::AddCapture(EventCallback callback) {
-    entries_.push_back({nextId_, true, std::move(callback)});
+    entries_.push_back(std::make_unique<Entry>(Entry{nextId_, true, false, std::move(callback)}));
     return nextId_++;
 }
 
+void EventListener::Drop(Entry& entry) {
+    entry.removed = true;
+    anyRemoved_ = true;
+}
+
+void EventListener::EraseRemoved() {
+    if (calling_ > 0 || !anyRemoved_) return;
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->removed; });
+    anyRemoved_ = false;
+}
+
 void EventListener::Set(EventCallback callback) {
-    std::erase_if(entries_, [](const Entry& e) { return !e.capture; });
+    for (const auto& e : entries_)
+        if (!e->capture) Drop(*e);
+    EraseRemoved();
     Add(std::move(callback));
 }
 
 void EventListener::Remove(int id) {
-    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    for (const auto& e : entries_)
+        if (e->id == id) Drop(*e);
+    EraseRemoved();
 }
 
 void EventListener::Clear() {
-    entries_.clear();
+    for (const auto& e : entries_)
+        Drop(*e);
+    EraseRemoved();
+}
+
+bool EventListener::IsEmpty() const {
+    return std::none_of(entries_.begin(), entries_.end(), [](const auto& e) { return !e->removed; });
 }
 
 bool EventListener::HasCapture() const {
-    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.capture; });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const auto& e) { return e->capture && !e->removed; });
 }
 
 void EventListener::Call(EventContext& context, bool capturePhase) {
-    // A listener may add or remove listeners: run over a copy.
-    const std::vector<Entry> snapshot = entries_;
-    for (const Entry& e : snapshot) {
-        if (e.capture != capturePhase || !e.callback) continue;
+    // Those added from here on wait for the next call.
+    const size_t count = entries_.size();
+    struct Calling {
+        EventListener& listener;
+        explicit Calling(EventListener& l) : listener(l) { ++listener.calling_; }
+        ~Calling() {
+            --listener.calling_;
+            listener.EraseRemoved();
+        }
+    } calling(*this);
+    for (size_t i = 0; i < count; ++i) {
+        Entry& e = *entries_[i];
+        if (e.removed || e.capture != capturePhase || !e.callback) continue;
         try {
             e.callback(context);
         } catch (const std::exception& ex) {

@@ -4,6 +4,7 @@
 // listener stops the propagation. Clicks, item clicks and play ends use the bubbling phase.
 #include <any>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -50,20 +51,31 @@ class EventListener {
     void Set(EventCallback callback);
     void Remove(int id);
     void Clear();
-    bool IsEmpty() const { return entries_.empty(); }
+    bool IsEmpty() const;
     bool HasCapture() const;
 
     // Runs the listeners of one phase; a callback that throws is logged and the rest still run.
+    // A callback may add or remove listeners, of this list too: those it adds run from the next
+    // call on, those it removes no longer run, even later in this call. Nothing is copied, as a
+    // finger's every move is an event.
     void Call(EventContext& context, bool capturePhase);
 
   private:
+    // Each entry stays where it is while a call runs (a callback being run must not move), and
+    // a removed one is only marked until the outermost call has finished.
     struct Entry {
         int id;
         bool capture;
+        bool removed;
         EventCallback callback;
     };
-    std::vector<Entry> entries_;
+    void Drop(Entry& entry);
+    void EraseRemoved();
+
+    std::vector<std::unique_ptr<Entry>> entries_;
     int nextId_ = 1;
+    int calling_ = 0;
+    bool anyRemoved_ = false;
 };
 
 }  // namespace engine::ui

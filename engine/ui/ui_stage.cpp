@@ -71,13 +71,27 @@ void UIStage::TouchEnd(Vec2 screen) {
 }
 
 void UIStage::Dispatch(EventType type, Vec2 screen, GObject* target, bool withCaptureList) {
-    std::vector<GObject*> chain;
-    std::vector<GObjectPtr> keep;  // listeners may take elements off the tree
+    if (dispatching_ == scratch_.size()) scratch_.push_back(std::make_unique<DispatchScratch>());
+    // Emptied when done, so that nothing it held stays alive until the next touch.
+    struct Using {
+        UIStage& stage;
+        DispatchScratch& s;
+        explicit Using(UIStage& st) : stage(st), s(*st.scratch_[st.dispatching_++]) {}
+        ~Using() {
+            s.chain.clear();
+            s.keep.clear();
+            s.called.clear();
+            s.captured.clear();
+            --stage.dispatching_;
+        }
+    } using_(*this);
+    std::vector<GObject*>& chain = using_.s.chain;
+    std::vector<GObjectPtr>& keep = using_.s.keep;
+    std::vector<GObject*>& called = using_.s.called;
     for (GObject* o = target; o; o = o->Parent()) {
         chain.push_back(o);
         if (auto shared = o->weak_from_this().lock()) keep.push_back(std::move(shared));
     }
-    std::vector<GObject*> called;
     EventContext context;
     context.type = type;
     context.initiator = target;
@@ -104,7 +118,9 @@ void UIStage::Dispatch(EventType type, Vec2 screen, GObject* target, bool withCa
     if (!withCaptureList) return;
 
     // Elements that captured this touch hear it wherever the pointer is.
-    const auto captured = captured_;
+    // A listener may capture or a new touch begin while these run.
+    std::vector<Ref<GObject>>& captured = using_.s.captured;
+    captured.assign(captured_.begin(), captured_.end());
     for (const auto& ref : captured) {
         GObject* o = ref.Get();
         if (!o || std::find(called.begin(), called.end(), o) != called.end()) continue;

@@ -67,6 +67,16 @@ class UIStage final : public WorldService {
     Vec2 lastPosition_{0.f};
     Ref<GObject> beginTarget_;
     std::vector<Ref<GObject>> captured_;
+    // What a dispatch works with, kept from one to the next so that a finger's moves allocate
+    // nothing; one set per dispatch running, as a listener may start a touch of its own.
+    struct DispatchScratch {
+        std::vector<GObject*> chain;
+        std::vector<GObjectPtr> keep;  // listeners may take elements off the tree
+        std::vector<GObject*> called;
+        std::vector<Ref<GObject>> captured;
+    };
+    std::vector<std::unique_ptr<DispatchScratch>> scratch_;
+    size_t dispatching_ = 0;
     ScopedFrameHook hook_;
 };
 

@@ -48,7 +48,9 @@ engine::Bounds Enclose(const std::vector<engine::Bounds>& boxes) {
 void MeshHelper::CaculateBounds(engine::SceneObject* parent, const std::vector<engine::SceneObject*>& trans) {
     if (!parent) return;
     AtOrigin measuring(parent);
-    std::vector<engine::Bounds> boxes;
+    // Kept from one call to the next: new legs are measured in the frames of a race.
+    static thread_local std::vector<engine::Bounds> boxes;
+    boxes.clear();
     for (engine::SceneObject* o : trans)
         if (auto* r = o ? o->GetComponent<engine::Renderer>() : nullptr) boxes.push_back(r->WorldBounds());
     if (boxes.empty()) return;

@@ -20,6 +20,12 @@ using engine::SceneObject;
 using engine::Vec3;
 
 void PlayerView::Awake() {
+    // Room for the parts of long strokes, so that legs made in a race seldom grow these.
+    constexpr size_t kParts = 64;
+    spareParts.reserve(kParts);
+    partsInUse.reserve(kParts);
+    madeRight.reserve(kParts);
+    madeLeft.reserve(kParts);
     Body = Owner()->FindDescendant("Body");
     LegCenter = Owner()->FindDescendant("LegCenter");
     RightPoint = Owner()->FindDescendant("RightPoint");
@@ -79,8 +85,98 @@ void PlayerView::Update() {
 
 void PlayerView::RemoveChildren(SceneObject* object) {
     if (!object) return;
-    for (size_t i = 0; i < object->ChildCount(); ++i)
-        object->GetWorld().Destroy(object->Child(i));
+    for (size_t i = 0; i < object->ChildCount();) {
+        SceneObject* child = object->Child(i);
+        if (Keep(child)) {
+            Taken& taken = object == RightPoint ? takenRight : takenLeft;
+            const long frame = GetWorld().Time().FrameCount();
+            if (taken.frame != frame) taken = {frame, 0};
+            ++taken.count;
+            continue;  // no longer a child: the next one is at i now
+        }
+        object->GetWorld().Destroy(child);
+        ++i;
+    }
+}
+
+size_t PlayerView::TakenThisFrame(const SceneObject* point) const {
+    const Taken& taken = point == RightPoint ? takenRight : takenLeft;
+    return taken.frame == GetWorld().Time().FrameCount() ? taken.count : 0;
+}
+
+bool PlayerView::Keep(SceneObject* part) {
+    if (!part || part->IsDestroyPending()) return false;
+    for (size_t i = 0; i < partsInUse.size(); ++i) {
+        if (partsInUse[i].object.Get() != part) continue;
+        spareParts.push_back(partsInUse[i]);
+        partsInUse[i] = partsInUse.back();
+        partsInUse.pop_back();
+        part->SetActive(false);
+        part->SetParent(nullptr, false);
+        return true;
+    }
+    return false;
+}
+
+SceneObject* PlayerView::Reuse(int source, SceneObject* madeFrom) {
+    for (size_t i = 0; i < spareParts.size();) {
+        SceneObject* o = spareParts[i].object.Get();
+        const bool stale =
+            !o || o->IsDestroyPending() ||
+            (source == kFoot && spareParts[i].source == kFoot && spareParts[i].madeFrom.Get() != madeFrom);
+        if (stale) {
+            // Gone with its scene, or a foot of another skin.
+            if (o) GetWorld().Destroy(o);
+            spareParts[i] = spareParts.back();
+            spareParts.pop_back();
+            continue;
+        }
+        if (spareParts[i].source != source || spareParts[i].madeFrom.Get() != madeFrom) {
+            ++i;
+            continue;
+        }
+        const Part part = spareParts[i];
+        spareParts[i] = spareParts.back();
+        spareParts.pop_back();
+        engine::Transform& t = o->GetTransform();
+        t.SetLocalPosition(part.position);
+        t.SetLocalRotation(part.rotation);
+        t.SetLocalScale(part.scale);
+        o->SetLayer(part.layer);
+        o->SetActive(part.active);
+        partsInUse.push_back(part);
+        return o;
+    }
+    return nullptr;
+}
+
+PlayerView::Part PlayerView::AsMade(SceneObject* part, int source, SceneObject* madeFrom) {
+    const engine::Transform& t = part->GetTransform();
+    return {part,           source,
+            madeFrom,       t.LocalPosition(),
+            t.LocalScale(), t.LocalRotation(),
+            part->Layer(),  part->ActiveSelf()};
+}
+
+SceneObject* PlayerView::Made(SceneObject* part, int source, SceneObject* madeFrom) {
+    if (!part) return nullptr;
+    partsInUse.push_back(AsMade(part, source, madeFrom));
+    return part;
+}
+
+void PlayerView::PrepareParts(int group) {
+    const std::shared_ptr<const engine::Template>& t = legGroups[size_t(group - 1)];
+    if (!t) return;
+    const auto children = t->data.find("children");
+    if (children == t->data.end() || !children->is_array()) return;
+    for (size_t i = 0; i < children->size(); ++i) {
+        for (int leg = 0; leg < 2; ++leg) {
+            SceneObject* part = GetWorld().InstantiateNode(t, (*children)[i]);
+            if (!part) continue;
+            spareParts.push_back(AsMade(part, GroupSource(group, i), nullptr));
+            part->SetActive(false);
+        }
+    }
 }
 
 Vec3 PlayerView::ToLocalSpace(const Vec3& pos, bool isInverse) {
@@ -94,7 +190,8 @@ bool PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& p
     RemoveChildren(legPoint);
     engine::World& world = GetWorld();
     const int playerLayer = std::max(0, world.Layers().IndexOf("Player"));
-    std::vector<SceneObject*> segments;
+    std::vector<SceneObject*>& segments = legPoint == RightPoint ? madeRight : madeLeft;
+    segments.clear();
     for (size_t i = 0; i + 1 < n; ++i) {
         const Vec3 a = ToLocalSpace(positions[i] - positions[0], isInverse) * scale;
         const Vec3 b = ToLocalSpace(positions[i + 1] - positions[0], isInverse) * scale;
@@ -103,7 +200,8 @@ bool PlayerView::SetAllLegs(const engine::Template& leg, const engine::Points& p
         // Turned and scaled by the leg point, as the segment will be once attached.
         const Vec3 along = Vec3(legPoint->GetTransform().LocalToWorld() * glm::vec4(b - a, 0.f));
 
-        SceneObject* segment = world.Instantiate(leg);
+        SceneObject* segment = Reuse(kStrokeSegment, nullptr);
+        if (!segment) segment = Made(world.Instantiate(leg), kStrokeSegment, nullptr);
         if (!segment) return true;
         // Sized before it has a parent: its world size is exactly this, whatever the hub's scale.
         segment->GetTransform().SetLocalScale({LegWidth, LegWidth, 1.3f * length});
@@ -123,10 +221,23 @@ void PlayerView::SetFoot() {
     if (model->ChildCount() < 2) return;
     SceneObject* footModel = model->Child(1);
     for (SceneObject* point : {RightPoint, LeftPoint}) {
-        if (point->ChildCount() < 2) continue;
+        if (point->ChildCount() == 0 || point->ChildCount() + TakenThisFrame(point) < 2) continue;
         SceneObject* last = point->Child(point->ChildCount() - 1);
         const engine::Transform& lt = last->GetTransform();
-        SceneObject* foot = GetWorld().Clone(*footModel);
+        SceneObject* foot = Reuse(kFoot, footModel);
+        if (foot) {
+            // As a copy of the model made now would be: where the model is, as it turns and
+            // is scaled there.
+            const engine::Transform& model = footModel->GetTransform();
+            foot->SetLayer(footModel->Layer());
+            foot->SetActive(footModel->ActiveSelf());
+            foot->GetTransform().SetPosition(model.Position());
+            foot->GetTransform().SetRotation(model.Rotation());
+            foot->GetTransform().SetLocalScale(model.LossyScale());
+        } else {
+            foot = Made(GetWorld().Clone(*footModel), kFoot, footModel);
+        }
+        if (!foot) continue;
         foot->SetActive(true);
         foot->GetTransform().SetRotation(engine::LookRotation(-lt.Up(), -lt.Forward()));
         foot->GetTransform().SetPosition(lt.Position() + lt.Forward() * lt.LocalScale().z * 0.5f);
@@ -140,19 +251,16 @@ void PlayerView::StopHubTween() {
 }
 
 void PlayerView::Grow() {
-    engine::Ref<SceneObject> hub = LegCenter;
-    engine::Ref<SceneObject> left = LeftPoint;
     hubTween.Kill();
+    // The tween goes with this view, and the hub with the runner: `this` is all the callbacks
+    // need, which keeps them in the functions' own storage (legs grow every few seconds).
     hubTween = GetWorld()
                    .Service<engine::Tweens>()
                    .Vector3(Vec3(0.3f), Vec3(1.f), 0.35)
                    .SetEase(engine::Ease::Linear)
-                   .OnUpdate([hub, left](const Vec3& v) {
-                       if (hub && left) hub->GetTransform().SetLocalScale(v);
-                   })
-                   .OnComplete([hub, left] {
-                       if (hub && left) hub->GetTransform().SetLocalScale(Vec3(1.f));
-                   });
+                   .SetOwner(engine::Ref<engine::Trackable>(this))
+                   .OnUpdate([this](const Vec3& v) { LegCenter->GetTransform().SetLocalScale(v); })
+                   .OnComplete([this] { LegCenter->GetTransform().SetLocalScale(Vec3(1.f)); });
 }
 
 void PlayerView::SetLegs(const engine::Points* positions) {
@@ -176,14 +284,28 @@ void PlayerView::SetRamdomLeg() {
     RemoveChildren(RightPoint);
     RemoveChildren(LeftPoint);
     engine::World& world = GetWorld();
+    if (!legGroupsRead) {
+        legGroupsRead = true;
+        for (int k = 1; k <= kLegGroups; ++k) {
+            legGroups[size_t(k - 1)] = world.Resources().LoadTemplate("Leg" + std::to_string(k));
+            PrepareParts(k);
+        }
+    }
     const int k = world.Random().Range(1, kLegGroups + 1);
-    auto group = world.Resources().LoadTemplate("Leg" + std::to_string(k));
+    const std::shared_ptr<const engine::Template>& group = legGroups[size_t(k - 1)];
     if (!group) return;
-    std::vector<SceneObject*> rights, lefts;
+    std::vector<SceneObject*>& rights = madeRight;
+    std::vector<SceneObject*>& lefts = madeLeft;
+    rights.clear();
+    lefts.clear();
     if (auto children = group->data.find("children"); children != group->data.end() && children->is_array()) {
-        for (const auto& node : *children) {
-            SceneObject* r = world.InstantiateNode(group, node);
-            SceneObject* l = world.InstantiateNode(group, node);
+        for (size_t i = 0; i < children->size(); ++i) {
+            const nlohmann::json& node = (*children)[i];
+            const int source = GroupSource(k, i);
+            SceneObject* r = Reuse(source, nullptr);
+            if (!r) r = Made(world.InstantiateNode(group, node), source, nullptr);
+            SceneObject* l = Reuse(source, nullptr);
+            if (!l) l = Made(world.InstantiateNode(group, node), source, nullptr);
             if (!r || !l) continue;
             // Both start as copies of the group's child: its local pose is still theirs.
             const Vec3 position = r->GetTransform().LocalPosition();

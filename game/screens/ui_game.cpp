@@ -40,12 +40,6 @@ float ScreenHeight() {
     return float(engine::World::Current().Input().ScreenHeight());
 }
 
-std::string VectorText(engine::Vec2 v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "(%.1f, %.1f)", double(v.x), double(v.y));
-    return text;
-}
-
 // Degrees; a (near) zero vector has no direction to turn from.
 float UnsignedAngle(engine::Vec3 a, engine::Vec3 b) {
     const float lengths = glm::length(a) * glm::length(b);
@@ -343,7 +337,12 @@ engine::Vec3 UIGame::GetPos(engine::Vec3 mousPos) const {
     const engine::Vec2 half = uiBoard ? uiBoard->Size() * 0.5f : engine::Vec2(0.f);
     const engine::Vec2 lo = c - half, hi = c + half;
     // The pad's diagnostic line: the touch and the pad's bounds, in the UI root's coordinates.
-    engine::Log::Info(VectorText(l) + " " + VectorText(lo) + " " + VectorText(hi));
+    // Written into a buffer of its own, as a finger's every move writes one; room for six of
+    // the longest floats.
+    char line[320];
+    std::snprintf(line, sizeof line, "(%.1f, %.1f) (%.1f, %.1f) (%.1f, %.1f)", double(l.x), double(l.y),
+                  double(lo.x), double(lo.y), double(hi.x), double(hi.y));
+    engine::Log::Info(line);
     const float x = std::min(std::max(l.x, lo.x), hi.x);
     const float y = std::min(std::max(l.y, lo.y), hi.y);
     const engine::Vec2 g = root->LocalToGlobal({x, y});

@@ -1,7 +1,11 @@
 // Component lifecycle and the order of a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +74,36 @@ TEST_F(LifecycleTest, AnObjectCreatedDuringUpdateStartsInTheNextFrame) {
     EXPECT_THAT(TakeJournal(), ElementsAre("spawned.Start", "spawner.Update", "spawned.Update",
                                            "spawner.LateUpdate", "spawned.LateUpdate"));
     EXPECT_EQ(spawned->startFrame, 2);
+}
+
+// The list of components waiting for their Start is drained each frame and its storage kept
+// for the next: what a Start adds must still start once, in the next frame, however the lists
+// trade places, and a component hidden before its first frame starts once it is shown.
+TEST_F(LifecycleTest, ComponentsAddedByAStartEachStartOnceInTheNextFrame) {
+    std::vector<Probe*> chain;
+    std::function<void(Probe&)> spawnNext = [&](Probe&) {
+        if (chain.size() >= 4) return;
+        Probe* next = AddProbe("p" + std::to_string(chain.size()));
+        next->onStart = spawnNext;
+        chain.push_back(next);
+    };
+    Probe* first = AddProbe("first");
+    first->onStart = spawnNext;
+    Probe* later = AddProbe("later");
+    later->Owner()->SetActive(false);
+    TakeJournal();
+    for (int frame = 1; frame <= 6; ++frame) {
+        if (frame == 5) later->Owner()->SetActive(true);
+        Step();
+    }
+    ASSERT_EQ(chain.size(), 4u);
+    EXPECT_EQ(first->startFrame, 1);
+    for (size_t i = 0; i < chain.size(); ++i)
+        EXPECT_EQ(chain[i]->startFrame, int(i) + 2) << chain[i]->Owner()->Name();
+    EXPECT_EQ(later->startFrame, 5);  // hidden before its first frame, shown before the fifth
+    const std::vector<std::string> journal = TakeJournal();
+    for (const char* name : {"first", "p0", "p1", "p2", "p3", "later"})
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string(name) + ".Start"), 1) << name;
 }
 
 TEST_F(LifecycleTest, DeactivatingAnAncestorDisablesTheSubtreeAndReactivatingEnablesIt) {

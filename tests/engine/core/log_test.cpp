@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/world_fixture.h"
@@ -103,6 +105,32 @@ TEST(Log, AListenerMayLogAndUnsubscribeFromInside) {
     EXPECT_EQ(calls, 2);  // the inner message came before it left
     EXPECT_EQ(recorder.Count(LogKind::Warning, "inner"), 1);
     EXPECT_EQ(recorder.Count(LogKind::Error), 2);
+}
+
+TEST(Log, AMessageStaysWholeForEveryListenerWhileOnesLoggedFromInsideGoBy) {
+    std::vector<std::pair<LogKind, std::string>> first, second;
+    const int a = Log::Subscribe([&](const LogMessage& m) {
+        first.emplace_back(m.kind, m.text);
+        if (m.text.starts_with("outer")) Log::Warning("inner, a longer line than the outer one was");
+    });
+    const int b = Log::Subscribe([&](const LogMessage& m) { second.emplace_back(m.kind, m.text); });
+    const std::string huge(Log::kMaxLineBytes + 10, 'x');
+    Log::Error("outer");
+    Log::Info(huge);
+    Log::Info("short");  // after a long line, in the same storage
+    Log::Unsubscribe(a);
+    Log::Unsubscribe(b);
+    const std::string inner = "inner, a longer line than the outer one was";
+    // Appended piece by piece: GCC 12 warns falsely about chained string additions here.
+    std::string cut(Log::kMaxLineBytes, 'x');
+    cut.append("... (").append(std::to_string(huge.size())).append(" bytes in all)");
+    const std::vector<std::pair<LogKind, std::string>> inOrder = {
+        {LogKind::Error, "outer"}, {LogKind::Warning, inner}, {LogKind::Log, cut}, {LogKind::Log, "short"}};
+    EXPECT_EQ(first, inOrder);
+    // The second hears the inner line first, as it is delivered whole before the outer goes on.
+    const std::vector<std::pair<LogKind, std::string>> innerFirst = {
+        {LogKind::Warning, inner}, {LogKind::Error, "outer"}, {LogKind::Log, cut}, {LogKind::Log, "short"}};
+    EXPECT_EQ(second, innerFirst);
 }
 
 TEST(Log, ThreadsMayLogAtOnce) {

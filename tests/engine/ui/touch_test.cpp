@@ -225,6 +225,44 @@ TEST_F(TouchTest, AFullScreenWindowCarriesItsContentAlong) {
     EXPECT_EQ(ok->XY(), Vec2(50 + (1080 - 300) / 2.f, 50 + 2340 - 300));
 }
 
+TEST_F(TouchTest, AListenerThatEndsTheTouchFromInsideAMoveLeavesThatMoveWhole) {
+    // "left" captures the touch, the finger moves over "right", and one of them ends the touch
+    // from its move listener: the end goes everywhere inside the move, and the move then goes
+    // on as it would have (up the tree, and to the element that had captured the touch if the
+    // touch still held it).
+    struct Case {
+        const char* ender;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"right",  // while the move bubbles
+         {"left.begin", "board.begin", "right.move", "right.end", "board.end", "left.end", "board.move"}},
+        {"left",  // while the move reaches the captured element
+         {"left.begin", "board.begin", "right.move", "board.move", "left.move", "right.end", "board.end",
+          "left.end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ender);
+        board = Show("Touch", "Board");
+        Journal j;
+        j.Listen(Child("left"), "left");
+        j.Listen(Child("right"), "right");
+        j.Listen(board.get(), "board");
+        Child("left")->OnTouchBegin().AddCapture([](EventContext& e) { e.CaptureTouch(); });
+        bool ended = false;
+        Child(c.ender)->OnTouchMove().Add([&](EventContext&) {
+            if (ended) return;
+            ended = true;
+            World::Current().Service<UIStage>().TouchEnd({300, 100});
+        });
+        Down({100, 100});
+        Move({300, 100});  // over "right"
+        Up({300, 100});
+        EXPECT_EQ(j.entries, c.heard);
+        root()->RemoveChild(board.get());
+    }
+}
+
 TEST_F(TouchTest, AnElementRemovedDuringItsOwnTouchEndsTheTouchSafely) {
     Child("left")->OnTouchBegin().Add([this](EventContext& c) {
         c.CaptureTouch();

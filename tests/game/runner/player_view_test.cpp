@@ -111,9 +111,9 @@ TEST_F(PlayerViewTest, FeetGoOnlyToLegPointsThatStillCountTwoChildren) {
 
     RunSeconds(0.5);  // let the grow finish: the hub is back at full size
 
-    view->SetLegs(&stroke);  // the old segment still counts until the frame ends
-    ASSERT_EQ(view->RightPoint->ChildCount(), 3u);
-    EXPECT_TRUE(view->RightPoint->Child(2)->ActiveSelf());
+    view->SetLegs(&stroke);  // the old segment, taken off, still counts in the frame it goes
+    ASSERT_EQ(view->RightPoint->ChildCount(), 2u);
+    EXPECT_TRUE(view->RightPoint->Child(1)->ActiveSelf());
     RunSeconds(0.5);
     ASSERT_EQ(view->RightPoint->ChildCount(), 2u);
     engine::SceneObject* segment = view->RightPoint->Child(0);
@@ -124,6 +124,97 @@ TEST_F(PlayerViewTest, FeetGoOnlyToLegPointsThatStillCountTwoChildren) {
     EXPECT_NEAR(glm::distance(foot->GetTransform().Position(), outerEnd), 0, 1e-3);
     EXPECT_NEAR(glm::dot(foot->GetTransform().Up(), -s.Forward()), 1, 1e-3);
     EXPECT_EQ(view->LeftPoint->ChildCount(), 2u);
+}
+
+// New legs are made of the old ones' parts, kept when they came off: they must come out exactly
+// as legs made afresh, to the bit, since the leg points' colliders are sized from them.
+TEST_F(PlayerViewTest, LegsMadeOfKeptPartsAreExactlyLegsMadeAfresh) {
+    struct Step {
+        const char* what;
+        uint32_t seed;  // ready-made legs drawn with this seed; 0: the stroke
+        engine::Points stroke;
+    };
+    const Step steps[] = {
+        {"drawn, one segment", 0, Stroke(4)},
+        {"ready-made", 7, {}},
+        {"drawn, two segments", 0, {{0, 3, 5}, {2, 0, 5}, {4, 3, 5}}},
+        {"ready-made, another group", 11, {}},
+        {"ready-made, the same group again", 11, {}},
+        {"drawn, three segments", 0, {{0, 3, 5}, {1, 1, 5}, {3, 0, 5}, {5, 2, 5}}},
+    };
+    // Both runners held still, their hubs unturned: a leg's parts follow the pose of what they
+    // hang from, and only what the kept parts bring may differ.
+    const auto still = [](engine::SceneObject* runner) {
+        Move(runner)->SetEnabled(false);
+        Body(runner)->SetKinematic(true);
+        return runner;
+    };
+    PlayerView* reused = View(still(MakeRunner("Player1")));
+    reused->SetBody(world_.Instantiate("Deep"));
+    RunFrames(1);
+    world_.Random().Seed(3);
+    reused->SetRamdomLeg();
+    RunSeconds(0.5);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Afresh: a runner whose old legs were of the other kind, so that it has no part to
+        // use again but does take legs off, as the feet count what was taken off.
+        engine::SceneObject* freshRunner = still(MakeRunner("Fresh"));
+        PlayerView* fresh = View(freshRunner);
+        fresh->SetBody(world_.Instantiate("Deep"));
+        RunFrames(1);
+        const engine::Points otherKind = Stroke(3);
+        if (step.seed == 0) {
+            world_.Random().Seed(1);
+            fresh->SetRamdomLeg();
+        } else {
+            fresh->SetLegs(&otherKind);
+        }
+        RunSeconds(0.5);  // their grow done, as the other runner's
+        // The same pose for both, down to the skin a foot is copied from.
+        for (PlayerView* view : {reused, fresh}) {
+            view->Owner()->GetTransform().SetPosition({0, 1.5f, 0});
+            view->Owner()->GetTransform().SetRotation(engine::kIdentityRotation);
+        }
+        for (auto part :
+             {+[](PlayerView* v) { return v->Body; }, +[](PlayerView* v) { return v->Body->Child(0); }}) {
+            const engine::Transform& from = part(reused)->GetTransform();
+            engine::Transform& to = part(fresh)->GetTransform();
+            to.SetLocalPosition(from.LocalPosition());
+            to.SetLocalRotation(from.LocalRotation());
+            to.SetLocalScale(from.LocalScale());
+        }
+        for (PlayerView* view : {reused, fresh}) {
+            if (step.seed == 0) {
+                view->SetLegs(&step.stroke);
+            } else {
+                world_.Random().Seed(step.seed);
+                view->SetRamdomLeg();
+            }
+        }
+        for (auto point : {&PlayerView::RightPoint, &PlayerView::LeftPoint}) {
+            engine::SceneObject* a = reused->*point;
+            engine::SceneObject* b = fresh->*point;
+            ASSERT_EQ(a->ChildCount(), b->ChildCount());
+            for (size_t i = 0; i < a->ChildCount(); ++i) {
+                const engine::Transform& ta = a->Child(i)->GetTransform();
+                const engine::Transform& tb = b->Child(i)->GetTransform();
+                EXPECT_EQ(ta.LocalPosition(), tb.LocalPosition()) << "child " << i;
+                EXPECT_EQ(ta.LocalRotation(), tb.LocalRotation()) << "child " << i;
+                EXPECT_EQ(ta.LocalScale(), tb.LocalScale()) << "child " << i;
+                EXPECT_EQ(a->Child(i)->ActiveSelf(), b->Child(i)->ActiveSelf()) << "child " << i;
+                EXPECT_EQ(a->Child(i)->Layer(), b->Child(i)->Layer()) << "child " << i;
+            }
+            const auto* ca = a->GetComponent<engine::CapsuleCollider>();
+            const auto* cb = b->GetComponent<engine::CapsuleCollider>();
+            ASSERT_TRUE(ca && cb);
+            EXPECT_EQ(ca->Center(), cb->Center());
+            EXPECT_EQ(ca->Radius(), cb->Radius());
+            EXPECT_EQ(ca->Height(), cb->Height());
+        }
+        world_.Destroy(freshRunner);
+        RunSeconds(0.5);
+    }
 }
 
 // A tap on the pad is a one-point stroke: the legs stay as they are, feet and all.
