@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/core/child_slide.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -44,32 +45,59 @@ void TransformPort::Update() {
         keptDt_ = dt;
         ++kept_;
         // A runner is getting near: a few kept moves a frame, so that the last of them are few.
-        if (answer == engine::WaitAnswer::Hurry)
-            for (uint64_t n = 1 + kept_ / 32; n > 0 && kept_ > 0; --n, --kept_)
-                Move(keptDt_);
+        if (answer == engine::WaitAnswer::Hurry) {
+            const uint64_t n = std::min(kept_, 1 + kept_ / 32);
+            Move(keptDt_, n);
+            kept_ -= n;
+        }
         return;
     }
     CatchUp();
-    Move(dt);
+    Move(dt, 1);
 }
 
 // Frame by frame, as they would have been made: each move depends on where the last left them.
 void TransformPort::CatchUp() {
-    for (; kept_ > 0; --kept_)
-        Move(keptDt_);
+    Move(keptDt_, kept_);
+    kept_ = 0;
 }
 
-void TransformPort::Move(float dt) {
-    for (size_t i = 0; i < Owner()->ChildCount(); ++i) {
-        engine::Transform& c = Owner()->Child(i)->GetTransform();
-        const engine::Vec3 toEnd = RightPos - c.LocalPosition();
-        const float d = glm::length(toEnd);
-        const engine::Vec3 dir = d > 0 ? toEnd / d : engine::Vec3(0.f);
-        if (-0.1f < d && d < 0.1f) c.SetLocalPosition(GetLastChild()->LocalPosition() + Offset);
-        // The step keeps the direction taken before the wrap, so a wrapped child first moves
-        // on from its new place by the last bit of its old run.
-        c.Translate(dir * Speed * dt, engine::Space::Self);
+void TransformPort::Move(float dt, uint64_t count) {
+    const size_t n = Owner()->ChildCount();
+    if (count == 0 || n == 0) return;
+    const engine::ChildSlide slide(GetTransform());
+    slats_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        engine::Transform& t = Owner()->Child(i)->GetTransform();
+        slats_[i] = {&t, t.LocalPosition(), t.Rotation()};
     }
+    const engine::Vec3 right = RightPos;
+    const float speed = Speed;
+    for (; count > 0; --count) {
+        for (Slat& s : slats_) {
+            const engine::Vec3 toEnd = right - s.local;
+            const float d = glm::length(toEnd);
+            const engine::Vec3 dir = d > 0 ? toEnd / d : engine::Vec3(0.f);
+            if (-0.1f < d && d < 0.1f) {
+                // Behind the farthest, as GetLastChild finds it among the copies.
+                const Slat* last = &slats_[0];
+                float farthest = glm::distance(right, last->local);
+                for (size_t j = 1; j < n; ++j) {
+                    const float dj = glm::distance(right, slats_[j].local);
+                    if (dj >= farthest) {
+                        last = &slats_[j];
+                        farthest = dj;
+                    }
+                }
+                s.local = last->local + Offset;
+            }
+            // The step keeps the direction taken before the wrap, so a wrapped child first moves
+            // on from its new place by the last bit of its old run.
+            s.local = slide.Slide(s.local, s.turn, dir * speed * dt);
+        }
+    }
+    for (const Slat& s : slats_)
+        s.transform->SetLocalPosition(s.local);
 }
 
 }  // namespace game
