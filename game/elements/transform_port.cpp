@@ -69,7 +69,7 @@ void TransformPort::Move(float dt, uint64_t count) {
     slats_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         engine::Transform& t = Owner()->Child(i)->GetTransform();
-        slats_[i] = {&t, t.LocalPosition(), t.Rotation()};
+        slats_[i] = {&t, t.LocalPosition(), t.PeekRotation()};
     }
     const engine::Vec3 right = RightPos;
     const float speed = Speed;
