@@ -8,6 +8,8 @@
 // are the same products and sums in the same order, four lanes at a time; each lane is one
 // IEEE operation, as glm's own are, so the results are the transform's to the last bit
 // (nothing fuses a multiply into an add: no -march on x86-64, -ffp-contract=off on arm64).
+#include <cmath>
+
 #include "engine/core/math.h"
 #include "engine/core/transform.h"
 
@@ -15,30 +17,43 @@ namespace engine {
 
 class ChildSlide {
   public:
+    // x, y, z and a spare lane that nothing reads back.
+    typedef float Lanes __attribute__((vector_size(16)));
+    // A child's world rotation, laid out for turning deltas.
+    struct Turn {
+        Lanes u;  // the vector part
+        Lanes w;  // the scalar part in every lane
+    };
+
     explicit ChildSlide(const Transform& parent) {
         const Mat4 toWorld = parent.LocalToWorld();
         const Mat4 toLocal = parent.WorldToLocal();
         for (int c = 0; c < 4; ++c) {
-            toWorld_[c] = Load(toWorld[c]);
-            toLocal_[c] = Load(toLocal[c]);
+            toWorld_[c] = Lanes{toWorld[c].x, toWorld[c].y, toWorld[c].z, toWorld[c].w};
+            toLocal_[c] = Lanes{toLocal[c].x, toLocal[c].y, toLocal[c].z, toLocal[c].w};
         }
+    }
+
+    static Lanes Load(const Vec3& v) { return Lanes{v.x, v.y, v.z, 0.f}; }
+    static Vec3 Store(Lanes v) { return Vec3(v[0], v[1], v[2]); }
+    static Turn TurnOf(const Quat& q) { return {Lanes{q.x, q.y, q.z, 0.f}, All(q.w)}; }
+    static Lanes All(float f) { return Lanes{f, f, f, f}; }
+    // glm::length: the root of (x² + y²) + z².
+    static float Length(Lanes v) {
+        const Lanes squares = v * v;
+        return std::sqrt(squares[0] + squares[1] + squares[2]);
     }
 
     // Where a child at `local`, turned `turn` in the world (its Rotation()), is after
     // Translate(delta, Space::Self).
+    Lanes Slide(Lanes local, const Turn& turn, Lanes delta) const {
+        return Apply(toLocal_, Apply(toWorld_, local) + Rotate(turn, delta));
+    }
     Vec3 Slide(const Vec3& local, const Quat& turn, const Vec3& delta) const {
-        const Lanes world = Apply(toWorld_, Load(local)) + Turn(turn, Load(delta));
-        const Lanes back = Apply(toLocal_, world);
-        return Vec3(back[0], back[1], back[2]);
+        return Store(Slide(Load(local), TurnOf(turn), Load(delta)));
     }
 
   private:
-    typedef float Lanes __attribute__((vector_size(16)));
-
-    static Lanes Load(const Vec3& v) { return Lanes{v.x, v.y, v.z, 0.f}; }
-    static Lanes Load(const glm::vec4& v) { return Lanes{v.x, v.y, v.z, v.w}; }
-    static Lanes All(float f) { return Lanes{f, f, f, f}; }
-
     // glm's matrix times (p, 1): (m0 p.x + m1 p.y) + (m2 p.z + m3 × 1), and m3 × 1 is m3.
     static Lanes Apply(const Lanes (&m)[4], Lanes p) {
         return (m[0] * All(p[0]) + m[1] * All(p[1])) + (m[2] * All(p[2]) + m[3]);
@@ -53,12 +68,11 @@ class ChildSlide {
         return aYzx * bZxy - bYzx * aZxy;
     }
 
-    // glm's quaternion times a vector: v + ((u × v) w + u × (u × v)) × 2, u the vector part.
-    static Lanes Turn(const Quat& q, Lanes v) {
-        const Lanes u{q.x, q.y, q.z, 0.f};
-        const Lanes uv = Cross(u, v);
-        const Lanes uuv = Cross(u, uv);
-        return v + (uv * All(q.w) + uuv) * All(2.f);
+    // glm's quaternion times a vector: v + ((u × v) w + u × (u × v)) × 2.
+    static Lanes Rotate(const Turn& q, Lanes v) {
+        const Lanes uv = Cross(q.u, v);
+        const Lanes uuv = Cross(q.u, uv);
+        return v + (uv * q.w + uuv) * All(2.f);
     }
 
     Lanes toWorld_[4];

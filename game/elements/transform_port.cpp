@@ -63,41 +63,44 @@ void TransformPort::CatchUp() {
 }
 
 void TransformPort::Move(float dt, uint64_t count) {
+    using Slide = engine::ChildSlide;
     const size_t n = Owner()->ChildCount();
     if (count == 0 || n == 0) return;
-    const engine::ChildSlide slide(GetTransform());
+    const Slide slide(GetTransform());
     slats_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         engine::Transform& t = Owner()->Child(i)->GetTransform();
-        slats_[i] = {&t, t.LocalPosition(), t.PeekRotation()};
+        slats_[i] = {&t, Slide::Load(t.LocalPosition()), Slide::TurnOf(t.PeekRotation())};
     }
-    const engine::Vec3 right = RightPos;
-    const float speed = Speed;
+    // The same operations as glm's on vectors (a difference, a length, a division, two products).
+    const Slide::Lanes right = Slide::Load(RightPos), speed = Slide::All(Speed), step = Slide::All(dt);
     for (; count > 0; --count) {
         for (Slat& s : slats_) {
-            const engine::Vec3 toEnd = right - s.local;
-            const float d = glm::length(toEnd);
-            const engine::Vec3 dir = d > 0 ? toEnd / d : engine::Vec3(0.f);
-            if (-0.1f < d && d < 0.1f) {
-                // Behind the farthest, as GetLastChild finds it among the copies.
-                const Slat* last = &slats_[0];
-                float farthest = glm::distance(right, last->local);
-                for (size_t j = 1; j < n; ++j) {
-                    const float dj = glm::distance(right, slats_[j].local);
-                    if (dj >= farthest) {
-                        last = &slats_[j];
-                        farthest = dj;
-                    }
-                }
-                s.local = last->local + Offset;
-            }
+            const Slide::Lanes toEnd = right - s.local;
+            const float d = Slide::Length(toEnd);
+            const Slide::Lanes dir = d > 0 ? toEnd / Slide::All(d) : Slide::All(0.f);
+            if (-0.1f < d && d < 0.1f) s.local = Slide::Load(Slide::Store(LastOf(slats_).local) + Offset);
             // The step keeps the direction taken before the wrap, so a wrapped child first moves
             // on from its new place by the last bit of its old run.
-            s.local = slide.Slide(s.local, s.turn, dir * speed * dt);
+            s.local = slide.Slide(s.local, s.turn, dir * speed * step);
         }
     }
     for (const Slat& s : slats_)
-        s.transform->SetLocalPosition(s.local);
+        s.transform->SetLocalPosition(Slide::Store(s.local));
+}
+
+// GetLastChild among the copies.
+const TransformPort::Slat& TransformPort::LastOf(const std::vector<Slat>& slats) const {
+    const Slat* last = &slats[0];
+    float farthest = glm::distance(RightPos, engine::ChildSlide::Store(last->local));
+    for (size_t j = 1; j < slats.size(); ++j) {
+        const float d = glm::distance(RightPos, engine::ChildSlide::Store(slats[j].local));
+        if (d >= farthest) {
+            last = &slats[j];
+            farthest = d;
+        }
+    }
+    return *last;
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/child_slide.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/physics.h"
@@ -39,9 +40,10 @@ class TransformPort : public engine::Component, public engine::WaitingMotion {
     void Move(float dt, uint64_t count);
     struct Slat {
         engine::Transform* transform;
-        engine::Vec3 local;
-        engine::Quat turn;
+        engine::ChildSlide::Lanes local;
+        engine::ChildSlide::Turn turn;
     };
+    const Slat& LastOf(const std::vector<Slat>& slats) const;
     engine::Physics* physics_ = nullptr;
     float margin_ = -1;
     // The moves kept waiting, all of one frame time (another catches them up first).
