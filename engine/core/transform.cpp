@@ -146,6 +146,11 @@ Vec3 Transform::PeekPosition() const {
     return Vec3(parent->world_ * glm::vec4(localPosition_, 1.f));
 }
 
+Quat Transform::PeekRotation() const {
+    if (!dirty_ || turnKept_) return rotation_;
+    return Rotation();
+}
+
 Vec3 Transform::PeekLossyScale() const {
     if (!dirty_) return lossyScale_;
     const Transform* parent = ParentTransform();

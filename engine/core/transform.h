@@ -39,6 +39,9 @@ class Transform {
     // asking where something is without paying for the matrix nobody may ever read.
     Vec3 PeekPosition() const;
     Vec3 PeekLossyScale() const;
+    // The world rotation, leaving a transform that was only slid since its last refresh unplaced:
+    // a slide keeps the turn, so what the next refresh would keep is returned as it is.
+    Quat PeekRotation() const;
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }

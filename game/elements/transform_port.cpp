@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/core/child_slide.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -44,32 +45,62 @@ void TransformPort::Update() {
         keptDt_ = dt;
         ++kept_;
         // A runner is getting near: a few kept moves a frame, so that the last of them are few.
-        if (answer == engine::WaitAnswer::Hurry)
-            for (uint64_t n = 1 + kept_ / 32; n > 0 && kept_ > 0; --n, --kept_)
-                Move(keptDt_);
+        if (answer == engine::WaitAnswer::Hurry) {
+            const uint64_t n = std::min(kept_, 1 + kept_ / 32);
+            Move(keptDt_, n);
+            kept_ -= n;
+        }
         return;
     }
     CatchUp();
-    Move(dt);
+    Move(dt, 1);
 }
 
 // Frame by frame, as they would have been made: each move depends on where the last left them.
 void TransformPort::CatchUp() {
-    for (; kept_ > 0; --kept_)
-        Move(keptDt_);
+    Move(keptDt_, kept_);
+    kept_ = 0;
 }
 
-void TransformPort::Move(float dt) {
-    for (size_t i = 0; i < Owner()->ChildCount(); ++i) {
-        engine::Transform& c = Owner()->Child(i)->GetTransform();
-        const engine::Vec3 toEnd = RightPos - c.LocalPosition();
-        const float d = glm::length(toEnd);
-        const engine::Vec3 dir = d > 0 ? toEnd / d : engine::Vec3(0.f);
-        if (-0.1f < d && d < 0.1f) c.SetLocalPosition(GetLastChild()->LocalPosition() + Offset);
-        // The step keeps the direction taken before the wrap, so a wrapped child first moves
-        // on from its new place by the last bit of its old run.
-        c.Translate(dir * Speed * dt, engine::Space::Self);
+void TransformPort::Move(float dt, uint64_t count) {
+    using Slide = engine::ChildSlide;
+    const size_t n = Owner()->ChildCount();
+    if (count == 0 || n == 0) return;
+    const Slide slide(GetTransform());
+    slats_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        engine::Transform& t = Owner()->Child(i)->GetTransform();
+        slats_[i] = {&t, Slide::Load(t.LocalPosition()), Slide::TurnOf(t.PeekRotation())};
     }
+    // The same operations as glm's on vectors (a difference, a length, a division, two products).
+    const Slide::Lanes right = Slide::Load(RightPos), speed = Slide::All(Speed), step = Slide::All(dt);
+    for (; count > 0; --count) {
+        for (Slat& s : slats_) {
+            const Slide::Lanes toEnd = right - s.local;
+            const float d = Slide::Length(toEnd);
+            const Slide::Lanes dir = d > 0 ? toEnd / Slide::All(d) : Slide::All(0.f);
+            if (-0.1f < d && d < 0.1f) s.local = Slide::Load(Slide::Store(LastOf(slats_).local) + Offset);
+            // The step keeps the direction taken before the wrap, so a wrapped child first moves
+            // on from its new place by the last bit of its old run.
+            s.local = slide.Slide(s.local, s.turn, dir * speed * step);
+        }
+    }
+    for (const Slat& s : slats_)
+        s.transform->SetLocalPosition(Slide::Store(s.local));
+}
+
+// GetLastChild among the copies.
+const TransformPort::Slat& TransformPort::LastOf(const std::vector<Slat>& slats) const {
+    const Slat* last = &slats[0];
+    float farthest = glm::distance(RightPos, engine::ChildSlide::Store(last->local));
+    for (size_t j = 1; j < slats.size(); ++j) {
+        const float d = glm::distance(RightPos, engine::ChildSlide::Store(slats[j].local));
+        if (d >= farthest) {
+            last = &slats[j];
+            farthest = d;
+        }
+    }
+    return *last;
 }
 
 }  // namespace game

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "engine/core/child_slide.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/physics.h"
@@ -32,12 +34,22 @@ class TransformPort : public engine::Component, public engine::WaitingMotion {
     void Update() override;
 
   private:
-    void Move(float dt);
+    // `count` moves of `dt`, each as a Translate of every child in turn would make it, made on
+    // copies and written back once: the conveyor stays where it is through them, and so does
+    // each child's turn (engine::ChildSlide).
+    void Move(float dt, uint64_t count);
+    struct Slat {
+        engine::Transform* transform;
+        engine::ChildSlide::Lanes local;
+        engine::ChildSlide::Turn turn;
+    };
+    const Slat& LastOf(const std::vector<Slat>& slats) const;
     engine::Physics* physics_ = nullptr;
     float margin_ = -1;
     // The moves kept waiting, all of one frame time (another catches them up first).
     float keptDt_ = 0;
     uint64_t kept_ = 0;
+    std::vector<Slat> slats_;  // grows only with the number of children
 };
 
 }  // namespace game

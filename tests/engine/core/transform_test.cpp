@@ -342,6 +342,58 @@ TEST_F(TransformTest, PosesAndMatricesReadApartFollowEachLaterMoveAbove) {
     }
 }
 
+// A peeked turn skips placing a slid transform again; after any mix of slides of its own,
+// turns of its own and moves above, it must be the turn a full read gives, to the last bit.
+TEST_F(TransformTest, APeekedTurnIsTheTurnReadAfreshAfterSlidesTurnsAndMovesAbove) {
+    struct Step {
+        const char* name;
+        std::function<void(Transform& top, Transform& leaf, float x)> make;
+    };
+    const Step steps[] = {
+        {"a slide",
+         [](Transform&, Transform& leaf, float x) {
+             leaf.SetLocalPosition({x, 0, 2});
+         }},
+        {"two slides",
+         [](Transform&, Transform& leaf, float x) {
+             leaf.SetLocalPosition({x, 0, 2});
+             leaf.SetLocalPosition({0, x, 2});
+         }},
+        {"a turn",
+         [](Transform&, Transform& leaf, float x) {
+             leaf.Rotate({1, 0, 0}, x * 7);
+         }},
+        {"a slide after a turn",
+         [](Transform&, Transform& leaf, float x) {
+             leaf.Rotate({0, 0, 1}, x * 3);
+             leaf.SetLocalPosition({x, 1, 0});
+         }},
+        {"a turn above, then a slide",
+         [](Transform& top, Transform& leaf, float x) {
+             top.Rotate({0, 1, 0}, x * 11);
+             leaf.SetLocalPosition({1, x, 0});
+         }},
+        {"a move above",
+         [](Transform& top, Transform&, float x) {
+             top.SetLocalPosition({x, 2, 0});
+         }},
+    };
+    for (const Step& step : steps) {
+        SceneObject* top = MakeParent();
+        Transform& leaf = world.CreateObject("Leaf", top)->GetTransform();
+        leaf.SetLocalEulerAngles({10, 20, 30});
+        for (float x : {-4.f, 6.f, 1.5f}) {
+            (void)leaf.Position();  // refreshed, then changed, as a frame of physics would leave it
+            step.make(top->GetTransform(), leaf, x);
+            const Quat peeked = leaf.PeekRotation();
+            const Quat read = leaf.Rotation();
+            EXPECT_TRUE(peeked.w == read.w && peeked.x == read.x && peeked.y == read.y && peeked.z == read.z)
+                << step.name << ", x " << x;
+        }
+        world.Destroy(top);
+    }
+}
+
 // Reading only the version, on a chain whose poses nobody has computed, must still hear of
 // each later change, however far above it is made.
 TEST_F(TransformTest, AVersionReadAloneHearsOfEachLaterChangeAtAnyHeight) {
