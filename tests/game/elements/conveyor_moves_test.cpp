@@ -116,7 +116,7 @@ TEST(ConveyorMovesTest, KeptOrNotEveryChildEndsWhereTranslatingItFrameByFrameWou
             o->GetTransform().SetPosition({-250, 4, 3});
             o->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
             body = o->AddComponent<engine::Rigidbody>();
-            body->useGravity = false;
+            body->SetUseGravity(false);
         }
         // Where the twin was after each frame: the conveyor must be at one of them, never
         // behind where it was, and at the last one whenever it may not wait.
