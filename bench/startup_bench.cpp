@@ -9,7 +9,9 @@
 //                start-up, 0.5 s before the tracks load, 1.5 s of loading bar)
 //   in_app_ms    the figure as the game itself counts it, from its own start after the loader
 // Cold runs give Mesa an empty shader cache (MESA_SHADER_CACHE_DIR), as on a first launch; warm
-// runs share one filled by an untimed run first.
+// runs share one filled by an untimed run first. On a machine without a sound card SDL's ALSA
+// back end takes about 100 ms to give up before the game falls back to silence; the cold run
+// with SDL's dummy audio driver shows the figure without that.
 //   taskset -c 0,1 build/bench/startup_bench --benchmark_repetitions=5
 //   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -46,7 +48,7 @@ fs::path FreshDir(const std::string& what) {
 }
 
 // Runs the game until the home screen's first frame (or 15 s), then stops it.
-Startup RunGame(const fs::path& shaderCache, const fs::path& data) {
+Startup RunGame(const fs::path& shaderCache, const fs::path& data, bool silentAudio = false) {
     int out[2];
     if (pipe(out) != 0) return {};
     const Clock::time_point start = Clock::now();
@@ -59,6 +61,7 @@ Startup RunGame(const fs::path& shaderCache, const fs::path& data) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("LP_NUM_THREADS", "2", 0);
         setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
+        if (silentAudio) setenv("SDL_AUDIODRIVER", "dummy", 1);
         const std::string dataDir = data.string();
         execl(LEGRACE_BINARY, LEGRACE_BINARY, "--window", "540x960", "--seconds", "15", "--trace", "-",
               "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
@@ -103,16 +106,23 @@ void Report(benchmark::State& state, const Startup& s) {
     state.counters["in_app_ms"] = (*s.gameMainInApp - wait) * 1e3;
 }
 
+// Arg: 1 to start without looking for a sound device.
 void BM_StartupColdShaderCache(benchmark::State& state) {
     for (auto _ : state) {
         const fs::path cache = FreshDir("cold-cache"), data = FreshDir("cold-data");
-        const Startup s = RunGame(cache, data);
+        const Startup s = RunGame(cache, data, state.range(0) != 0);
         fs::remove_all(cache);
         fs::remove_all(data);
         Report(state, s);
     }
 }
-BENCHMARK(BM_StartupColdShaderCache)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_StartupColdShaderCache)
+    ->ArgName("silent_audio")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 void BM_StartupWarmShaderCache(benchmark::State& state) {
     const fs::path cache = FreshDir("warm-cache");

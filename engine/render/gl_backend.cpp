@@ -242,17 +242,22 @@ void main() {
 )";
 
 // One variant of the mesh shaders; the back end keeps one for each combination of picture and fog.
+// Each program is compiled when a frame first draws with it (failed: tried and refused, not tried
+// again).
 struct MeshProgram {
     GLuint id = 0;
+    bool failed = false;
     GLint model, normalMatrix, viewProjection, color, texture, lit, toLight, lightColor, ambientSky,
         ambientGround, cameraPosition, fog, fogColor;
 };
 struct ColorProgram {
     GLuint id = 0;
+    bool failed = false;
     GLint viewProjection, texture;
 };
 struct OverlayProgram {
     GLuint id = 0;
+    bool failed = false;
     GLint targetSize;
 };
 
@@ -345,8 +350,11 @@ class GlBackend final : public RenderBackend {
     // Each stage's prefix goes between the version line and its body.
     GLuint Compile(const char* vertex, const char* fragment, const char* what,
                    const std::string& vertexPrefix = {}, const std::string& fragmentPrefix = {});
-    bool CompileMeshPrograms(bool vertexLight);
-    MeshProgram& MeshFor(bool textured, bool fog) { return mesh_[(textured ? 1 : 0) | (fog ? 2 : 0)]; }
+    // The programs, each compiled the first time it is asked for; an id of 0 if it cannot be.
+    const MeshProgram& MeshFor(bool textured, bool fog);
+    const ColorProgram& Color();
+    const OverlayProgram& Overlay(bool picture);
+    void ApplyViewUniforms(const MeshProgram& m);
     void DrawWarmUpStep(int step);
     bool CreateTarget(int width, int height);
     void DestroyTarget();
@@ -372,6 +380,7 @@ class GlBackend final : public RenderBackend {
     gl::Api g_;
     bool loaded_ = false;
     std::string description_;
+    bool vertexLight_ = false;  // the mesh programs light each vertex rather than each pixel
     MeshProgram mesh_[4];
     ColorProgram color_;
     OverlayProgram overlay_;         // shapes
@@ -393,6 +402,13 @@ class GlBackend final : public RenderBackend {
     int flushEvery_ = 0, flushTriangles_ = 0;
     int drawsSinceFlush_ = 0, trianglesSinceFlush_ = 0;
     bool whiteIsCurrent_ = false;  // the current value of the mesh colour attribute
+    // The current view's uniforms, for a program compiled in the middle of drawing it.
+    struct ViewUniforms {
+        Mat4 viewProjection{1.f};
+        Vec3 toLight{0.f}, lightColor{0.f}, ambientSky{0.f}, ambientGround{0.f}, cameraPosition{0.f};
+        Vec2 fog{0.f};
+        Vec3 fogColor{0.f};
+    } viewUniforms_;
 };
 
 GlBackend::~GlBackend() {
@@ -457,31 +473,61 @@ GLuint GlBackend::Compile(const char* vertex, const char* fragment, const char* 
     return program;
 }
 
-bool GlBackend::CompileMeshPrograms(bool vertexLight) {
-    const std::string light = vertexLight ? "#define VERTEX_LIGHT\n" : "";
-    for (int variant = 0; variant < 4; ++variant) {
-        MeshProgram& m = mesh_[variant];
-        const std::string defines =
-            light + ((variant & 1) ? "#define TEXTURED\n" : "") + ((variant & 2) ? "#define FOG\n" : "");
-        m.id = Compile(kMeshVertex, kMeshFragment, "mesh", defines + (vertexLight ? kMeshLighting : ""),
-                       defines + (vertexLight ? "" : kMeshLighting));
-        if (!m.id) return false;
-        auto u = [&](const char* name) { return g_.GetUniformLocation(m.id, name); };
-        m.model = u("uModel");
-        m.normalMatrix = u("uNormalMatrix");
-        m.viewProjection = u("uViewProjection");
-        m.color = u("uColor");
-        m.texture = u("uTexture");
-        m.lit = u("uLit");
-        m.toLight = u("uToLight");
-        m.lightColor = u("uLightColor");
-        m.ambientSky = u("uAmbientSky");
-        m.ambientGround = u("uAmbientGround");
-        m.cameraPosition = u("uCameraPosition");
-        m.fog = u("uFog");
-        m.fogColor = u("uFogColor");
+const MeshProgram& GlBackend::MeshFor(bool textured, bool fog) {
+    MeshProgram& m = mesh_[(textured ? 1 : 0) | (fog ? 2 : 0)];
+    if (m.id || m.failed) return m;
+    const std::string defines = std::string(vertexLight_ ? "#define VERTEX_LIGHT\n" : "") +
+                                (textured ? "#define TEXTURED\n" : "") + (fog ? "#define FOG\n" : "");
+    m.id = Compile(kMeshVertex, kMeshFragment, "mesh", defines + (vertexLight_ ? kMeshLighting : ""),
+                   defines + (vertexLight_ ? "" : kMeshLighting));
+    m.failed = m.id == 0;
+    if (!m.id) return m;
+    auto u = [&](const char* name) { return g_.GetUniformLocation(m.id, name); };
+    m.model = u("uModel");
+    m.normalMatrix = u("uNormalMatrix");
+    m.viewProjection = u("uViewProjection");
+    m.color = u("uColor");
+    m.texture = u("uTexture");
+    m.lit = u("uLit");
+    m.toLight = u("uToLight");
+    m.lightColor = u("uLightColor");
+    m.ambientSky = u("uAmbientSky");
+    m.ambientGround = u("uAmbientGround");
+    m.cameraPosition = u("uCameraPosition");
+    m.fog = u("uFog");
+    m.fogColor = u("uFogColor");
+    g_.UseProgram(m.id);
+    if (m.texture >= 0) g_.Uniform1i(m.texture, 0);
+    ApplyViewUniforms(m);
+    return m;
+}
+
+const ColorProgram& GlBackend::Color() {
+    if (color_.id || color_.failed) return color_;
+    color_.id = Compile(kColorVertex, kColorFragment, "colour");
+    color_.failed = color_.id == 0;
+    if (!color_.id) return color_;
+    color_.viewProjection = g_.GetUniformLocation(color_.id, "uViewProjection");
+    color_.texture = g_.GetUniformLocation(color_.id, "uTexture");
+    g_.UseProgram(color_.id);
+    g_.Uniform1i(color_.texture, 0);
+    g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewUniforms_.viewProjection));
+    return color_;
+}
+
+const OverlayProgram& GlBackend::Overlay(bool picture) {
+    OverlayProgram& p = picture ? overlayPicture_ : overlay_;
+    if (p.id || p.failed) return p;
+    p.id = picture ? Compile(kOverlayVertex, kOverlayPictureFragment, "overlay picture")
+                   : Compile(kOverlayVertex, kOverlayFragment, "overlay");
+    p.failed = p.id == 0;
+    if (!p.id) return p;
+    p.targetSize = g_.GetUniformLocation(p.id, "uTargetSize");
+    if (picture) {
+        g_.UseProgram(p.id);
+        g_.Uniform1i(g_.GetUniformLocation(p.id, "uTexture"), 0);
     }
-    return true;
+    return p;
 }
 
 bool GlBackend::Init() {
@@ -500,7 +546,11 @@ bool GlBackend::Init() {
     const bool software = IsSoftwareRenderer(str(GL_RENDERER));
     if (software) KeepHeapForSoftwareRenderer();
     // A GPU lights every pixel at no cost worth saving; a software renderer pays for every one.
-    if (!CompileMeshPrograms(software)) return false;
+    vertexLight_ = software;
+    // No program is compiled here: each is compiled when a frame first draws with it, and the
+    // warm-up draws the rest. Compiling them all before the first frame kept the game's start
+    // (and the start-up wait, which counts from its first scene) waiting for shaders it had no
+    // use for yet.
     // Mesa's software renderer bins a whole frame on this thread and only then rasterizes it on
     // its own threads. Handing it the frame in parts lets them fill the first draws' pixels while
     // this thread bins the rest; a busy frame takes a quarter less. A part ends after so many draws
@@ -509,20 +559,6 @@ bool GlBackend::Init() {
         flushEvery_ = 64;
         flushTriangles_ = 8192;
     }
-    color_.id = Compile(kColorVertex, kColorFragment, "colour");
-    overlay_.id = Compile(kOverlayVertex, kOverlayFragment, "overlay");
-    overlayPicture_.id = Compile(kOverlayVertex, kOverlayPictureFragment, "overlay picture");
-    if (!color_.id || !overlay_.id || !overlayPicture_.id) return false;
-    auto u = [&](GLuint p, const char* name) { return g_.GetUniformLocation(p, name); };
-    color_.viewProjection = u(color_.id, "uViewProjection");
-    color_.texture = u(color_.id, "uTexture");
-    overlay_.targetSize = u(overlay_.id, "uTargetSize");
-    overlayPicture_.targetSize = u(overlayPicture_.id, "uTargetSize");
-    for (GLuint p : {mesh_[1].id, mesh_[3].id, color_.id, overlayPicture_.id}) {
-        g_.UseProgram(p);
-        g_.Uniform1i(g_.GetUniformLocation(p, "uTexture"), 0);
-    }
-
     const uint8_t white[4] = {255, 255, 255, 255};
     g_.GenTextures(1, &white_);
     g_.BindTexture(GL_TEXTURE_2D, white_);
@@ -828,6 +864,11 @@ const ScreenBackground* GlBackend::ScreenSized(const Background& bg, int width, 
     g_.Disable(GL_DEPTH_TEST);
     g_.Disable(GL_CULL_FACE);
     g_.Disable(GL_BLEND);
+    if (!Color().id) {
+        DeleteBackground(b);
+        g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        return nullptr;
+    }
     g_.UseProgram(color_.id);
     const Mat4 identity(1.f);
     g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
@@ -908,31 +949,46 @@ const GpuTexture* GlBackend::Upload(const std::shared_ptr<const Picture>& pictur
 }
 
 void GlBackend::SetViewUniforms(const ViewFrame& view) {
-    const Mat4 viewProjection = view.projection * view.view;
     const Lighting& l = view.lighting;
-    for (const MeshProgram& m : mesh_) {
-        g_.UseProgram(m.id);
-        g_.UniformMatrix4fv(m.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        g_.Uniform3f(m.toLight, l.toLight.x, l.toLight.y, l.toLight.z);
-        g_.Uniform3f(m.lightColor, l.lightColor.r * l.intensity, l.lightColor.g * l.intensity,
-                     l.lightColor.b * l.intensity);
-        g_.Uniform3f(m.ambientSky, l.ambientSky.r * l.ambientIntensity, l.ambientSky.g * l.ambientIntensity,
-                     l.ambientSky.b * l.ambientIntensity);
-        g_.Uniform3f(m.ambientGround, l.ambientGround.r * l.ambientIntensity,
-                     l.ambientGround.g * l.ambientIntensity, l.ambientGround.b * l.ambientIntensity);
-        if (m.fog < 0) continue;
-        g_.Uniform3f(m.cameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
-        g_.Uniform2f(m.fog, l.fogStart, l.fogEnd);
-        g_.Uniform3f(m.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
+    ViewUniforms& u = viewUniforms_;
+    u.viewProjection = view.projection * view.view;
+    u.toLight = l.toLight;
+    u.lightColor = Vec3(l.lightColor.r, l.lightColor.g, l.lightColor.b) * l.intensity;
+    u.ambientSky = Vec3(l.ambientSky.r, l.ambientSky.g, l.ambientSky.b) * l.ambientIntensity;
+    u.ambientGround = Vec3(l.ambientGround.r, l.ambientGround.g, l.ambientGround.b) * l.ambientIntensity;
+    u.cameraPosition = view.cameraPosition;
+    u.fog = Vec2(l.fogStart, l.fogEnd);
+    u.fogColor = Vec3(l.fogColor.r, l.fogColor.g, l.fogColor.b);
+    for (const MeshProgram& m : mesh_)
+        if (m.id) {
+            g_.UseProgram(m.id);
+            ApplyViewUniforms(m);
+        }
+    if (color_.id) {
+        g_.UseProgram(color_.id);
+        g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(u.viewProjection));
     }
-    g_.UseProgram(color_.id);
-    g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+}
+
+// To the program in use.
+void GlBackend::ApplyViewUniforms(const MeshProgram& m) {
+    const ViewUniforms& u = viewUniforms_;
+    g_.UniformMatrix4fv(m.viewProjection, 1, GL_FALSE, glm::value_ptr(u.viewProjection));
+    g_.Uniform3f(m.toLight, u.toLight.x, u.toLight.y, u.toLight.z);
+    g_.Uniform3f(m.lightColor, u.lightColor.x, u.lightColor.y, u.lightColor.z);
+    g_.Uniform3f(m.ambientSky, u.ambientSky.x, u.ambientSky.y, u.ambientSky.z);
+    g_.Uniform3f(m.ambientGround, u.ambientGround.x, u.ambientGround.y, u.ambientGround.z);
+    if (m.fog < 0) return;
+    g_.Uniform3f(m.cameraPosition, u.cameraPosition.x, u.cameraPosition.y, u.cameraPosition.z);
+    g_.Uniform2f(m.fog, u.fog.x, u.fog.y);
+    g_.Uniform3f(m.fogColor, u.fogColor.x, u.fogColor.y, u.fogColor.z);
 }
 
 void GlBackend::DrawMesh(const DrawItem& item, bool fog) {
     const GpuMesh* m = Upload(item.mesh);
     const GpuTexture* t = item.texture ? Upload(item.texture, true) : nullptr;
     const MeshProgram& p = MeshFor(t != nullptr, fog);
+    if (!p.id) return;
     g_.UseProgram(p.id);
     g_.UniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
@@ -963,7 +1019,7 @@ void GlBackend::DrawMesh(const DrawItem& item, bool fog) {
 }
 
 void GlBackend::DrawVertices(const ColorVertex* vertices, size_t count, GLuint texture) {
-    if (count == 0) return;
+    if (count == 0 || !Color().id) return;
     g_.UseProgram(color_.id);
     g_.ActiveTexture(GL_TEXTURE0);
     g_.BindTexture(GL_TEXTURE_2D, texture);
@@ -977,6 +1033,7 @@ void GlBackend::DrawBackgrounds(const ViewFrame& view, bool copied) {
     if (view.backgrounds.size() <= (copied ? 1u : 0u)) return;
     g_.Disable(GL_DEPTH_TEST);
     g_.Disable(GL_CULL_FACE);
+    if (!Color().id) return;
     g_.UseProgram(color_.id);
     const Mat4 identity(1.f);
     g_.UniformMatrix4fv(color_.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
@@ -1086,10 +1143,11 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
         g_.DepthMask(GL_TRUE);
         g_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         // The batch counts pixels of its own size; a target of another size scales it.
-        for (const OverlayProgram& p : {overlayPicture_, overlay_}) {
-            g_.UseProgram(p.id);
-            g_.Uniform2f(p.targetSize, float(batch.Width()), float(batch.Height()));
-        }
+        for (bool picture : {true, false})
+            if (const OverlayProgram& p = Overlay(picture); p.id) {
+                g_.UseProgram(p.id);
+                g_.Uniform2f(p.targetSize, float(batch.Width()), float(batch.Height()));
+            }
         program = overlay_.id;
         g_.BindVertexArray(overlayVao_);
         g_.BindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
@@ -1127,6 +1185,7 @@ void GlBackend::DrawOverlay(const Batch2D& batch) {
             g_.Disable(GL_SCISSOR_TEST);
         }
         const GLuint wanted = command.picture ? overlayPicture_.id : overlay_.id;
+        if (!wanted) continue;
         if (wanted != program) g_.UseProgram(program = wanted);
         if (command.picture) {
             const GpuTexture* t = Upload(command.picture, Minifies(batch, command, sx, sy));

@@ -472,6 +472,40 @@ TEST_F(DrawTest, PicturesAndFogShowInEveryMixOfTheTwo) {
     }
 }
 
+// Each shader is made the first time a draw needs it, in the middle of a view: the first frame
+// must show everything the frames after it show.
+TEST_F(DrawTest, TheFrameThatFirstNeedsEachShaderDrawsAsTheFramesAfterIt) {
+    TempAssets assets;
+    assets.AddPicture("first_texture", 8, 8, Color(0, 0, 1), Color(1, 1, 1));
+    assets.AddPicture("first_sprite", 16, 16, Color(1, 0, 1));
+    world_.Resources().AddRoot(assets.root);
+    Environment* env = world_.FindComponent<Environment>();
+    env->fog = true;
+    env->fogColor = Color(1, 1, 1);
+    env->fogStart = 20;
+    env->fogEnd = 40;
+    Box({-2, 2, 0}, Color(0.3f, 0.6f, 0.9f), true)->GetTransform().SetLocalEulerAngles({20, 30, 0});
+    MeshRenderer* quad = Add<MeshRenderer>("Quad", {2, 2, 20});
+    quad->mesh = "Quad";
+    quad->texture = "first_texture";
+    quad->GetTransform().SetLocalScale({4, 4, 1});
+    Box({2, -2, 0}, Color(0, 1, 0, 0.5f));
+    Add<SpriteRenderer>("Sprite", {-2, -2, 0})->sprite = "first_sprite";
+    renderer_->AddOverlay([](Batch2D& b) {
+        b.DrawRoundedRect({5, 5, 20, 20}, 6, Color(1, 1, 0));
+        b.DrawRect({60, 5, 20, 10}, Color(0, 1, 1));
+    });
+    auto first = Frame();
+    auto second = Frame();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Rgba(), second->Rgba());
+    // And what they show is there: the fogged picture, the sprite, the overlay.
+    EXPECT_FALSE(Near(At(*second, {2, 1.5f, 20}), kSky));
+    EXPECT_TRUE(Near(At(*second, {-2, -2, 0}), Color(1, 0, 1)));
+    EXPECT_TRUE(Near(second->PixelAt(15, 15), Color(1, 1, 0)));
+}
+
 TEST_F(DrawTest, WithoutACameraTheScreenIsClearedToTheSky) {
     camera_->SetEnabled(false);
     Box({0, 0, 0}, Color(1, 0, 0));
