@@ -69,6 +69,12 @@ std::unique_ptr<AudioClip::Impl> DecodeWav(const fs::path& path, std::string nam
     return impl;
 }
 
+// Clips holding more samples than this (music, some seconds long) stay in a world's cache only
+// while something else holds them: decoding one again when it is next played costs little
+// beside the memory it would keep for the rest of the run. Short sounds stay, so that playing
+// them again never decodes during a race.
+constexpr size_t kLongClipSamples = size_t(44100) * 8;
+
 std::optional<fs::path> FindClip(const Resources& resources, std::string_view name) {
     auto path = resources.Find(name, ".wav");
     if (!path) Log::Error("audio clip not found: " + std::string(name));
@@ -76,6 +82,30 @@ std::optional<fs::path> FindClip(const Resources& resources, std::string_view na
 }
 
 }  // namespace
+
+bool AudioClip::Impl::EnsureSamples() const {
+    if (!samples.empty() || frames == 0) return true;
+    if (file.empty()) return false;
+    std::string error;
+    auto again = DecodeWav(file, name, error);
+    if (!again) {
+        Log::Error("audio clip " + name + ": cannot decode " + file.string() + " again: " + error);
+        return false;
+    }
+    // What was measured of the clip (its length, its loudest sample) must stay true.
+    if (again->frames != frames || again->frequency != frequency || again->channels != channels ||
+        again->peak != peak) {
+        Log::Error("audio clip " + name + ": " + file.string() + " changed since it was loaded");
+        return false;
+    }
+    samples = std::move(again->samples);
+    return true;
+}
+
+void AudioClip::Impl::ReleaseSamples() const {
+    if (file.empty()) return;
+    std::vector<int16_t>().swap(samples);
+}
 
 AudioClip::AudioClip(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -112,6 +142,7 @@ std::shared_ptr<const AudioClip> AudioClip::Decode(const fs::path& path, std::st
         Log::Error("audio clip " + name + ": cannot decode " + path.string() + ": " + error);
         return nullptr;
     }
+    impl->file = path;
     return std::shared_ptr<const AudioClip>(new AudioClip(std::move(impl)));
 }
 
@@ -165,7 +196,12 @@ std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, 
                                     it->second.size == size && it->second.clip->Name() == name)
         return it->second.clip;
     auto clip = AudioClip::Decode(path, std::move(name));
-    if (clip) clips_[key] = Entry{modified, size, clip};
+    if (!clip) return clip;
+    clips_[key] = Entry{modified, size, clip};
+    std::erase_if(clips_, [](const auto& item) {
+        const AudioClip& c = *item.second.clip;
+        return item.second.clip.use_count() == 1 && c.Frames() * size_t(c.Channels()) > kLongClipSamples;
+    });
     return clip;
 }
 

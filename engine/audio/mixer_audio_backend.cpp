@@ -45,6 +45,46 @@ int MixVolume(float volume) {
 // of overlapping sounds stays below the clipping point, with room for a volume's rounding.
 constexpr float kMixCeiling = 0.9f;
 
+// The clip's samples in the mixer's format, in `out` of exactly the converted length. SDL's
+// conversion works in place in a buffer of `len_mult` times the input (four times for mono to
+// stereo through floats): a clip converted whole would keep that slack for as long as the mixer
+// holds it. Without a change of rate every output sample depends on one input frame alone, so
+// the clip goes through in blocks and only the result is kept; a change of rate (which looks
+// at neighbouring frames) converts the clip whole, as before, and keeps the converted part.
+bool Convert(SDL_AudioCVT& cvt, bool needed, const AudioClip::Impl& data, std::vector<uint8_t>& out) {
+    const auto* input = reinterpret_cast<const uint8_t*>(data.samples.data());
+    const size_t bytes = data.samples.size() * sizeof(int16_t);
+    if (!needed) {
+        out.assign(input, input + bytes);
+        return true;
+    }
+    const size_t multiple = size_t(std::max(1, cvt.len_mult));
+    if (cvt.rate_incr != 1.0) {
+        std::vector<uint8_t> work(bytes * multiple);
+        std::memcpy(work.data(), input, bytes);
+        cvt.buf = work.data();
+        cvt.len = int(bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) return false;
+        out.assign(work.data(), work.data() + cvt.len_cvt);
+        return true;
+    }
+    constexpr size_t kBlockFrames = 16384;
+    const size_t frameBytes = size_t(data.channels) * sizeof(int16_t);
+    const size_t block = kBlockFrames * frameBytes;
+    std::vector<uint8_t> work(std::min(bytes, block) * multiple);
+    out.clear();
+    out.reserve(size_t(double(bytes) * cvt.len_ratio + 0.5));
+    for (size_t at = 0; at < bytes; at += block) {
+        const size_t n = std::min(block, bytes - at);
+        std::memcpy(work.data(), input + at, n);
+        cvt.buf = work.data();
+        cvt.len = int(n);
+        if (SDL_ConvertAudio(&cvt) != 0) return false;
+        out.insert(out.end(), work.data(), work.data() + cvt.len_cvt);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
@@ -117,20 +157,13 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
         Log::Error("audio clip " + data.name + ": cannot convert for the mixer: " + SDL_GetError());
         return nullptr;
     }
+    if (!data.EnsureSamples()) return nullptr;
     MixerCopy copy;
-    const size_t bytes = data.samples.size() * sizeof(int16_t);
-    copy.bytes.assign(bytes * size_t(std::max(1, cvt.len_mult)), 0);
-    std::memcpy(copy.bytes.data(), data.samples.data(), bytes);
-    size_t length = bytes;
-    if (built == 1) {
-        cvt.buf = copy.bytes.data();
-        cvt.len = int(bytes);
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::Error("audio clip " + data.name + ": cannot convert for the mixer: " + SDL_GetError());
-            return nullptr;
-        }
-        length = size_t(cvt.len_cvt);
+    if (!Convert(cvt, built == 1, data, copy.bytes)) {
+        Log::Error("audio clip " + data.name + ": cannot convert for the mixer: " + SDL_GetError());
+        return nullptr;
     }
+    const size_t length = copy.bytes.size();
     copy.chunk = Mix_QuickLoad_RAW(copy.bytes.data(), Uint32(length));
     if (!copy.chunk) {
         Log::Error("audio clip " + data.name + ": " + Mix_GetError());
@@ -140,6 +173,8 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
     Mix_Chunk* chunk = copy.chunk;
     copies_.emplace(&clip, std::move(copy));
     data.copyHolder = this;
+    // The mixer plays its own copy; the clip's samples are only needed again for another one.
+    data.ReleaseSamples();
     return chunk;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -252,6 +253,78 @@ TEST_F(AudioOutputTest, AWorldsEndClosesItsMixerSoTheNextWorldCanOpenOne) {
     }
     EXPECT_EQ(Output().Open(false), AudioBackendKind::Device);
     clip.reset();
+}
+
+// What the mixer wrote for one sound: everything between the silence before and after it.
+std::vector<int16_t> Sounded(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<int16_t> all;
+    int16_t s;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+        all.push_back(s);
+    const auto first = std::find_if(all.begin(), all.end(), [](int16_t v) { return v != 0; });
+    const auto last = std::find_if(all.rbegin(), all.rend(), [](int16_t v) { return v != 0; }).base();
+    return first < last ? std::vector<int16_t>(first, last) : std::vector<int16_t>{};
+}
+
+TEST_F(AudioOutputTest, AClipFromAFileSoundsLikeItsSamplesEachTimeTheMixerCopiesIt) {
+    struct Case {
+        const char* what;
+        int frequency;
+        int channels;
+        size_t frames;
+    };
+    // The mixer's rate, over several conversion blocks and not a whole number of them; a rate
+    // the mixer changes, which converts the clip whole; a stereo clip.
+    const Case cases[] = {{"mono at the mixer's rate", 44100, 1, 40000},
+                          {"mono at another rate", 22050, 1, 9000},
+                          {"stereo at the mixer's rate", 44100, 2, 20000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSquareWav(root_ / "tone.wav", WavFormat::S16, c.frequency, c.channels, c.frames, 0.5f);
+        std::vector<int16_t> samples;
+        for (size_t n = 0; n < c.frames; ++n)
+            for (int ch = 0; ch < c.channels; ++ch)
+                samples.push_back(int16_t(std::lround(((n / 8) % 2 ? -0.5f : 0.5f) * 32767)));
+        auto inCode = AudioClip::FromSamples("tone", samples, c.frequency, c.channels);
+        auto fromFile = AudioClip::Load("tone");
+        ASSERT_TRUE(fromFile);
+
+        auto play = [&](const std::shared_ptr<const AudioClip>& clip) {
+            EXPECT_EQ(Output().Open(false), AudioBackendKind::Device);
+            AudioSource* source = NewSource(clip);
+            source->Play();
+            EXPECT_TRUE(WaitUntilSounding(0));
+            Output().Close();
+            source->Stop();
+            return Sounded(MixFile());
+        };
+        const std::vector<int16_t> expected = play(inCode);
+        ASSERT_GE(expected.size(), c.frames * 2);
+        // The first copy lets the clip's own samples go; each new mixer decodes them again.
+        for (int copy = 1; copy <= 2; ++copy) {
+            SCOPED_TRACE("copy " + std::to_string(copy));
+            EXPECT_EQ(play(fromFile), expected);
+        }
+        std::filesystem::remove(root_ / "tone.wav");
+    }
+}
+
+TEST_F(AudioOutputTest, AClipWhoseFileChangedAfterItsSamplesWentIsNotPlayedWrong) {
+    WriteSquareWav(root_ / "tone.wav", WavFormat::S16, 44100, 1, 4000, 0.5f);
+    auto clip = AudioClip::Load("tone");
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    AudioSource* source = NewSource(clip);
+    source->Play();
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+    // Another length: a copy made from it would not be the clip its sources keep time by.
+    WriteSquareWav(root_ / "tone.wav", WavFormat::S16, 44100, 1, 3000, 0.5f);
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    source->Play();
+    EXPECT_EQ(Output().Sounding(), 0);
+    Output().Close();
 }
 
 }  // namespace
