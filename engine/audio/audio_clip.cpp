@@ -192,12 +192,17 @@ std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, 
         return nullptr;
     }
     const std::string key = path.string();
+    std::shared_ptr<const AudioClip> clip;
     if (auto it = clips_.find(key); it != clips_.end() && it->second.modified == modified &&
-                                    it->second.size == size && it->second.clip->Name() == name)
-        return it->second.clip;
-    auto clip = AudioClip::Decode(path, std::move(name));
-    if (!clip) return clip;
-    clips_[key] = Entry{modified, size, clip};
+                                    it->second.size == size && it->second.clip->Name() == name) {
+        clip = it->second.clip;
+    } else {
+        clip = AudioClip::Decode(path, std::move(name));
+        if (!clip) return clip;
+        clips_[key] = Entry{modified, size, clip};
+    }
+    // Music another source let go of a moment ago (a change of screen) goes at the next load of
+    // any clip; the one loaded now is held here.
     std::erase_if(clips_, [](const auto& item) {
         const AudioClip& c = *item.second.clip;
         return item.second.clip.use_count() == 1 && c.Frames() * size_t(c.Channels()) > kLongClipSamples;

@@ -393,7 +393,7 @@ size_t Fonts::DropUnusedTexts() {
     std::erase_if(impl_->texts, [&](const auto& entry) {
         const std::shared_ptr<const Picture>& picture = entry.second.picture;
         if (picture && picture.use_count() != 1) return false;
-        if (picture) freed += picture->Rgba().capacity();
+        if (picture) freed += picture->PixelBytes();
         return true;
     });
     return freed;

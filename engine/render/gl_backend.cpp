@@ -265,6 +265,7 @@ struct GpuMesh {
 struct GpuTexture {
     std::weak_ptr<const Picture> source;
     GLuint id = 0;
+    int width = 0, height = 0;
     bool opaque = false;
     bool mipmapped = false;
 };
@@ -276,6 +277,8 @@ struct ScreenBackground {
     glm::vec4 uvRect{0.f};
     uint32_t color = 0;
     int width = 0, height = 0;
+    // 0 when the picture's own upload is already the view's pixels: the frame buffer then reads
+    // that upload, whose rows go top first, so it is copied upside down.
     GLuint texture = 0, fbo = 0;
     long lastFrame = 0;
 };
@@ -806,6 +809,21 @@ const ScreenBackground* GlBackend::ScreenSized(const Background& bg, int width, 
     b.width = width;
     b.height = height;
     b.lastFrame = frame_;
+    // A picture already of the view's size, shown whole and untinted, is its own resampling:
+    // the same pixels without a second copy of them.
+    if (source->width == width && source->height == height && bg.uvRect == glm::vec4(0, 0, 1, 1) &&
+        color == 0xFFFFFFFFu) {
+        g_.GenFramebuffers(1, &b.fbo);
+        g_.BindFramebuffer(GL_FRAMEBUFFER, b.fbo);
+        g_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->id, 0);
+        const bool complete = g_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        if (complete) {
+            screenBackgrounds_.push_back(b);
+            return &screenBackgrounds_.back();
+        }
+        DeleteBackground(b);
+    }
     g_.GenTextures(1, &b.texture);
     g_.BindTexture(GL_TEXTURE_2D, b.texture);
     g_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -891,6 +909,8 @@ const GpuTexture* GlBackend::Upload(const std::shared_ptr<const Picture>& pictur
     }
     GpuTexture t;
     t.source = picture;
+    t.width = picture->Width();
+    t.height = picture->Height();
     t.opaque = AllOpaque(*picture);
     t.mipmapped = mipmaps;
     g_.GenTextures(1, &t.id);
@@ -904,6 +924,9 @@ const GpuTexture* GlBackend::Upload(const std::shared_ptr<const Picture>& pictur
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The driver has its own copy now. A picture from a file decodes its pixels again if they
+    // are wanted (another upload after the context was lost); one made in code keeps them.
+    picture->ReleasePixels();
     return &textures_.emplace(picture->Id(), t).first->second;
 }
 
@@ -1032,7 +1055,10 @@ void GlBackend::DrawViewIn(const ViewFrame& view, const std::optional<glm::vec4>
             g_.Viewport(x, y, w, h);
             g_.Enable(GL_SCISSOR_TEST);
             // The blit honours the scissor, as the clear did.
-            g_.BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (copy->texture)
+                g_.BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            else
+                g_.BlitFramebuffer(0, 0, w, h, x, y + h, x + w, y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
         }
     }

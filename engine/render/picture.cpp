@@ -98,8 +98,9 @@ std::vector<uint8_t> Reduce(const uint8_t* src, size_t pitch, int w, int h, int 
     return out;
 }
 
-// A PNG file as a picture, reduced to cover width x height (0 x 0: kept whole) straight from
-// the decoder's pixels.
+}  // namespace
+
+// Reduced straight from the decoder's pixels.
 std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int width, int height,
                                         std::string& error) {
     if (!EnsurePng()) {
@@ -134,8 +135,14 @@ std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int w
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    return std::make_shared<Picture>(outW, outH, std::move(out), path.stem().string());
+    auto picture = std::make_shared<Picture>(outW, outH, std::move(out), path.stem().string());
+    picture->file_ = path;
+    picture->coverWidth_ = width;
+    picture->coverHeight_ = height;
+    return picture;
 }
+
+namespace {
 
 // What a decode hands back to the main thread: the log is written there, not on the loader.
 struct Decoded {
@@ -234,9 +241,37 @@ Picture::Picture(int width, int height, Color fill)
         std::memcpy(&rgba_[i], &packed, 4);
 }
 
+const std::vector<uint8_t>& Picture::Rgba() const {
+    if (HoldsPixels()) return rgba_;
+    std::string error;
+    std::shared_ptr<Picture> again = ReadPngReduced(file_, coverWidth_, coverHeight_, error);
+    if (again && (again->width_ != width_ || again->height_ != height_))
+        error = "the picture " + file_.string() + " changed since it was first read";
+    if (again && error.empty()) {
+        rgba_ = std::move(again->rgba_);
+    } else {
+        Log::Error(error);
+        rgba_.assign(size_t(width_) * size_t(height_) * 4, 0);
+    }
+    return rgba_;
+}
+
+std::vector<uint8_t>& Picture::MutableRgba() {
+    Rgba();
+    file_.clear();
+    return rgba_;
+}
+
+size_t Picture::ReleasePixels() const {
+    if (!CanDecodeAgain()) return 0;
+    const size_t bytes = rgba_.capacity();
+    std::vector<uint8_t>().swap(rgba_);
+    return bytes;
+}
+
 Color Picture::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-    const uint8_t* p = &rgba_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+    const uint8_t* p = &Rgba()[(size_t(y) * size_t(width_) + size_t(x)) * 4];
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
@@ -254,7 +289,7 @@ std::shared_ptr<Picture> Picture::ReadPng(const std::filesystem::path& path, std
 bool Picture::SavePng(const std::filesystem::path& path) const {
     if (!EnsurePng() || width_ <= 0 || height_ <= 0) return false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(rgba_.data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+        const_cast<uint8_t*>(Rgba().data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Log::Error(std::string("cannot wrap a picture for saving: ") + SDL_GetError());
         return false;
@@ -322,7 +357,7 @@ size_t Pictures::DropUnused(World& world) {
         const PictureCache::Entry& entry = item.second;
         // One still decoding is wanted soon; one the cache alone holds can be decoded again.
         if (entry.pending.valid() || !entry.picture || entry.picture.use_count() != 1) return false;
-        freed += entry.picture->Rgba().capacity();
+        freed += entry.picture->PixelBytes();
         return true;
     });
     return freed;

@@ -49,7 +49,7 @@ TEST_F(AudioClipTest, ALoadedClipIsSharedUntilItsFileChanges) {
     EXPECT_DOUBLE_EQ(second->Length(), 0.2);
 }
 
-TEST_F(AudioClipTest, ALongClipNothingHoldsGoesFromTheCacheWhenAnotherIsLoaded) {
+TEST_F(AudioClipTest, ALongClipNothingHoldsGoesFromTheCacheAtTheNextLoad) {
     struct Case {
         const char* what;
         size_t frames;
@@ -61,24 +61,21 @@ TEST_F(AudioClipTest, ALongClipNothingHoldsGoesFromTheCacheWhenAnotherIsLoaded) 
     for (const Case& c : cases)
         WriteSquareWav(root_ / (std::string(c.kept ? "sound" : "music") + ".wav"), WavFormat::S16, 44100, 1,
                        c.frames, 0.5f);
+    WriteSquareWav(root_ / "other.wav", WavFormat::S16, 8000, 1, 80, 0.5f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = c.kept ? "sound" : "music";
-        WriteSquareWav(root_ / "other.wav", WavFormat::S16, 8000, 1, 80, 0.5f);
         std::weak_ptr<const AudioClip> loaded = AudioClip::Load(name);
         auto held = AudioClip::Load(name);
         ASSERT_TRUE(AudioClip::Load("other"));
         EXPECT_EQ(held, loaded.lock()) << "a clip something holds stays";
         held.reset();
-        ASSERT_TRUE(AudioClip::Load("other"));  // already cached: nothing is decoded, nothing goes
-        EXPECT_FALSE(loaded.expired());
-        std::filesystem::remove(root_ / "other.wav");
-        WriteSquareWav(root_ / "other.wav", WavFormat::S16, 8000, 1, 160, 0.5f);
         ASSERT_TRUE(AudioClip::Load("other"));
         EXPECT_EQ(!loaded.expired(), c.kept);
         auto again = AudioClip::Load(name);
         ASSERT_TRUE(again);
         EXPECT_EQ(again->Frames(), c.frames);
+        EXPECT_EQ(AudioClip::Load(name), again) << "held while loaded: not decoded twice";
     }
 }
 
