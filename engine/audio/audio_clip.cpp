@@ -183,6 +183,13 @@ std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
     return path ? LoadFile(*path, std::string(name)) : nullptr;
 }
 
+void AudioClipCache::ForgetUnheldLongClips() {
+    std::erase_if(clips_, [](const auto& item) {
+        const AudioClip& c = *item.second.clip;
+        return item.second.clip.use_count() == 1 && c.Frames() * size_t(c.Channels()) > kLongClipSamples;
+    });
+}
+
 std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
     std::error_code ec;
     const auto modified = fs::last_write_time(path, ec);
@@ -201,12 +208,8 @@ std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, 
         if (!clip) return clip;
         clips_[key] = Entry{modified, size, clip};
     }
-    // Music another source let go of a moment ago (a change of screen) goes at the next load of
-    // any clip; the one loaded now is held here.
-    std::erase_if(clips_, [](const auto& item) {
-        const AudioClip& c = *item.second.clip;
-        return item.second.clip.use_count() == 1 && c.Frames() * size_t(c.Channels()) > kLongClipSamples;
-    });
+    // The one loaded now is held here.
+    ForgetUnheldLongClips();
     return clip;
 }
 

@@ -98,9 +98,8 @@ std::vector<uint8_t> Reduce(const uint8_t* src, size_t pitch, int w, int h, int 
     return out;
 }
 
-}  // namespace
-
-// Reduced straight from the decoder's pixels.
+// A PNG file as a picture, reduced to cover width x height (0 x 0: kept whole) straight from
+// the decoder's pixels; it decodes them again the same way once they were let go.
 std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int width, int height,
                                         std::string& error) {
     if (!EnsurePng()) {
@@ -136,13 +135,18 @@ std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int w
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     auto picture = std::make_shared<Picture>(outW, outH, std::move(out), path.stem().string());
-    picture->file_ = path;
-    picture->coverWidth_ = width;
-    picture->coverHeight_ = height;
+    picture->SetRemake([path, width, height, outW, outH](std::vector<uint8_t>& rgba, std::string& error) {
+        std::shared_ptr<Picture> again = ReadPngReduced(path, width, height, error);
+        if (!again) return false;
+        if (again->Width() != outW || again->Height() != outH) {
+            error = "the picture " + path.string() + " changed since it was first read";
+            return false;
+        }
+        rgba = std::move(again->MutableRgba());
+        return true;
+    });
     return picture;
 }
-
-namespace {
 
 // What a decode hands back to the main thread: the log is written there, not on the loader.
 struct Decoded {
@@ -243,27 +247,24 @@ Picture::Picture(int width, int height, Color fill)
 
 const std::vector<uint8_t>& Picture::Rgba() const {
     if (HoldsPixels()) return rgba_;
+    const size_t bytes = size_t(width_) * size_t(height_) * 4;
     std::string error;
-    std::shared_ptr<Picture> again = ReadPngReduced(file_, coverWidth_, coverHeight_, error);
-    if (again && (again->width_ != width_ || again->height_ != height_))
-        error = "the picture " + file_.string() + " changed since it was first read";
-    if (again && error.empty()) {
-        rgba_ = std::move(again->rgba_);
-    } else {
+    if (!remake_(rgba_, error) || rgba_.size() != bytes) {
+        if (error.empty()) error = "the picture " + name_ + " changed since it was first made";
         Log::Error(error);
-        rgba_.assign(size_t(width_) * size_t(height_) * 4, 0);
+        rgba_.assign(bytes, 0);
     }
     return rgba_;
 }
 
 std::vector<uint8_t>& Picture::MutableRgba() {
     Rgba();
-    file_.clear();
+    remake_ = nullptr;
     return rgba_;
 }
 
 size_t Picture::ReleasePixels() const {
-    if (!CanDecodeAgain()) return 0;
+    if (!CanMakeAgain()) return 0;
     const size_t bytes = rgba_.capacity();
     std::vector<uint8_t>().swap(rgba_);
     return bytes;

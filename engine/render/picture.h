@@ -1,10 +1,12 @@
 #pragma once
 // Pictures: RGBA images in memory, loaded from PNG resources by name and written as PNG.
 // Back ends upload a picture when it is first drawn and keep the upload while it lives; a
-// picture read from a file then lets its pixels go and decodes them again if they are read.
+// picture that can make its pixels again (read from a file, a rasterized text) then lets them
+// go and makes them again if they are read.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,9 +28,9 @@ class Picture {
     int Width() const { return width_; }
     int Height() const { return height_; }
     const std::string& Name() const { return name_; }
-    // Decoded again from the picture's file when they were let go (on the main thread only: a
-    // shared picture is read there); a file that no longer gives the same size reads as
-    // transparent, with the reason in the log.
+    // Made again when they were let go (on the main thread only: a shared picture is read
+    // there); what can no longer give them at the picture's size reads as transparent, with the
+    // reason in the log.
     const std::vector<uint8_t>& Rgba() const;
     // The picture becomes its own: changed pixels are never let go.
     std::vector<uint8_t>& MutableRgba();
@@ -36,12 +38,17 @@ class Picture {
     Color PixelAt(int x, int y) const;
     uint64_t Id() const { return id_; }
 
-    // Whether the pixels can be let go: the picture came from a file and nothing changed them.
-    bool CanDecodeAgain() const { return !file_.empty(); }
+    // Makes the pixels again into `rgba` (width x height x 4 bytes); false with the reason in
+    // `error` when it cannot.
+    using Remake = std::function<bool(std::vector<uint8_t>& rgba, std::string& error)>;
+    // For a picture whose pixels can be made again as they are now.
+    void SetRemake(Remake remake) { remake_ = std::move(remake); }
+    // Whether the pixels can be let go: they can be made again and nothing changed them.
+    bool CanMakeAgain() const { return bool(remake_); }
     bool HoldsPixels() const { return !rgba_.empty() || width_ <= 0 || height_ <= 0; }
     // The bytes of pixels held now.
     size_t PixelBytes() const { return rgba_.capacity(); }
-    // Lets the pixels go when they can be decoded again (a back end that has its own copy);
+    // Lets the pixels go when they can be made again (a back end that has its own copy);
     // returns the bytes freed.
     size_t ReleasePixels() const;
 
@@ -51,24 +58,13 @@ class Picture {
     bool SavePng(const std::filesystem::path& path) const;
 
   private:
-    friend std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int width, int height,
-                                                   std::string& error);
-
     int width_;
     int height_;
     mutable std::vector<uint8_t> rgba_;
     std::string name_;
     uint64_t id_;
-    // Where the pixels came from: the file, and the size they were reduced to cover (0 x 0:
-    // kept whole). Empty for a picture made in code.
-    std::filesystem::path file_;
-    int coverWidth_ = 0, coverHeight_ = 0;
+    Remake remake_;
 };
-
-// A PNG file as a picture, reduced to cover width x height (0 x 0: kept whole); nullptr with
-// the reason in `error`.
-std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int width, int height,
-                                        std::string& error);
 
 // Pictures by resource name ("bg_sky" finds bg_sky.png under a resource root) or by file, each
 // decoded once per world: a name and its file share one picture. A missing picture is reported

@@ -76,6 +76,13 @@ TEST_F(AudioClipTest, ALongClipNothingHoldsGoesFromTheCacheAtTheNextLoad) {
         ASSERT_TRUE(again);
         EXPECT_EQ(again->Frames(), c.frames);
         EXPECT_EQ(AudioClip::Load(name), again) << "held while loaded: not decoded twice";
+
+        // A source that changes its clip (the music of another screen) lets the old one go now.
+        AudioSource* source = NewSource(again);
+        loaded = again;
+        again.reset();
+        source->SetClip(AudioClip::Load("other"));
+        EXPECT_EQ(!loaded.expired(), c.kept);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/render/batch2d.h"
+#include "engine/render/fonts.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
@@ -539,8 +540,8 @@ TEST_F(DrawTest, ABackgroundOfTheViewsSizeShowsItsPixelsExactlyAndUpright) {
     }
 }
 
-// A picture from a file lets its pixels go once uploaded. A back end that lost its uploads (a
-// phone's lost context) uploads it again from the file: the same pixels, the same frame.
+// A picture from a file, or a text, lets its pixels go once uploaded. A back end that lost its
+// uploads (a phone's lost context) uploads them again, decoded or drawn again: the same frame.
 TEST_F(DrawTest, APictureDecodesItsPixelsAgainForABackEndThatLostItsUploads) {
     TempAssets assets;
     SavePicture(assets.root / "pictures" / "bg_again.png", 2 * kWidth, 2 * kHeight, Gradient);
@@ -554,9 +555,17 @@ TEST_F(DrawTest, APictureDecodesItsPixelsAgainForABackEndThatLostItsUploads) {
     auto background = Pictures::Get(world_.Resources(), "bg_again");
     ASSERT_TRUE(sprite && background);
     const std::vector<uint8_t> spritePixels = sprite->Rgba(), backgroundPixels = background->Rgba();
-    renderer_->AddOverlay([&](Batch2D& b) { b.DrawImage({10, 10, 24, 24}, sprite); });
+    TextStyle style;
+    style.size = 20;
+    style.outline = 2;
+    renderer_->AddOverlay([&](Batch2D& b) {
+        b.DrawImage({10, 10, 24, 24}, sprite);
+        b.DrawText("关卡 7", {10, 60}, style);
+    });
     auto first = Frame();
-    for (const auto& picture : {sprite, background}) {
+    auto text = world_.Service<Fonts>().Rasterize("关卡 7", style);
+    ASSERT_NE(text, nullptr);
+    for (const auto& picture : {sprite, background, text}) {
         SCOPED_TRACE(picture->Name());
         EXPECT_FALSE(picture->HoldsPixels());
         EXPECT_EQ(picture->PixelBytes(), 0u);
@@ -567,6 +576,7 @@ TEST_F(DrawTest, APictureDecodesItsPixelsAgainForABackEndThatLostItsUploads) {
     auto again = Frame();
     EXPECT_EQ(again->Rgba(), first->Rgba());
     EXPECT_FALSE(sprite->HoldsPixels());
+    EXPECT_EQ(world_.Service<Fonts>().Rasterize("关卡 7", style), text) << "the cached text, drawn again";
     // Read again, they are the pixels first decoded.
     EXPECT_EQ(sprite->Rgba(), spritePixels);
     EXPECT_EQ(background->Rgba(), backgroundPixels);
