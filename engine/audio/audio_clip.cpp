@@ -69,11 +69,9 @@ std::unique_ptr<AudioClip::Impl> DecodeWav(const fs::path& path, std::string nam
     return impl;
 }
 
-// Clips holding more samples than this (music, some seconds long) stay in a world's cache only
-// while something else holds them: decoding one again when it is next played costs little
-// beside the memory it would keep for the rest of the run. Short sounds stay, so that playing
-// them again never decodes during a race.
-constexpr size_t kLongClipSamples = size_t(44100) * 8;
+// Long clips stay in a world's cache only while something else holds them: decoding one again
+// when it is next played costs little beside the memory it would keep for the rest of the run.
+// Short sounds stay, so that playing them again never decodes during a race.
 
 std::optional<fs::path> FindClip(const Resources& resources, std::string_view name) {
     auto path = resources.Find(name, ".wav");
@@ -185,8 +183,7 @@ std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
 
 void AudioClipCache::ForgetUnheldLongClips() {
     std::erase_if(clips_, [](const auto& item) {
-        const AudioClip& c = *item.second.clip;
-        return item.second.clip.use_count() == 1 && c.Frames() * size_t(c.Channels()) > kLongClipSamples;
+        return item.second.clip.use_count() == 1 && item.second.clip->Internals().Long();
     });
 }
 

@@ -11,6 +11,10 @@ namespace engine {
 
 class AudioBackend;
 
+// Clips holding more samples than this (music, some seconds long) are kept only while something
+// holds them, and a mixer streams them from their file instead of keeping a copy.
+constexpr size_t kLongClipSamples = size_t(44100) * 8;
+
 struct AudioClip::Impl {
     std::string name;
     int frequency = 0;
@@ -27,6 +31,7 @@ struct AudioClip::Impl {
     bool EnsureSamples() const;
     // Lets the samples go when they can be decoded again.
     void ReleaseSamples() const;
+    bool Long() const { return frames * size_t(channels) > kLongClipSamples; }
 
     // The back end holding a copy of the clip in its mixer's format, made on the clip's first
     // play there; told when the clip goes, and clears this when it closes first.

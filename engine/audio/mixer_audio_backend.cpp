@@ -128,6 +128,7 @@ bool MixerAudioBackend::InUse() {
 
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
+    FreeMusic();
     for (const auto& [clip, copy] : copies_) {
         Mix_FreeChunk(copy.chunk);
         clip->Internals().copyHolder = nullptr;
@@ -178,7 +179,60 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
     return chunk;
 }
 
+void MixerAudioBackend::FreeMusic() {
+    if (!music_) return;
+    // Mix_FreeMusic halts it first if it plays.
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+    if (musicClip_ && !copies_.count(musicClip_)) musicClip_->Internals().copyHolder = nullptr;
+    musicClip_ = nullptr;
+    musicOwner_ = 0;
+    musicGain_ = {};
+}
+
+bool MixerAudioBackend::StreamsAsMusic(const AudioClip& clip) const {
+    const AudioClip::Impl& data = clip.Internals();
+    if (data.file.empty() || !data.Long()) return false;
+    // Another voice has the stream.
+    return !(musicOwner_ != 0 && musicClip_ != nullptr && Mix_PlayingMusic());
+}
+
+AudioVoice MixerAudioBackend::StartMusic(const AudioClip& clip, bool loop, float volume) {
+    const AudioClip::Impl& data = clip.Internals();
+    if (musicClip_ != &clip) {
+        FreeMusic();
+        music_ = Mix_LoadMUS(data.file.string().c_str());
+        if (!music_) {
+            Log::Error("audio: cannot stream " + clip.Name() + ": " + Mix_GetError());
+            return {};
+        }
+        if (data.copyHolder && data.copyHolder != this) data.copyHolder->ReleaseClip(clip);
+        musicClip_ = &clip;
+        data.copyHolder = this;
+        // What it sounds like is read from the file from now on.
+        data.ReleaseSamples();
+    }
+    musicGain_ = {std::clamp(volume, 0.f, 1.f), clip.Peak()};
+    if (paused_)
+        Mix_VolumeMusic(0);
+    else
+        Rebalance(kMusicVoice);
+    // SDL_mixer counts plays here: 1 plays it once.
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) < 0) {
+        Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
+        musicGain_ = {};
+        return {};
+    }
+    if (paused_) {
+        Mix_PauseMusic();
+        Rebalance(kMusicVoice);
+    }
+    musicOwner_ = ++nextSerial_;
+    return {session_, kMusicVoice, musicOwner_};
+}
+
 void MixerAudioBackend::ReleaseClip(const AudioClip& clip) {
+    if (musicClip_ == &clip) FreeMusic();
     auto it = copies_.find(&clip);
     if (it == copies_.end()) return;
     // Mix_FreeChunk halts the channels still playing it before the samples go away.
@@ -199,11 +253,13 @@ int MixerAudioBackend::FreeChannel() {
 }
 
 bool MixerAudioBackend::Owns(const AudioVoice& voice) const {
+    if (voice.channel == kMusicVoice) return voice.session == session_ && musicOwner_ == voice.serial;
     return voice.session == session_ && voice.channel >= 0 && size_t(voice.channel) < channelOwner_.size() &&
            channelOwner_[size_t(voice.channel)] == voice.serial;
 }
 
 AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float volume) {
+    if (StreamsAsMusic(clip)) return StartMusic(clip, loop, volume);
     Mix_Chunk* chunk = ChunkFor(clip);
     if (!chunk) return {};
     const int channel = FreeChannel();
@@ -235,6 +291,12 @@ AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float
 
 void MixerAudioBackend::StopVoice(const AudioVoice& voice) {
     if (!Owns(voice)) return;
+    if (voice.channel == kMusicVoice) {
+        Mix_HaltMusic();
+        musicOwner_ = 0;
+        musicGain_ = {};
+        return;
+    }
     Mix_HaltChannel(voice.channel);
     channelOwner_[size_t(voice.channel)] = 0;
     gains_[size_t(voice.channel)] = {};
@@ -242,22 +304,29 @@ void MixerAudioBackend::StopVoice(const AudioVoice& voice) {
 
 void MixerAudioBackend::SetVoiceVolume(const AudioVoice& voice, float volume) {
     if (!Owns(voice)) return;
-    gains_[size_t(voice.channel)].volume = std::clamp(volume, 0.f, 1.f);
+    ChannelGain& gain = voice.channel == kMusicVoice ? musicGain_ : gains_[size_t(voice.channel)];
+    gain.volume = std::clamp(volume, 0.f, 1.f);
     Rebalance();
 }
 
 void MixerAudioBackend::Rebalance(int starting) {
     const auto counts = [starting](int c) { return c == starting || Mix_Playing(c); };
-    float loudest = 0;
+    const bool music = starting == kMusicVoice || (musicOwner_ != 0 && Mix_PlayingMusic());
+    float loudest = music ? musicGain_.volume * musicGain_.peak : 0.f;
     for (size_t c = 0; c < gains_.size(); ++c)
         if (counts(int(c))) loudest += gains_[c].volume * gains_[c].peak;
     const float share = loudest > kMixCeiling ? kMixCeiling / loudest : 1.f;
-    for (const bool louder : {false, true})
+    for (const bool louder : {false, true}) {
+        if (music) {
+            const int now = Mix_VolumeMusic(-1), wanted = MixVolume(musicGain_.volume * share);
+            if ((wanted > now) == louder && wanted != now) Mix_VolumeMusic(wanted);
+        }
         for (size_t c = 0; c < gains_.size(); ++c) {
             if (!counts(int(c))) continue;
             const int now = Mix_Volume(int(c), -1), wanted = MixVolume(gains_[c].volume * share);
             if ((wanted > now) == louder && wanted != now) Mix_Volume(int(c), wanted);
         }
+    }
 }
 
 int MixerAudioBackend::Channels() const {
@@ -274,14 +343,17 @@ void MixerAudioBackend::HoldChannel(int channel) {
 
 void MixerAudioBackend::SetPaused(bool paused) {
     paused_ = paused;
-    if (paused)
+    if (paused) {
         HoldChannel(-1);
-    else
+        Mix_PauseMusic();
+    } else {
         Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
 }
 
 int MixerAudioBackend::Sounding() const {
-    return Mix_Playing(-1);
+    return Mix_Playing(-1) + (musicOwner_ != 0 && Mix_PlayingMusic() ? 1 : 0);
 }
 
 }  // namespace engine

@@ -310,6 +310,98 @@ TEST_F(AudioOutputTest, AClipFromAFileSoundsLikeItsSamplesEachTimeTheMixerCopies
     }
 }
 
+// Music (a long clip from a file) is read from its file as it plays, not copied: what the mixer
+// writes is the same, once through, looping over its end, and at another volume.
+TEST_F(AudioOutputTest, MusicStreamedFromItsFileSoundsLikeACopyOfItsSamples) {
+    constexpr size_t kFrames = 400000;  // nine seconds: long enough to be streamed
+    WriteSquareWav(root_ / "music.wav", WavFormat::S16, 44100, 1, kFrames, 0.5f);
+    std::vector<int16_t> samples;
+    for (size_t n = 0; n < kFrames; ++n)
+        samples.push_back(int16_t(std::lround(((n / 8) % 2 ? -0.5f : 0.5f) * 32767)));
+    auto inCode = AudioClip::FromSamples("music", samples, 44100);
+    auto fromFile = AudioClip::Load("music");
+    ASSERT_TRUE(fromFile);
+    struct Case {
+        const char* what;
+        bool loop;
+        float volume;
+    };
+    const Case cases[] = {{"once", false, 1.f}, {"looping", true, 1.f}, {"quieter", false, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto play = [&](const std::shared_ptr<const AudioClip>& clip) {
+            EXPECT_EQ(Output().Open(false), AudioBackendKind::Device);
+            AudioSource* source = NewSource(clip);
+            source->SetLoop(c.loop);
+            source->SetVolume(c.volume);
+            source->Play();
+            EXPECT_EQ(Output().Sounding(), 1);
+            if (c.loop) {
+                // Half as far again as the clip: over its end and into the next time through.
+                const auto enough = std::uintmax_t(kFrames * 4 * 3 / 2 + 44100 * 4);
+                const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (std::filesystem::file_size(MixFile()) < enough &&
+                       std::chrono::steady_clock::now() < give_up)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                source->Stop();
+            }
+            EXPECT_TRUE(WaitUntilSounding(0));
+            Output().Close();
+            source->Stop();
+            std::vector<int16_t> sounded = Sounded(MixFile());
+            if (c.loop) sounded.resize(std::min(sounded.size(), kFrames * 2 * 3 / 2));
+            return sounded;
+        };
+        const std::vector<int16_t> expected = play(inCode);
+        ASSERT_GE(expected.size(), c.loop ? kFrames * 3 : kFrames * 2);
+        const std::vector<int16_t> streamed = play(fromFile);
+        ASSERT_EQ(streamed.size(), expected.size());
+        const auto [a, b] = std::mismatch(streamed.begin(), streamed.end(), expected.begin());
+        EXPECT_EQ(a, streamed.end()) << "first difference at sample " << (a - streamed.begin()) << ": " << *a
+                                     << " against " << *b;
+    }
+}
+
+// The streamed music is one of the sounds: held with the others, and turned down with them.
+TEST_F(AudioOutputTest, StreamedMusicIsHeldAndTurnedDownWithTheOtherSounds) {
+    WriteSquareWav(root_ / "loud.wav", WavFormat::S16, 44100, 1, 400000, 0.8f);
+    auto music = AudioClip::Load("loud");
+    ASSERT_TRUE(music);
+    const auto mix = [this] {
+        std::ifstream in(MixFile(), std::ios::binary);
+        std::vector<int16_t> out;
+        for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);)
+            out.push_back(s);
+        return out;
+    };
+    const auto peakOf = [](const std::vector<int16_t>& samples) {
+        int peak = 0;
+        for (int16_t s : samples)
+            peak = std::max(peak, std::abs(int(s)));
+        return peak / 32767.0;
+    };
+
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    Output().SetPaused(true);
+    NewSource(music)->Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Output().Sounding(), 1) << "held, not dropped";
+    EXPECT_EQ(peakOf(mix()), 0);
+    Output().SetPaused(false);
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+    EXPECT_NEAR(peakOf(mix()), 0.8, 0.01);
+
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    NewSource(music)->Play();
+    NewSource(Sine(0.8f))->Play();
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+    const double both = peakOf(mix());
+    EXPECT_LT(both, 0.91);
+    EXPECT_GT(both, 0.7) << "turned down more than it needs";
+}
+
 TEST_F(AudioOutputTest, AClipWhoseFileChangedAfterItsSamplesWentIsNotPlayedWrong) {
     WriteSquareWav(root_ / "tone.wav", WavFormat::S16, 44100, 1, 4000, 0.5f);
     auto clip = AudioClip::Load("tone");
