@@ -84,9 +84,8 @@ class Pictures {
     // Frees the current world's cached pictures (uploads go once their last user lets go).
     static void Clear();
     // Lets go of the cached pictures of `world` that nothing else holds (a later Get decodes them
-    // again) and returns the bytes of pixels freed; for when memory runs low. Pictures in use
-    // keep their pixels: a back end uploads them again after it lost its uploads, and hit tests
-    // read them.
+    // again; their uploads go with them) and returns the bytes of pixels freed; for when memory
+    // runs low. The pixels of uploaded pictures have gone already (`Picture::ReleasePixels`).
     static size_t DropUnused(World& world);
 };
 
