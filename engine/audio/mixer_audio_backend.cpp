@@ -259,7 +259,9 @@ bool MixerAudioBackend::Owns(const AudioVoice& voice) const {
 }
 
 AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float volume) {
-    if (StreamsAsMusic(clip)) return StartMusic(clip, loop, volume);
+    // A stream that cannot be opened leaves the clip to a copy.
+    if (StreamsAsMusic(clip))
+        if (const AudioVoice voice = StartMusic(clip, loop, volume); voice.session != 0) return voice;
     Mix_Chunk* chunk = ChunkFor(clip);
     if (!chunk) return {};
     const int channel = FreeChannel();
