@@ -582,6 +582,29 @@ TEST_F(DrawTest, APictureDecodesItsPixelsAgainForABackEndThatLostItsUploads) {
     EXPECT_EQ(background->Rgba(), backgroundPixels);
 }
 
+// A background's upload goes once its view-sized copy is made; the same picture drawn in the UI
+// too is uploaded again for that, and both keep showing it.
+TEST_F(DrawTest, ABackgroundAlsoDrawnInTheUiShowsInBoth) {
+    TempAssets assets;
+    SavePicture(assets.root / "pictures" / "bg_twice.png", kWidth, kHeight, Gradient);
+    world_.Resources().AddRoot(assets.root);
+    SpriteRenderer* bg = Add<SpriteRenderer>("Bg");
+    bg->sprite = "bg_twice";
+    bg->background = true;
+    auto picture = Pictures::Get(world_.Resources(), "bg_twice");
+    ASSERT_NE(picture, nullptr);
+    Frame();  // the copy is made, the upload goes
+    renderer_->AddOverlay([&](Batch2D& b) {
+        b.DrawImage({10, 10, 20, 20}, picture, {1, 1, 1, 1}, {0, 0, 1, 1});
+    });
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        SCOPED_TRACE(frameNumber);
+        auto frame = Frame();
+        EXPECT_EQ(frame->PixelAt(5, 100), Gradient(5, 100)) << "the background";
+        EXPECT_TRUE(Near(frame->PixelAt(20, 20), Gradient(45, 80), 12.f / 255)) << "the picture in the UI";
+    }
+}
+
 // Pictures made in code have nowhere to decode from: they keep their pixels.
 TEST_F(DrawTest, APictureMadeInCodeKeepsItsPixelsWhenUploaded) {
     auto made = std::make_shared<Picture>(8, 8, Color(1, 0, 0));
