@@ -69,6 +69,10 @@ std::unique_ptr<AudioClip::Impl> DecodeWav(const fs::path& path, std::string nam
     return impl;
 }
 
+// Long clips stay in a world's cache only while something else holds them: decoding one again
+// when it is next played costs little beside the memory it would keep for the rest of the run.
+// Short sounds stay, so that playing them again never decodes during a race.
+
 std::optional<fs::path> FindClip(const Resources& resources, std::string_view name) {
     auto path = resources.Find(name, ".wav");
     if (!path) Log::Error("audio clip not found: " + std::string(name));
@@ -76,6 +80,30 @@ std::optional<fs::path> FindClip(const Resources& resources, std::string_view na
 }
 
 }  // namespace
+
+bool AudioClip::Impl::EnsureSamples() const {
+    if (!samples.empty() || frames == 0) return true;
+    if (file.empty()) return false;
+    std::string error;
+    auto again = DecodeWav(file, name, error);
+    if (!again) {
+        Log::Error("audio clip " + name + ": cannot decode " + file.string() + " again: " + error);
+        return false;
+    }
+    // What was measured of the clip (its length, its loudest sample) must stay true.
+    if (again->frames != frames || again->frequency != frequency || again->channels != channels ||
+        again->peak != peak) {
+        Log::Error("audio clip " + name + ": " + file.string() + " changed since it was loaded");
+        return false;
+    }
+    samples = std::move(again->samples);
+    return true;
+}
+
+void AudioClip::Impl::ReleaseSamples() const {
+    if (file.empty()) return;
+    std::vector<int16_t>().swap(samples);
+}
 
 AudioClip::AudioClip(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -112,6 +140,7 @@ std::shared_ptr<const AudioClip> AudioClip::Decode(const fs::path& path, std::st
         Log::Error("audio clip " + name + ": cannot decode " + path.string() + ": " + error);
         return nullptr;
     }
+    impl->file = path;
     return std::shared_ptr<const AudioClip>(new AudioClip(std::move(impl)));
 }
 
@@ -155,6 +184,14 @@ bool AudioClipCache::Unchanged(const Entry& entry) {
     return !ec && size == entry.size;
 }
 
+void AudioClipCache::ForgetUnheldLongClips() {
+    const auto unheldLong = [](const auto& item) {
+        return item.second.clip.use_count() == 1 && item.second.clip->Internals().Long();
+    };
+    std::erase_if(named_, unheldLong);
+    std::erase_if(files_, unheldLong);
+}
+
 std::optional<AudioClipCache::Entry> AudioClipCache::Read(const fs::path& path, std::string name) {
     std::error_code ec;
     const auto modified = fs::last_write_time(path, ec);
@@ -170,7 +207,11 @@ std::optional<AudioClipCache::Entry> AudioClipCache::Read(const fs::path& path, 
 
 std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
     const auto it = named_.find(name);
-    if (it != named_.end() && Unchanged(it->second)) return it->second.clip;
+    if (it != named_.end() && Unchanged(it->second)) {
+        auto clip = it->second.clip;
+        ForgetUnheldLongClips();
+        return clip;
+    }
     const auto path = FindClip(world_.Resources(), name);
     if (!path) return nullptr;
     std::optional<Entry> entry = Read(*path, std::string(name));
@@ -180,6 +221,8 @@ std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
         it->second = std::move(*entry);
     else
         named_.emplace(std::string(name), std::move(*entry));
+    // The one loaded now is held here.
+    ForgetUnheldLongClips();
     return clip;
 }
 
@@ -191,12 +234,16 @@ bool AudioClipCache::Preload(std::string_view name) {
 std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
     const std::string key = path.string();
     const auto it = files_.find(key);
-    if (it != files_.end() && it->second.clip->Name() == name && Unchanged(it->second))
-        return it->second.clip;
+    if (it != files_.end() && it->second.clip->Name() == name && Unchanged(it->second)) {
+        auto clip = it->second.clip;
+        ForgetUnheldLongClips();
+        return clip;
+    }
     std::optional<Entry> entry = Read(path, std::move(name));
     if (!entry) return nullptr;
     auto clip = entry->clip;
     files_.insert_or_assign(key, std::move(*entry));
+    ForgetUnheldLongClips();
     return clip;
 }
 

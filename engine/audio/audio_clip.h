@@ -73,6 +73,9 @@ class AudioClipCache final : public WorldService {
     bool Preload(std::string_view name);
     std::shared_ptr<const AudioClip> LoadFile(const std::filesystem::path& path, std::string name);
     size_t Count() const { return named_.size() + files_.size(); }
+    // Lets go of the long clips (music) that nothing but the cache holds: they are decoded again
+    // when next played. Loading any clip does it too, and so does a source that lets one go.
+    void ForgetUnheldLongClips();
 
   private:
     struct Entry {

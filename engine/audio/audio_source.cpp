@@ -12,8 +12,12 @@ namespace engine {
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     if (clip == clip_) return;
     Stop();
+    const bool hadClip = clip_ != nullptr;
     clip_ = std::move(clip);
     clipName_ = clip_ ? clip_->Name() : std::string();
+    // Music changed with the screen goes now, not with the next sound.
+    if (hadClip)
+        if (auto* cache = GetWorld().FindService<AudioClipCache>()) cache->ForgetUnheldLongClips();
 }
 
 void AudioSource::SetClip(std::string_view name) {

@@ -45,6 +45,46 @@ int MixVolume(float volume) {
 // of overlapping sounds stays below the clipping point, with room for a volume's rounding.
 constexpr float kMixCeiling = 0.9f;
 
+// The clip's samples in the mixer's format, in `out` of exactly the converted length. SDL's
+// conversion works in place in a buffer of `len_mult` times the input (four times for mono to
+// stereo through floats): a clip converted whole would keep that slack for as long as the mixer
+// holds it. Without a change of rate every output sample depends on one input frame alone, so
+// the clip goes through in blocks and only the result is kept; a change of rate (which looks
+// at neighbouring frames) converts the clip whole, as before, and keeps the converted part.
+bool Convert(SDL_AudioCVT& cvt, bool needed, const AudioClip::Impl& data, std::vector<uint8_t>& out) {
+    const auto* input = reinterpret_cast<const uint8_t*>(data.samples.data());
+    const size_t bytes = data.samples.size() * sizeof(int16_t);
+    if (!needed) {
+        out.assign(input, input + bytes);
+        return true;
+    }
+    const size_t multiple = size_t(std::max(1, cvt.len_mult));
+    if (cvt.rate_incr != 1.0) {
+        std::vector<uint8_t> work(bytes * multiple);
+        std::memcpy(work.data(), input, bytes);
+        cvt.buf = work.data();
+        cvt.len = int(bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) return false;
+        out.assign(work.data(), work.data() + cvt.len_cvt);
+        return true;
+    }
+    constexpr size_t kBlockFrames = 16384;
+    const size_t frameBytes = size_t(data.channels) * sizeof(int16_t);
+    const size_t block = kBlockFrames * frameBytes;
+    std::vector<uint8_t> work(std::min(bytes, block) * multiple);
+    out.clear();
+    out.reserve(size_t(double(bytes) * cvt.len_ratio + 0.5));
+    for (size_t at = 0; at < bytes; at += block) {
+        const size_t n = std::min(block, bytes - at);
+        std::memcpy(work.data(), input + at, n);
+        cvt.buf = work.data();
+        cvt.len = int(n);
+        if (SDL_ConvertAudio(&cvt) != 0) return false;
+        out.insert(out.end(), work.data(), work.data() + cvt.len_cvt);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
@@ -88,6 +128,7 @@ bool MixerAudioBackend::InUse() {
 
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
+    FreeMusic();
     for (const auto& [clip, copy] : copies_) {
         Mix_FreeChunk(copy.chunk);
         clip->Internals().copyHolder = nullptr;
@@ -117,20 +158,13 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
         Log::Error("audio clip " + data.name + ": cannot convert for the mixer: " + SDL_GetError());
         return nullptr;
     }
+    if (!data.EnsureSamples()) return nullptr;
     MixerCopy copy;
-    const size_t bytes = data.samples.size() * sizeof(int16_t);
-    copy.bytes.assign(bytes * size_t(std::max(1, cvt.len_mult)), 0);
-    std::memcpy(copy.bytes.data(), data.samples.data(), bytes);
-    size_t length = bytes;
-    if (built == 1) {
-        cvt.buf = copy.bytes.data();
-        cvt.len = int(bytes);
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::Error("audio clip " + data.name + ": cannot convert for the mixer: " + SDL_GetError());
-            return nullptr;
-        }
-        length = size_t(cvt.len_cvt);
+    if (!Convert(cvt, built == 1, data, copy.bytes)) {
+        Log::Error("audio clip " + data.name + ": cannot convert for the mixer: " + SDL_GetError());
+        return nullptr;
     }
+    const size_t length = copy.bytes.size();
     copy.chunk = Mix_QuickLoad_RAW(copy.bytes.data(), Uint32(length));
     if (!copy.chunk) {
         Log::Error("audio clip " + data.name + ": " + Mix_GetError());
@@ -140,10 +174,65 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
     Mix_Chunk* chunk = copy.chunk;
     copies_.emplace(&clip, std::move(copy));
     data.copyHolder = this;
+    // The mixer plays its own copy; the clip's samples are only needed again for another one.
+    data.ReleaseSamples();
     return chunk;
 }
 
+void MixerAudioBackend::FreeMusic() {
+    if (!music_) return;
+    // Mix_FreeMusic halts it first if it plays.
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+    if (musicClip_ && !copies_.count(musicClip_)) musicClip_->Internals().copyHolder = nullptr;
+    musicClip_ = nullptr;
+    musicOwner_ = 0;
+    musicGain_ = {};
+}
+
+bool MixerAudioBackend::StreamsAsMusic(const AudioClip& clip) const {
+    const AudioClip::Impl& data = clip.Internals();
+    if (data.file.empty() || !data.Long()) return false;
+    // Another voice has the stream.
+    return !(musicOwner_ != 0 && musicClip_ != nullptr && Mix_PlayingMusic());
+}
+
+AudioVoice MixerAudioBackend::StartMusic(const AudioClip& clip, bool loop, float volume) {
+    const AudioClip::Impl& data = clip.Internals();
+    if (musicClip_ != &clip) {
+        FreeMusic();
+        music_ = Mix_LoadMUS(data.file.string().c_str());
+        if (!music_) {
+            Log::Error("audio: cannot stream " + clip.Name() + ": " + Mix_GetError());
+            return {};
+        }
+        if (data.copyHolder && data.copyHolder != this) data.copyHolder->ReleaseClip(clip);
+        musicClip_ = &clip;
+        data.copyHolder = this;
+        // What it sounds like is read from the file from now on.
+        data.ReleaseSamples();
+    }
+    musicGain_ = {std::clamp(volume, 0.f, 1.f), clip.Peak()};
+    if (paused_)
+        Mix_VolumeMusic(0);
+    else
+        Rebalance(kMusicVoice);
+    // SDL_mixer counts plays here: 1 plays it once.
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) < 0) {
+        Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
+        musicGain_ = {};
+        return {};
+    }
+    if (paused_) {
+        Mix_PauseMusic();
+        Rebalance(kMusicVoice);
+    }
+    musicOwner_ = ++nextSerial_;
+    return {session_, kMusicVoice, musicOwner_};
+}
+
 void MixerAudioBackend::ReleaseClip(const AudioClip& clip) {
+    if (musicClip_ == &clip) FreeMusic();
     auto it = copies_.find(&clip);
     if (it == copies_.end()) return;
     // Mix_FreeChunk halts the channels still playing it before the samples go away.
@@ -164,11 +253,15 @@ int MixerAudioBackend::FreeChannel() {
 }
 
 bool MixerAudioBackend::Owns(const AudioVoice& voice) const {
+    if (voice.channel == kMusicVoice) return voice.session == session_ && musicOwner_ == voice.serial;
     return voice.session == session_ && voice.channel >= 0 && size_t(voice.channel) < channelOwner_.size() &&
            channelOwner_[size_t(voice.channel)] == voice.serial;
 }
 
 AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float volume) {
+    // A stream that cannot be opened leaves the clip to a copy.
+    if (StreamsAsMusic(clip))
+        if (const AudioVoice voice = StartMusic(clip, loop, volume); voice.session != 0) return voice;
     Mix_Chunk* chunk = ChunkFor(clip);
     if (!chunk) return {};
     const int channel = FreeChannel();
@@ -200,6 +293,12 @@ AudioVoice MixerAudioBackend::StartVoice(const AudioClip& clip, bool loop, float
 
 void MixerAudioBackend::StopVoice(const AudioVoice& voice) {
     if (!Owns(voice)) return;
+    if (voice.channel == kMusicVoice) {
+        Mix_HaltMusic();
+        musicOwner_ = 0;
+        musicGain_ = {};
+        return;
+    }
     Mix_HaltChannel(voice.channel);
     channelOwner_[size_t(voice.channel)] = 0;
     gains_[size_t(voice.channel)] = {};
@@ -207,22 +306,29 @@ void MixerAudioBackend::StopVoice(const AudioVoice& voice) {
 
 void MixerAudioBackend::SetVoiceVolume(const AudioVoice& voice, float volume) {
     if (!Owns(voice)) return;
-    gains_[size_t(voice.channel)].volume = std::clamp(volume, 0.f, 1.f);
+    ChannelGain& gain = voice.channel == kMusicVoice ? musicGain_ : gains_[size_t(voice.channel)];
+    gain.volume = std::clamp(volume, 0.f, 1.f);
     Rebalance();
 }
 
 void MixerAudioBackend::Rebalance(int starting) {
     const auto counts = [starting](int c) { return c == starting || Mix_Playing(c); };
-    float loudest = 0;
+    const bool music = starting == kMusicVoice || (musicOwner_ != 0 && Mix_PlayingMusic());
+    float loudest = music ? musicGain_.volume * musicGain_.peak : 0.f;
     for (size_t c = 0; c < gains_.size(); ++c)
         if (counts(int(c))) loudest += gains_[c].volume * gains_[c].peak;
     const float share = loudest > kMixCeiling ? kMixCeiling / loudest : 1.f;
-    for (const bool louder : {false, true})
+    for (const bool louder : {false, true}) {
+        if (music) {
+            const int now = Mix_VolumeMusic(-1), wanted = MixVolume(musicGain_.volume * share);
+            if ((wanted > now) == louder && wanted != now) Mix_VolumeMusic(wanted);
+        }
         for (size_t c = 0; c < gains_.size(); ++c) {
             if (!counts(int(c))) continue;
             const int now = Mix_Volume(int(c), -1), wanted = MixVolume(gains_[c].volume * share);
             if ((wanted > now) == louder && wanted != now) Mix_Volume(int(c), wanted);
         }
+    }
 }
 
 int MixerAudioBackend::Channels() const {
@@ -239,14 +345,17 @@ void MixerAudioBackend::HoldChannel(int channel) {
 
 void MixerAudioBackend::SetPaused(bool paused) {
     paused_ = paused;
-    if (paused)
+    if (paused) {
         HoldChannel(-1);
-    else
+        Mix_PauseMusic();
+    } else {
         Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
 }
 
 int MixerAudioBackend::Sounding() const {
-    return Mix_Playing(-1);
+    return Mix_Playing(-1) + (musicOwner_ != 0 && Mix_PlayingMusic() ? 1 : 0);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/audio/audio_backend.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
@@ -49,8 +50,17 @@ class MixerAudioBackend final : public AudioBackend {
         float peak = 0;
     };
 
+    // The voice of the one stream SDL_mixer plays beside its channels.
+    static constexpr int kMusicVoice = -2;
+
     MixerAudioBackend() = default;
     Mix_Chunk* ChunkFor(const AudioClip& clip);
+    // A long clip from a file plays as SDL_mixer's music, read from the file as it plays: the
+    // same samples as a copy would give, without holding megabytes of them. One at a time; a
+    // second long clip while one plays gets a copy on a channel instead.
+    bool StreamsAsMusic(const AudioClip& clip) const;
+    AudioVoice StartMusic(const AudioClip& clip, bool loop, float volume);
+    void FreeMusic();
     int FreeChannel();
     bool Owns(const AudioVoice& voice) const;
     // Mix_Pause(channel), or every channel for -1.
@@ -74,6 +84,10 @@ class MixerAudioBackend final : public AudioBackend {
     std::vector<ChannelGain> gains_;      // by channel, on the main thread only
     uint64_t nextSerial_ = 0;
     std::unordered_map<const AudioClip*, MixerCopy> copies_;
+    Mix_Music* music_ = nullptr;  // opened for musicClip_
+    const AudioClip* musicClip_ = nullptr;
+    uint64_t musicOwner_ = 0;  // the serial of the voice last started as music
+    ChannelGain musicGain_;
 };
 
 }  // namespace engine

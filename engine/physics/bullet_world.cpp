@@ -123,6 +123,18 @@ void EraseValue(std::vector<T*>& v, T* value) {
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
 }
 
+// Bullet keeps pools of 4096 contact manifolds and 4096 collision algorithms by default, and
+// writes each pool through as it builds its free list: 4.4 MB of every world's memory. A race
+// has at most 16 manifolds and 30 algorithms at once (levels 1 to 45 with the bot); past a
+// pool Bullet takes its blocks from the heap (our allocator, which keeps the blocks it is
+// given back), so these sizes only bound what is set aside.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 }  // namespace
 
 // ---- set-up --------------------------------------------------------------------------------
@@ -130,7 +142,7 @@ void EraseValue(std::vector<T*>& v, T* value) {
 BulletWorld::BulletWorld(World& world)
     : world_(world),
       // Before Bullet's first allocation of this world, so that its blocks are reused.
-      config_((InstallBulletAllocator(), std::make_unique<btDefaultCollisionConfiguration>())),
+      config_((InstallBulletAllocator(), std::make_unique<btDefaultCollisionConfiguration>(PoolSizes()))),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<SweptLegSolver>(*this)),

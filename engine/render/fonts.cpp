@@ -144,6 +144,8 @@ struct Fonts::Impl {
     std::map<TextKey, CachedSize, ViewLess> sizes;
     long frame = 0;
     uint64_t version = 0;
+    // What a text picture holds to draw itself again: gone with these fonts.
+    std::shared_ptr<Fonts*> self;
     // One line of a measured text, NUL-terminated for SDL_ttf; kept to keep its capacity.
     std::string line;
 
@@ -184,7 +186,9 @@ struct Fonts::Impl {
     }
 };
 
-Fonts::Fonts() : impl_(std::make_unique<Impl>()) {}
+Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
+    impl_->self = std::make_shared<Fonts*>(this);
+}
 Fonts::~Fonts() = default;
 
 std::optional<FontFile> Fonts::FindCjkFont() {
@@ -317,27 +321,21 @@ SDL_Surface* RenderRgba(TTF_Font* font, const std::string& text, Color color) {
 
 }  // namespace
 
-std::shared_ptr<const Picture> Fonts::Rasterize(std::string_view utf8, const TextStyle& style) {
-    if (utf8.empty()) return nullptr;
-    const TextKeyView key{
-        style.family, style.size, style.color.PackRgba8(), style.outline, style.outlineColor.PackRgba8(),
-        utf8};
-    if (auto it = impl_->texts.find(key); it != impl_->texts.end()) {
-        it->second.lastUsed = impl_->frame;
-        return it->second.picture;
-    }
+bool Fonts::Draw(std::string_view utf8, const TextStyle& style, int& width, int& height,
+                 std::vector<uint8_t>& out) {
     const FontFile* file = ResolveFile(style.family);
-    if (!file) return nullptr;
+    if (!file) return false;
     const int pixels = std::max(1, int(std::lround(style.size)));
     const int outline = std::max(0, int(std::lround(style.outline)));
     TTF_Font* fillFont = impl_->Open(*file, pixels, 0);
-    if (!fillFont) return nullptr;
+    if (!fillFont) return false;
     const std::string text(utf8);
     SDL_Surface* fill = RenderRgba(fillFont, text, style.color);
-    if (!fill) return nullptr;
+    if (!fill) return false;
 
-    const int width = fill->w + 2 * outline, height = fill->h + 2 * outline;
-    std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 0);
+    width = fill->w + 2 * outline;
+    height = fill->h + 2 * outline;
+    out.assign(size_t(width) * size_t(height) * 4, 0);
     SDL_Surface* rim = nullptr;
     if (outline > 0) {
         if (TTF_Font* rimFont = impl_->Open(*file, pixels, outline))
@@ -366,7 +364,36 @@ std::shared_ptr<const Picture> Fonts::Rasterize(std::string_view utf8, const Tex
     copy(fill, outline, outline, style.color.a);
     SDL_FreeSurface(fill);
 
-    auto picture = std::make_shared<const Picture>(width, height, std::move(out));
+    return true;
+}
+
+std::shared_ptr<const Picture> Fonts::Rasterize(std::string_view utf8, const TextStyle& style) {
+    if (utf8.empty()) return nullptr;
+    const TextKeyView key{
+        style.family, style.size, style.color.PackRgba8(), style.outline, style.outlineColor.PackRgba8(),
+        utf8};
+    if (auto it = impl_->texts.find(key); it != impl_->texts.end()) {
+        it->second.lastUsed = impl_->frame;
+        return it->second.picture;
+    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> out;
+    if (!Draw(utf8, style, width, height, out)) return nullptr;
+    auto picture = std::make_shared<Picture>(width, height, std::move(out));
+    // Drawn again, while these fonts last and draw the family from the same face, once a back
+    // end has its own copy and the pixels were let go.
+    picture->SetRemake([fonts = std::weak_ptr<Fonts*>(impl_->self), version = impl_->version,
+                        text = std::string(utf8), style](std::vector<uint8_t>& rgba, std::string& error) {
+        const std::shared_ptr<Fonts*> alive = fonts.lock();
+        if (!alive || (*alive)->Version() != version) {
+            error = "the text \"" + text + "\" cannot be drawn again: its font is gone";
+            return false;
+        }
+        int w = 0, h = 0;
+        if ((*alive)->Draw(text, style, w, h, rgba)) return true;
+        error = "the text \"" + text + "\" could not be drawn again";
+        return false;
+    });
     impl_->texts.insert_or_assign(
         TextKey{style.family, key.size, key.color, key.outline, key.outlineColor, std::string(utf8)},
         Impl::CachedText{picture, impl_->frame});
@@ -393,7 +420,7 @@ size_t Fonts::DropUnusedTexts() {
     std::erase_if(impl_->texts, [&](const auto& entry) {
         const std::shared_ptr<const Picture>& picture = entry.second.picture;
         if (picture && picture.use_count() != 1) return false;
-        if (picture) freed += picture->Rgba().capacity();
+        if (picture) freed += picture->PixelBytes();
         return true;
     });
     return freed;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/world_service.h"
@@ -72,6 +73,9 @@ class Fonts final : public WorldService {
     static std::optional<FontFile> FindCjkFont();
 
   private:
+    // The text's pixels, uncached; false when there is no font or nothing to draw.
+    bool Draw(std::string_view utf8, const TextStyle& style, int& width, int& height,
+              std::vector<uint8_t>& out);
     const FontFile* ResolveFile(std::string_view family);
     void ForgetTexts();
     const FontFile* Cjk();

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -283,6 +284,9 @@ struct ScreenBackground {
     int width = 0, height = 0;
     GLuint texture = 0, fbo = 0;
     long lastFrame = 0;
+    // The picture's own upload went once this was made from it: this is the picture's upload
+    // now, kept while the picture lives, not only while shown.
+    bool standsForUpload = false;
 };
 
 bool IsSoftwareRenderer(std::string_view renderer) {
@@ -368,7 +372,9 @@ class GlBackend final : public RenderBackend {
     void DeleteMesh(const GpuMesh& m);
     void SweepUploads();
     void DeleteBackground(ScreenBackground& b);
+    // The view-sized copy of the background, made when there is none yet.
     const ScreenBackground* ScreenSized(const Background& bg, int width, int height);
+    const ScreenBackground* FindScreenSized(const Background& bg, int width, int height);
     void DrawBackgrounds(const ViewFrame& view, bool copied);
     void DrawViewIn(const ViewFrame& view, const std::optional<glm::vec4>& scissor);
     void Resolve();
@@ -391,6 +397,8 @@ class GlBackend final : public RenderBackend {
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     std::vector<ScreenBackground> screenBackgrounds_;
+    // Pictures whose upload stays beside their view-sized copies.
+    std::unordered_set<uint64_t> keepUploads_;
     int width_ = 0, height_ = 0;
     int samples_ = 1;
     GLuint drawFbo_ = 0, resolveFbo_ = 0;
@@ -805,7 +813,7 @@ void GlBackend::SweepUploads() {
     });
     // A resampled background goes with its picture, or once no view has shown it for a while.
     std::erase_if(screenBackgrounds_, [&](ScreenBackground& b) {
-        if (!b.source.expired() && frame_ - b.lastFrame < 60) return false;
+        if (!b.source.expired() && (b.standsForUpload || frame_ - b.lastFrame < 60)) return false;
         DeleteBackground(b);
         return true;
     });
@@ -824,7 +832,7 @@ void GlBackend::DeleteBackground(ScreenBackground& b) {
     b.fbo = b.texture = 0;
 }
 
-const ScreenBackground* GlBackend::ScreenSized(const Background& bg, int width, int height) {
+const ScreenBackground* GlBackend::FindScreenSized(const Background& bg, int width, int height) {
     const uint32_t color = bg.color.PackRgba8();
     for (ScreenBackground& b : screenBackgrounds_)
         if (b.picture == bg.picture->Id() && b.uvRect == bg.uvRect && b.color == color && b.width == width &&
@@ -832,6 +840,12 @@ const ScreenBackground* GlBackend::ScreenSized(const Background& bg, int width, 
             b.lastFrame = frame_;
             return &b;
         }
+    return nullptr;
+}
+
+const ScreenBackground* GlBackend::ScreenSized(const Background& bg, int width, int height) {
+    if (const ScreenBackground* found = FindScreenSized(bg, width, height)) return found;
+    const uint32_t color = bg.color.PackRgba8();
     const GpuTexture* source = Upload(bg.picture, false);
     if (!source) return nullptr;
     ScreenBackground b;
@@ -878,6 +892,23 @@ const ScreenBackground* GlBackend::ScreenSized(const Background& bg, int width, 
     const ColorVertex quad[] = {a, c, d, a, d, e};
     DrawVertices(quad, std::size(quad), source->id);
     g_.BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    // A background is drawn only through its copy: its own upload, as large as the copy, would
+    // only be kept for making the copy again. It goes, unless the picture was asked of another
+    // tint, part or size before (each would then upload it again, decoding the file each time).
+    // Something else that draws it uploads it again.
+    const bool another = std::any_of(screenBackgrounds_.begin(), screenBackgrounds_.end(),
+                                     [&](const ScreenBackground& o) { return o.picture == b.picture; });
+    if (another) {
+        keepUploads_.insert(b.picture);
+        for (ScreenBackground& o : screenBackgrounds_)
+            if (o.picture == b.picture) o.standsForUpload = false;
+    }
+    if (!keepUploads_.count(b.picture) && bg.picture->CanMakeAgain()) {
+        auto it = textures_.find(b.picture);
+        g_.DeleteTextures(1, &it->second.id);
+        textures_.erase(it);
+        b.standsForUpload = true;
+    }
     screenBackgrounds_.push_back(b);
     return &screenBackgrounds_.back();
 }
@@ -945,6 +976,9 @@ const GpuTexture* GlBackend::Upload(const std::shared_ptr<const Picture>& pictur
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     g_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The driver has its own copy now. A picture from a file decodes its pixels again if they
+    // are wanted (another upload after the context was lost); one made in code keeps them.
+    picture->ReleasePixels();
     return &textures_.emplace(picture->Id(), t).first->second;
 }
 
@@ -1081,8 +1115,11 @@ void GlBackend::DrawViewIn(const ViewFrame& view, const std::optional<glm::vec4>
     const ScreenBackground* copy = nullptr;
     if (view.clear == ClearFlags::Color && samples_ == 1 && !view.backgrounds.empty()) {
         const Background& first = view.backgrounds.front();
-        const GpuTexture* t = Upload(first.picture, false);
-        if (t && t->opaque && first.color.a >= 1.f) copy = ScreenSized(first, w, h);
+        copy = FindScreenSized(first, w, h);
+        if (!copy) {
+            const GpuTexture* t = Upload(first.picture, false);
+            if (t && t->opaque && first.color.a >= 1.f) copy = ScreenSized(first, w, h);
+        }
         if (copy) {
             g_.BindFramebuffer(GL_READ_FRAMEBUFFER, copy->fbo);
             g_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);

@@ -99,7 +99,7 @@ std::vector<uint8_t> Reduce(const uint8_t* src, size_t pitch, int w, int h, int 
 }
 
 // A PNG file as a picture, reduced to cover width x height (0 x 0: kept whole) straight from
-// the decoder's pixels.
+// the decoder's pixels; it decodes them again the same way once they were let go.
 std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int width, int height,
                                         std::string& error) {
     if (!EnsurePng()) {
@@ -134,7 +134,18 @@ std::shared_ptr<Picture> ReadPngReduced(const std::filesystem::path& path, int w
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    return std::make_shared<Picture>(outW, outH, std::move(out), path.stem().string());
+    auto picture = std::make_shared<Picture>(outW, outH, std::move(out), path.stem().string());
+    picture->SetRemake([path, width, height, outW, outH](std::vector<uint8_t>& rgba, std::string& error) {
+        std::shared_ptr<Picture> again = ReadPngReduced(path, width, height, error);
+        if (!again) return false;
+        if (again->Width() != outW || again->Height() != outH) {
+            error = "the picture " + path.string() + " changed since it was first read";
+            return false;
+        }
+        rgba = std::move(again->MutableRgba());
+        return true;
+    });
+    return picture;
 }
 
 // What a decode hands back to the main thread: the log is written there, not on the loader.
@@ -234,9 +245,34 @@ Picture::Picture(int width, int height, Color fill)
         std::memcpy(&rgba_[i], &packed, 4);
 }
 
+const std::vector<uint8_t>& Picture::Rgba() const {
+    if (HoldsPixels()) return rgba_;
+    const size_t bytes = size_t(width_) * size_t(height_) * 4;
+    std::string error;
+    if (!remake_(rgba_, error) || rgba_.size() != bytes) {
+        if (error.empty()) error = "the picture " + name_ + " changed since it was first made";
+        Log::Error(error);
+        rgba_.assign(bytes, 0);
+    }
+    return rgba_;
+}
+
+std::vector<uint8_t>& Picture::MutableRgba() {
+    Rgba();
+    remake_ = nullptr;
+    return rgba_;
+}
+
+size_t Picture::ReleasePixels() const {
+    if (!CanMakeAgain()) return 0;
+    const size_t bytes = rgba_.capacity();
+    std::vector<uint8_t>().swap(rgba_);
+    return bytes;
+}
+
 Color Picture::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-    const uint8_t* p = &rgba_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+    const uint8_t* p = &Rgba()[(size_t(y) * size_t(width_) + size_t(x)) * 4];
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
@@ -254,7 +290,7 @@ std::shared_ptr<Picture> Picture::ReadPng(const std::filesystem::path& path, std
 bool Picture::SavePng(const std::filesystem::path& path) const {
     if (!EnsurePng() || width_ <= 0 || height_ <= 0) return false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(rgba_.data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+        const_cast<uint8_t*>(Rgba().data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Log::Error(std::string("cannot wrap a picture for saving: ") + SDL_GetError());
         return false;
@@ -322,7 +358,7 @@ size_t Pictures::DropUnused(World& world) {
         const PictureCache::Entry& entry = item.second;
         // One still decoding is wanted soon; one the cache alone holds can be decoded again.
         if (entry.pending.valid() || !entry.picture || entry.picture.use_count() != 1) return false;
-        freed += entry.picture->Rgba().capacity();
+        freed += entry.picture->PixelBytes();
         return true;
     });
     return freed;

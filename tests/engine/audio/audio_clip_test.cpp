@@ -130,6 +130,43 @@ TEST_F(AudioClipTest, APreloadedClipIsTheOnePlayedAndAMissingOneIsNotReportedEar
     EXPECT_FALSE(cache.Load("absent"));
 }
 
+TEST_F(AudioClipTest, ALongClipNothingHoldsGoesFromTheCacheAtTheNextLoad) {
+    struct Case {
+        const char* what;
+        size_t frames;
+        bool kept;
+    };
+    // Music is decoded again when next played; a short sound stays, so playing it again during
+    // a race never decodes.
+    const Case cases[] = {{"a second of sound", 44100, true}, {"ten seconds of music", 441000, false}};
+    for (const Case& c : cases)
+        WriteSquareWav(root_ / (std::string(c.kept ? "sound" : "music") + ".wav"), WavFormat::S16, 44100, 1,
+                       c.frames, 0.5f);
+    WriteSquareWav(root_ / "other.wav", WavFormat::S16, 8000, 1, 80, 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.kept ? "sound" : "music";
+        std::weak_ptr<const AudioClip> loaded = AudioClip::Load(name);
+        auto held = AudioClip::Load(name);
+        ASSERT_TRUE(AudioClip::Load("other"));
+        EXPECT_EQ(held, loaded.lock()) << "a clip something holds stays";
+        held.reset();
+        ASSERT_TRUE(AudioClip::Load("other"));
+        EXPECT_EQ(!loaded.expired(), c.kept);
+        auto again = AudioClip::Load(name);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->Frames(), c.frames);
+        EXPECT_EQ(AudioClip::Load(name), again) << "held while loaded: not decoded twice";
+
+        // A source that changes its clip (the music of another screen) lets the old one go now.
+        AudioSource* source = NewSource(again);
+        loaded = again;
+        again.reset();
+        source->SetClip(AudioClip::Load("other"));
+        EXPECT_EQ(!loaded.expired(), c.kept);
+    }
+}
+
 TEST_F(AudioClipTest, EachWorldCachesOnlyTheClipsOfItsOwnResources) {
     WriteSquareWav(root_ / "tick.wav", WavFormat::S16, 8000, 1, 800, 0.5f);
     auto first = AudioClip::Load(world_.Resources(), "tick");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -252,6 +253,170 @@ TEST_F(AudioOutputTest, AWorldsEndClosesItsMixerSoTheNextWorldCanOpenOne) {
     }
     EXPECT_EQ(Output().Open(false), AudioBackendKind::Device);
     clip.reset();
+}
+
+// What the mixer wrote for one sound: everything between the silence before and after it.
+std::vector<int16_t> Sounded(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<int16_t> all;
+    int16_t s;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+        all.push_back(s);
+    const auto first = std::find_if(all.begin(), all.end(), [](int16_t v) { return v != 0; });
+    const auto last = std::find_if(all.rbegin(), all.rend(), [](int16_t v) { return v != 0; }).base();
+    return first < last ? std::vector<int16_t>(first, last) : std::vector<int16_t>{};
+}
+
+TEST_F(AudioOutputTest, AClipFromAFileSoundsLikeItsSamplesEachTimeTheMixerCopiesIt) {
+    struct Case {
+        const char* what;
+        int frequency;
+        int channels;
+        size_t frames;
+    };
+    // The mixer's rate, over several conversion blocks and not a whole number of them; a rate
+    // the mixer changes, which converts the clip whole; a stereo clip.
+    const Case cases[] = {{"mono at the mixer's rate", 44100, 1, 40000},
+                          {"mono at another rate", 22050, 1, 9000},
+                          {"stereo at the mixer's rate", 44100, 2, 20000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSquareWav(root_ / "tone.wav", WavFormat::S16, c.frequency, c.channels, c.frames, 0.5f);
+        std::vector<int16_t> samples;
+        for (size_t n = 0; n < c.frames; ++n)
+            for (int ch = 0; ch < c.channels; ++ch)
+                samples.push_back(int16_t(std::lround(((n / 8) % 2 ? -0.5f : 0.5f) * 32767)));
+        auto inCode = AudioClip::FromSamples("tone", samples, c.frequency, c.channels);
+        auto fromFile = AudioClip::Load("tone");
+        ASSERT_TRUE(fromFile);
+
+        auto play = [&](const std::shared_ptr<const AudioClip>& clip) {
+            EXPECT_EQ(Output().Open(false), AudioBackendKind::Device);
+            AudioSource* source = NewSource(clip);
+            source->Play();
+            EXPECT_TRUE(WaitUntilSounding(0));
+            Output().Close();
+            source->Stop();
+            return Sounded(MixFile());
+        };
+        const std::vector<int16_t> expected = play(inCode);
+        ASSERT_GE(expected.size(), c.frames * 2);
+        // The first copy lets the clip's own samples go; each new mixer decodes them again.
+        for (int copy = 1; copy <= 2; ++copy) {
+            SCOPED_TRACE("copy " + std::to_string(copy));
+            EXPECT_EQ(play(fromFile), expected);
+        }
+        std::filesystem::remove(root_ / "tone.wav");
+    }
+}
+
+// Music (a long clip from a file) is read from its file as it plays, not copied: what the mixer
+// writes is the same, once through, looping over its end, and at another volume.
+TEST_F(AudioOutputTest, MusicStreamedFromItsFileSoundsLikeACopyOfItsSamples) {
+    constexpr size_t kFrames = 400000;  // nine seconds: long enough to be streamed
+    WriteSquareWav(root_ / "music.wav", WavFormat::S16, 44100, 1, kFrames, 0.5f);
+    std::vector<int16_t> samples;
+    for (size_t n = 0; n < kFrames; ++n)
+        samples.push_back(int16_t(std::lround(((n / 8) % 2 ? -0.5f : 0.5f) * 32767)));
+    auto inCode = AudioClip::FromSamples("music", samples, 44100);
+    auto fromFile = AudioClip::Load("music");
+    ASSERT_TRUE(fromFile);
+    struct Case {
+        const char* what;
+        bool loop;
+        float volume;
+    };
+    const Case cases[] = {{"once", false, 1.f}, {"looping", true, 1.f}, {"quieter", false, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto play = [&](const std::shared_ptr<const AudioClip>& clip) {
+            EXPECT_EQ(Output().Open(false), AudioBackendKind::Device);
+            AudioSource* source = NewSource(clip);
+            source->SetLoop(c.loop);
+            source->SetVolume(c.volume);
+            source->Play();
+            EXPECT_EQ(Output().Sounding(), 1);
+            if (c.loop) {
+                // Half as far again as the clip: over its end and into the next time through.
+                const auto enough = std::uintmax_t(kFrames * 4 * 3 / 2 + 44100 * 4);
+                const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (std::filesystem::file_size(MixFile()) < enough &&
+                       std::chrono::steady_clock::now() < give_up)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                source->Stop();
+            }
+            EXPECT_TRUE(WaitUntilSounding(0));
+            Output().Close();
+            source->Stop();
+            std::vector<int16_t> sounded = Sounded(MixFile());
+            if (c.loop) sounded.resize(std::min(sounded.size(), kFrames * 2 * 3 / 2));
+            return sounded;
+        };
+        const std::vector<int16_t> expected = play(inCode);
+        ASSERT_GE(expected.size(), c.loop ? kFrames * 3 : kFrames * 2);
+        const std::vector<int16_t> streamed = play(fromFile);
+        ASSERT_EQ(streamed.size(), expected.size());
+        const auto [a, b] = std::mismatch(streamed.begin(), streamed.end(), expected.begin());
+        EXPECT_EQ(a, streamed.end()) << "first difference at sample " << (a - streamed.begin()) << ": " << *a
+                                     << " against " << *b;
+    }
+}
+
+// The streamed music is one of the sounds: held with the others, and turned down with them.
+TEST_F(AudioOutputTest, StreamedMusicIsHeldAndTurnedDownWithTheOtherSounds) {
+    WriteSquareWav(root_ / "loud.wav", WavFormat::S16, 44100, 1, 400000, 0.8f);
+    auto music = AudioClip::Load("loud");
+    ASSERT_TRUE(music);
+    const auto mix = [this] {
+        std::ifstream in(MixFile(), std::ios::binary);
+        std::vector<int16_t> out;
+        for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);)
+            out.push_back(s);
+        return out;
+    };
+    const auto peakOf = [](const std::vector<int16_t>& samples) {
+        int peak = 0;
+        for (int16_t s : samples)
+            peak = std::max(peak, std::abs(int(s)));
+        return peak / 32767.0;
+    };
+
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    Output().SetPaused(true);
+    NewSource(music)->Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Output().Sounding(), 1) << "held, not dropped";
+    EXPECT_EQ(peakOf(mix()), 0);
+    Output().SetPaused(false);
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+    EXPECT_NEAR(peakOf(mix()), 0.8, 0.01);
+
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    NewSource(music)->Play();
+    NewSource(Sine(0.8f))->Play();
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+    const double both = peakOf(mix());
+    EXPECT_LT(both, 0.91);
+    EXPECT_GT(both, 0.7) << "turned down more than it needs";
+}
+
+TEST_F(AudioOutputTest, AClipWhoseFileChangedAfterItsSamplesWentIsNotPlayedWrong) {
+    WriteSquareWav(root_ / "tone.wav", WavFormat::S16, 44100, 1, 4000, 0.5f);
+    auto clip = AudioClip::Load("tone");
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    AudioSource* source = NewSource(clip);
+    source->Play();
+    ASSERT_TRUE(WaitUntilSounding(0));
+    Output().Close();
+    // Another length: a copy made from it would not be the clip its sources keep time by.
+    WriteSquareWav(root_ / "tone.wav", WavFormat::S16, 44100, 1, 3000, 0.5f);
+    ASSERT_EQ(Output().Open(false), AudioBackendKind::Device);
+    source->Play();
+    EXPECT_EQ(Output().Sounding(), 0);
+    Output().Close();
 }
 
 }  // namespace

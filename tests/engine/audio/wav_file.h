@@ -23,7 +23,10 @@ inline void WriteSquareWav(const std::filesystem::path& path, WavFormat format, 
         for (int i = 0; i < bytes; ++i)
             out.push_back(uint8_t(v >> (8 * i)));
     };
-    auto tagText = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tagText = [&out](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(t[i]));
+    };
     tagText("RIFF");
     put(36 + dataBytes, 4);
     tagText("WAVE");

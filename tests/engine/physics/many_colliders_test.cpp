@@ -64,6 +64,20 @@ TEST_F(ManyCollidersTest, EveryCopyIsHeardOnceByEachListenerOfTheObject) {
     }
 }
 
+// Far more touching pairs than Bullet sets aside room for: the rest come from the heap, and
+// every one of them holds the ball up and is heard.
+TEST_F(ManyCollidersTest, MoreContactsThanThePhysicsSetsAsideStillHoldAndAreHeard) {
+    SceneObject* floor = Object("Floor", Vec3(0, -0.5f, 0));
+    constexpr int kMany = 600;
+    for (int i = 0; i < kMany; ++i)
+        floor->AddComponent<BoxCollider>()->SetSize(Vec3(20, 1, 10));
+    CallbackLog* heard = Listen(floor, "floor");
+    Rigidbody* ball = Ball("Ball", Vec3(0, 1, 0));
+    Steps(120);
+    EXPECT_EQ(heard->enters.size(), size_t(kMany));
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.05f);
+}
+
 TEST_F(ManyCollidersTest, AListenerAddedByAHandlerHearsTheRestOfThatContact) {
     SceneObject* floor = RepeatedFloor();
     CallbackLog* middle = floor->GetComponent<CallbackLog>();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/render/batch2d.h"
+#include "engine/render/fonts.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
@@ -543,6 +544,109 @@ TEST_F(EsDrawTest, TheSameScenesDrawOnOpenGlEs) {
     EXPECT_FALSE(Near(At(*frame, {1.5f, 1.5f, -0.5f}), kSky));
     EXPECT_TRUE(Near(frame->PixelAt(15, 15), Color(0, 1, 0)));
     EXPECT_TRUE(Near(frame->PixelAt(kWidth - 3, 3), kSky));
+}
+
+// Every pixel of a picture of the view's own size, one colour a pixel, so that any pixel out of
+// place (a row flipped, a column off by one) shows.
+Color Bytes(int r, int g, int b) {
+    return Color::FromHex(uint32_t(r & 255) << 16 | uint32_t(g & 255) << 8 | uint32_t(b & 255));
+}
+Color Gradient(int x, int y) {
+    return Bytes(x * 2, y, 255 - (x + y));
+}
+
+// An opaque background already of the view's size is copied in as it is.
+TEST_F(DrawTest, ABackgroundOfTheViewsSizeShowsItsPixelsExactlyAndUpright) {
+    TempAssets assets;
+    SavePicture(assets.root / "pictures" / "bg_exact.png", kWidth, kHeight, Gradient);
+    world_.Resources().AddRoot(assets.root);
+    SpriteRenderer* bg = Add<SpriteRenderer>("Bg");
+    bg->sprite = "bg_exact";
+    bg->background = true;
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {  // the first copy, then the kept one
+        SCOPED_TRACE(frameNumber);
+        auto frame = Frame();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                wrong += frame->PixelAt(x, y) != Gradient(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A picture from a file, or a text, lets its pixels go once uploaded. A back end that lost its
+// uploads (a phone's lost context) uploads them again, decoded or drawn again: the same frame.
+TEST_F(DrawTest, APictureDecodesItsPixelsAgainForABackEndThatLostItsUploads) {
+    TempAssets assets;
+    SavePicture(assets.root / "pictures" / "bg_again.png", 2 * kWidth, 2 * kHeight, Gradient);
+    SavePicture(assets.root / "pictures" / "sprite_again.png", 24, 24,
+                [](int x, int y) { return Bytes(x * 10, y * 10, 40); });
+    world_.Resources().AddRoot(assets.root);
+    SpriteRenderer* bg = Add<SpriteRenderer>("Bg");
+    bg->sprite = "bg_again";
+    bg->background = true;
+    auto sprite = Pictures::Get(world_.Resources(), "sprite_again");
+    auto background = Pictures::Get(world_.Resources(), "bg_again");
+    ASSERT_TRUE(sprite && background);
+    const std::vector<uint8_t> spritePixels = sprite->Rgba(), backgroundPixels = background->Rgba();
+    TextStyle style;
+    style.size = 20;
+    style.outline = 2;
+    renderer_->AddOverlay([&](Batch2D& b) {
+        b.DrawImage({10, 10, 24, 24}, sprite);
+        b.DrawText("关卡 7", {10, 60}, style);
+    });
+    auto first = Frame();
+    auto text = world_.Service<Fonts>().Rasterize("关卡 7", style);
+    ASSERT_NE(text, nullptr);
+    for (const auto& picture : {sprite, background, text}) {
+        SCOPED_TRACE(picture->Name());
+        EXPECT_FALSE(picture->HoldsPixels());
+        EXPECT_EQ(picture->PixelBytes(), 0u);
+    }
+
+    renderer_->SetBackend(nullptr);
+    renderer_->SetBackend(CreateGlBackend());
+    auto again = Frame();
+    EXPECT_EQ(again->Rgba(), first->Rgba());
+    EXPECT_FALSE(sprite->HoldsPixels());
+    EXPECT_EQ(world_.Service<Fonts>().Rasterize("关卡 7", style), text) << "the cached text, drawn again";
+    // Read again, they are the pixels first decoded.
+    EXPECT_EQ(sprite->Rgba(), spritePixels);
+    EXPECT_EQ(background->Rgba(), backgroundPixels);
+}
+
+// A background's upload goes once its view-sized copy is made; the same picture drawn in the UI
+// too is uploaded again for that, and both keep showing it.
+TEST_F(DrawTest, ABackgroundAlsoDrawnInTheUiShowsInBoth) {
+    TempAssets assets;
+    SavePicture(assets.root / "pictures" / "bg_twice.png", kWidth, kHeight, Gradient);
+    world_.Resources().AddRoot(assets.root);
+    SpriteRenderer* bg = Add<SpriteRenderer>("Bg");
+    bg->sprite = "bg_twice";
+    bg->background = true;
+    auto picture = Pictures::Get(world_.Resources(), "bg_twice");
+    ASSERT_NE(picture, nullptr);
+    Frame();  // the copy is made, the upload goes
+    renderer_->AddOverlay([&](Batch2D& b) {
+        b.DrawImage({10, 10, 20, 20}, picture, {1, 1, 1, 1}, {0, 0, 1, 1});
+    });
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        SCOPED_TRACE(frameNumber);
+        auto frame = Frame();
+        EXPECT_EQ(frame->PixelAt(5, 100), Gradient(5, 100)) << "the background";
+        EXPECT_TRUE(Near(frame->PixelAt(20, 20), Gradient(45, 80), 12.f / 255)) << "the picture in the UI";
+    }
+}
+
+// Pictures made in code have nowhere to decode from: they keep their pixels.
+TEST_F(DrawTest, APictureMadeInCodeKeepsItsPixelsWhenUploaded) {
+    auto made = std::make_shared<Picture>(8, 8, Color(1, 0, 0));
+    renderer_->AddOverlay([&](Batch2D& b) { b.DrawImage({10, 10, 8, 8}, made); });
+    auto frame = Frame();
+    EXPECT_TRUE(Near(frame->PixelAt(12, 12), Color(1, 0, 0)));
+    EXPECT_TRUE(made->HoldsPixels());
+    EXPECT_EQ(made->PixelAt(3, 3), Color(1, 0, 0));
 }
 
 }  // namespace

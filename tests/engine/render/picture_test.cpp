@@ -131,5 +131,22 @@ TEST_F(PictureCacheTest, ReleasingKeepsWhatIsHeldAndFreesWhatCanBeMadeAgain) {
     EXPECT_EQ(fonts.Rasterize("dropped text", style)->Rgba().capacity(), textBytes);
 }
 
+// Pixels let go are decoded again from the file; a file that no longer has the picture's size
+// cannot give them, and the picture reads as transparent rather than out of its bounds.
+TEST_F(PictureCacheTest, PixelsLetGoComeBackFromTheFileOrAsTransparencyWhenItChanged) {
+    assets_.AddPicture("kept", 12, 6, Color(0, 1, 0), Color(1, 0, 1));
+    auto picture = Pictures::Get(world_.Resources(), "kept");
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> pixels = picture->Rgba();
+    EXPECT_EQ(picture->ReleasePixels(), pixels.size());
+    EXPECT_EQ(picture->ReleasePixels(), 0u);
+    EXPECT_EQ(picture->Rgba(), pixels);
+
+    picture->ReleasePixels();
+    assets_.AddPicture("kept", 6, 6, Color(0, 1, 0));
+    EXPECT_EQ(picture->Rgba(), std::vector<uint8_t>(pixels.size(), 0));
+    EXPECT_TRUE(log_.Contains(LogKind::Error, "kept.png"));
+}
+
 }  // namespace
 }  // namespace engine
