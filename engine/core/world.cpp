@@ -526,15 +526,23 @@ void World::DropHandlers(Component* c) {
 
 void World::FlushDestroyed() {
     // OnDestroy hooks may doom more; keep going until nothing is left.
+    // The drained lists keep their storage for the next frame that dooms something; a flush
+    // from inside a flush finds them taken and makes its own.
     while (!doomedComponents_.empty() || !doomedObjects_.empty()) {
-        std::vector<Ref<Component>> components;
+        std::vector<Ref<Component>> components = std::move(drainedComponents_);
+        components.clear();
         components.swap(doomedComponents_);
         for (auto& ref : components)
             if (Component* c = ref.Get()) DestroyNow(c);
-        std::vector<Ref<SceneObject>> objects;
+        std::vector<Ref<SceneObject>> objects = std::move(drainedObjects_);
+        objects.clear();
         objects.swap(doomedObjects_);
         for (auto& ref : objects)
             if (SceneObject* o = ref.Get()) DestroyNow(o);
+        components.clear();
+        objects.clear();
+        drainedComponents_ = std::move(components);
+        drainedObjects_ = std::move(objects);
     }
     CompactComponents();
 }

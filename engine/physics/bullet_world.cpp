@@ -32,7 +32,7 @@ class PairFilter final : public btOverlapFilterCallback {
 
 class SweptLegSolver final : public btSequentialImpulseConstraintSolver {
   public:
-    explicit SweptLegSolver(const BulletWorld& world) : world_(world) {}
+    explicit SweptLegSolver(const BulletWorld& world) : world_(world) { order_.reserve(256); }
 
   protected:
     void convertContacts(btPersistentManifold** manifolds, int count,
@@ -143,6 +143,24 @@ BulletWorld::BulletWorld(World& world)
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Static colliders never move on their own: their bounds are refreshed when we move them.
     dynamics_->setForceUpdateAllAabbs(false);
+    // The lists a step works in keep their storage from step to step; made this large at the
+    // start, the first crowded moments of a race do not have to grow them.
+    constexpr size_t kPairs = 256, kPoints = 1024;
+    found_.reserve(kPoints);
+    foundScratch_.reserve(kPoints);
+    points_.reserve(kPoints);
+    for (auto* pairs : {&triggers_, &contacts_, &nextPairs_})
+        pairs->reserve(kPairs);
+    events_.reserve(kPairs);
+    eventScratch_.reserve(kPairs);
+    endedScratch_.reserve(kPairs);
+    sideContacts_.reserve(kPairs);
+    listenerObjects_.reserve(kMaxListenerObjects);
+    listeners_.reserve(4 * kMaxListenerObjects);
+    reach_.reserve(64);
+    moved_.reserve(kPairs);
+    waitingScratch_.reserve(kPairs);
+    boundsScratch_.reserve(kPairs);
 }
 
 BulletWorld::~BulletWorld() {
