@@ -29,6 +29,7 @@ AudioManager* AudioManager::Instance() {
 
 void AudioManager::Awake() {
     audioPrefab = GetWorld().Resources().LoadTemplate(kAudioPrefab);
+    playing_.reserve(16);  // more than ever sound at once, so a race's first ones do not grow it
     // Decoded now (under a millisecond for all of them), not at their first play in a race.
     auto& clips = GetWorld().Service<engine::AudioClipCache>();
     for (const char* effect : kEffects)
