@@ -25,6 +25,12 @@ World::World()
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
     g_current = this;
     MainThread::Adopt();
+    // Coins taken and pieces left behind are doomed a few at a time in a race: lists this long
+    // are not grown by it.
+    for (auto* objects : {&doomedObjects_, &drainedObjects_})
+        objects->reserve(64);
+    for (auto* components : {&doomedComponents_, &drainedComponents_})
+        components->reserve(64);
 }
 
 World::~World() {
