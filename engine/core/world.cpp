@@ -25,6 +25,12 @@ World::World()
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
     g_current = this;
     MainThread::Adopt();
+    // Coins taken and pieces left behind are doomed a few at a time in a race: lists this long
+    // are not grown by it.
+    for (auto* objects : {&doomedObjects_, &drainedObjects_})
+        objects->reserve(64);
+    for (auto* components : {&doomedComponents_, &drainedComponents_})
+        components->reserve(64);
 }
 
 World::~World() {
@@ -526,15 +532,23 @@ void World::DropHandlers(Component* c) {
 
 void World::FlushDestroyed() {
     // OnDestroy hooks may doom more; keep going until nothing is left.
+    // The drained lists keep their storage for the next frame that dooms something; a flush
+    // from inside a flush finds them taken and makes its own.
     while (!doomedComponents_.empty() || !doomedObjects_.empty()) {
-        std::vector<Ref<Component>> components;
+        std::vector<Ref<Component>> components = std::move(drainedComponents_);
+        components.clear();
         components.swap(doomedComponents_);
         for (auto& ref : components)
             if (Component* c = ref.Get()) DestroyNow(c);
-        std::vector<Ref<SceneObject>> objects;
+        std::vector<Ref<SceneObject>> objects = std::move(drainedObjects_);
+        objects.clear();
         objects.swap(doomedObjects_);
         for (auto& ref : objects)
             if (SceneObject* o = ref.Get()) DestroyNow(o);
+        components.clear();
+        objects.clear();
+        drainedComponents_ = std::move(components);
+        drainedObjects_ = std::move(objects);
     }
     CompactComponents();
 }

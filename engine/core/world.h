@@ -225,6 +225,8 @@ class World {
     std::vector<Ref<Component>> drainedStarts_;
     std::vector<Ref<SceneObject>> doomedObjects_;
     std::vector<Ref<Component>> doomedComponents_;
+    std::vector<Ref<SceneObject>> drainedObjects_;  // kept for their storage (FlushDestroyed)
+    std::vector<Ref<Component>> drainedComponents_;
     std::vector<std::shared_ptr<SceneLoad>> sceneLoads_;
     std::unordered_map<std::type_index, WorldService*> services_;
     std::vector<std::unique_ptr<WorldService>> serviceOrder_;

@@ -46,6 +46,7 @@ struct FreeBlock {
 struct Pool {
     std::mutex mutex;
     std::array<FreeBlock*, kClasses> free{};
+    std::array<size_t, kClasses> keptOf{};  // blocks on each free list
     BulletMemory memory;
 };
 Pool& ThePool() {
@@ -69,6 +70,7 @@ void* AllocateForBullet(size_t size, int alignment) {
             FreeBlock* f = pool.free[c];
             pool.free[c] = f->next;
             block = f;
+            --pool.keptOf[c];
             --pool.memory.blocksKept;
             pool.memory.bytesKept -= ClassSize(c);
         }
@@ -94,6 +96,23 @@ void* AllocateForBullet(size_t size, int alignment) {
     header->offset = uint32_t(offset);
     header->mark = kMark;
     return reinterpret_cast<char*>(header) + kHeader;
+}
+
+void KeepBulletBlocks(size_t size, size_t count) {
+    const uint32_t c = ClassOf(size);
+    if (c == kDirect) return;
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    while (pool.keptOf[c] < count) {
+        void* block = std::aligned_alloc(kAlign, kHeader + ClassSize(c));
+        if (!block) return;
+        auto* f = static_cast<FreeBlock*>(block);
+        f->next = pool.free[c];
+        pool.free[c] = f;
+        ++pool.keptOf[c];
+        ++pool.memory.blocksKept;
+        pool.memory.bytesKept += ClassSize(c);
+    }
 }
 
 void FreeForBullet(void* p) {
@@ -122,6 +141,7 @@ void FreeForBullet(void* p) {
     auto* f = reinterpret_cast<FreeBlock*>(header);
     f->next = pool.free[c];
     pool.free[c] = f;
+    ++pool.keptOf[c];
     ++pool.memory.blocksKept;
     pool.memory.bytesKept += ClassSize(c);
 }

@@ -12,6 +12,10 @@ namespace engine::physics_internal {
 // already allocated: blocks from its own allocator still go back to it.
 void InstallBulletAllocator();
 
+// Keeps at least `count` free blocks for allocations of `size` bytes (up to 64 KiB), made now:
+// for what a race meets only later, its first pairs of a new kind and its arrays growing.
+void KeepBulletBlocks(size_t size, size_t count);
+
 // The allocator itself, as Bullet calls it.
 void* AllocateForBullet(size_t size, int alignment);
 void FreeForBullet(void* p);

@@ -152,27 +152,29 @@ void BulletWorld::DeliverSide(EventType type, Collider& self, Collider& other, c
 }
 
 void BulletWorld::EndPairs(const ColliderState& cs) {
-    struct Ended {
-        EventType type;
-        ActivePair pair;
-    };
-    std::vector<Ended> ended;
+    // The ended pairs go on the end of one list kept for its storage; a handler that ends more
+    // pairs from inside puts its own after these and takes them off again before it returns,
+    // so the list is read by index and each entry copied out before it is delivered.
+    const size_t first = endedScratch_.size();
     auto take = [&](std::vector<ActivePair>& active, EventType type) {
         for (const ActivePair& p : active)
-            if (p.key.first == cs.serial || p.key.second == cs.serial) ended.push_back({type, p});
+            if (p.key.first == cs.serial || p.key.second == cs.serial) endedScratch_.push_back({type, p});
         std::erase_if(active, [&](const ActivePair& p) {
             return p.key.first == cs.serial || p.key.second == cs.serial;
         });
     };
     take(triggers_, EventType::TriggerExit);
     take(contacts_, EventType::CollisionExit);
-    for (const Ended& e : ended) {
+    const size_t last = endedScratch_.size();
+    for (size_t i = first; i < last; ++i) {
+        const EndedPair e = endedScratch_[i];
         Collider* a = e.pair.a.Get();
         Collider* b = e.pair.b.Get();
         if (!a || !b) continue;
         if (e.pair.announcedA) Deliver(e.type, *a, *b, {});
         if (e.pair.announcedB) Deliver(e.type, *b, *a, {});
     }
+    endedScratch_.resize(first);
 }
 
 const BulletWorld::ListenerSpan& BulletWorld::ListenersOf(const SceneObject& object) {

@@ -32,7 +32,7 @@ class PairFilter final : public btOverlapFilterCallback {
 
 class SweptLegSolver final : public btSequentialImpulseConstraintSolver {
   public:
-    explicit SweptLegSolver(const BulletWorld& world) : world_(world) {}
+    explicit SweptLegSolver(const BulletWorld& world) : world_(world) { order_.reserve(256); }
 
   protected:
     void convertContacts(btPersistentManifold** manifolds, int count,
@@ -64,7 +64,11 @@ class SweptLegSolver final : public btSequentialImpulseConstraintSolver {
 // whenever an object comes or goes, and ask each the same question Bullet would.
 class TrackDynamicsWorld final : public btDiscreteDynamicsWorld {
   public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    TrackDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                       btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        awake_.reserve(256);  // bodies come in a race too (a dropping block's at its first touch)
+    }
 
     void addCollisionObject(btCollisionObject* object, int group, int mask) override {
         btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
@@ -155,6 +159,34 @@ BulletWorld::BulletWorld(World& world)
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Static colliders never move on their own: their bounds are refreshed when we move them.
     dynamics_->setForceUpdateAllAabbs(false);
+    // Bullet's blocks are kept for the whole process, but a race still meets kinds of pairs and
+    // crowds of contacts the races before it did not: the algorithms and manifolds of a new
+    // pair (up to 128 bytes), and the solver's and the pair cache's arrays growing (512 bytes to
+    // 8 KiB). Counted from whole races of levels 1 to 31, about 100 KiB in all.
+    for (size_t size = 16; size <= 128; size += 16)
+        KeepBulletBlocks(size, 32);
+    for (const auto& [size, count] :
+         {std::pair<size_t, size_t>{512, 16}, {1024, 16}, {2048, 8}, {4096, 4}, {8192, 2}})
+        KeepBulletBlocks(size, count);
+    // The lists a step works in keep their storage from step to step; made this large at the
+    // start, the first crowded moments of a race do not have to grow them.
+    constexpr size_t kPairs = 256, kPoints = 1024;
+    found_.reserve(kPoints);
+    foundScratch_.reserve(kPoints);
+    points_.reserve(kPoints);
+    for (auto* pairs : {&triggers_, &contacts_, &nextPairs_})
+        pairs->reserve(kPairs);
+    events_.reserve(kPairs);
+    eventScratch_.reserve(kPairs);
+    endedScratch_.reserve(kPairs);
+    sideContacts_.reserve(kPairs);
+    listenerObjects_.reserve(kMaxListenerObjects);
+    listeners_.reserve(4 * kMaxListenerObjects);
+    reach_.reserve(64);
+    positionsBefore_.reserve(64);
+    moved_.reserve(kPairs);
+    waitingScratch_.reserve(kPairs);
+    boundsScratch_.reserve(kPairs);
 }
 
 BulletWorld::~BulletWorld() {

@@ -298,6 +298,11 @@ class BulletWorld {
     std::vector<ActivePair> triggers_, contacts_, nextPairs_;
     std::vector<Event> events_, eventScratch_;
     std::vector<Point> points_;
+    struct EndedPair {
+        EventType type;
+        ActivePair pair;
+    };
+    std::vector<EndedPair> endedScratch_;
     std::vector<ContactPoint> sideContacts_;
     std::vector<btVector3> positionsBefore_;
     // Static colliders not yet in Bullet; a slot is null once its collider left first.

@@ -29,6 +29,7 @@ AudioManager* AudioManager::Instance() {
 
 void AudioManager::Awake() {
     audioPrefab = GetWorld().Resources().LoadTemplate(kAudioPrefab);
+    playing_.reserve(16);  // more than ever sound at once, so a race's first ones do not grow it
     // Decoded now (under a millisecond for all of them), not at their first play in a race.
     auto& clips = GetWorld().Service<engine::AudioClipCache>();
     for (const char* effect : kEffects)
@@ -151,7 +152,8 @@ void AudioManager::LateUpdate() {
     // An object destroyed meanwhile (a scene load takes new ones with it) has nothing left to
     // recycle. A source removed from a living object ends the wait only for the form without a
     // volume, which therefore hands a sourceless object back to the pool.
-    std::erase_if(playing_, [](const OneShot& sound) {
+    // Only objects of audioPrefab are ever playing here.
+    std::erase_if(playing_, [this](const OneShot& sound) {
         engine::SceneObject* object = sound.object.Get();
         if (!object) return true;
         if (engine::AudioSource* source = sound.source.Get()) {
@@ -159,9 +161,13 @@ void AudioManager::LateUpdate() {
         } else if (sound.release != Release::StoppedOrGone) {
             return false;
         }
-        NodePool::Instance()->Recycle(object);
+        NodePool::Instance()->Recycle(object, *audioPrefab);
         return true;
     });
+}
+
+void AudioManager::PrepareSounds(size_t count) {
+    if (audioPrefab) NodePool::Instance()->Prepare(*audioPrefab, count);
 }
 
 }  // namespace game

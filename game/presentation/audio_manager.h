@@ -55,6 +55,10 @@ class AudioManager : public engine::Component {
     void PlaySound(std::shared_ptr<const engine::AudioClip> audioClip, float volume);
     void PlaySoundByTime(std::shared_ptr<const engine::AudioClip> audioClip, float time);
 
+    // Makes audio objects until `count` wait in the pool: called as a level is built, so that
+    // the race's first sounds find theirs made.
+    void PrepareSounds(size_t count);
+
   protected:
     void Awake() override;
     // Hands the objects of finished sounds back to the pool.

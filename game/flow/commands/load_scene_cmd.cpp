@@ -12,6 +12,7 @@
 #include "game/core/rules.h"
 #include "game/flow/commands/commands.h"
 #include "game/flow/commands/flow_support.h"
+#include "game/presentation/audio_manager.h"
 #include "game/presentation/bg_ctrl.h"
 #include "game/presentation/camera_follow.h"
 #include "game/runner/player_move.h"
@@ -31,6 +32,7 @@ constexpr double kEmptyLanesAfter = 0.5;  // s of real time, while the bar start
 constexpr double kBarFillTime = 1.5;
 constexpr double kGoldAfterLoad = 2.0;
 constexpr float kGoldSpacing = 2.f;
+constexpr size_t kSoundsAtOnce = 6;
 // The winner's run-out comes to rest this far short of the track's end: past the last rush
 // board, with room before the end wall for legs that point ahead.
 constexpr float kRunOutShortOfEnd = 6.f;
@@ -81,6 +83,8 @@ void BuildLevel(const engine::TweenHandle& bar, const std::shared_ptr<engine::Sc
     if (const auto& skin = mgr->GetPlayerData().UseSkinName(); skin && human)
         if (SceneObject* body = world.Instantiate(*skin)) flow::ViewOf(human)->SetBody(body);
     flow::SetPadEnabled(true);
+    // Coins, accelerators and check points sound a few at once; their objects are made now.
+    AudioManager::Instance()->PrepareSounds(kSoundsAtOnce);
 
     if (CameraFollow* follow = flow::MainFollow(true)) {
         follow->target = human;

@@ -37,6 +37,30 @@ TEST(BulletAllocatorTest, BlocksOfEverySizeAreAlignedWholeAndReused) {
     }
 }
 
+TEST(BulletAllocatorTest, BlocksKeptAheadServeTheirSizeWholeAndAreMadeOnlyOnce) {
+    // A size class of its own in this process (the other tests here use other sizes), from
+    // just above the class below to its top.
+    const size_t sizes[] = {1500, 2048};
+    KeepBulletBlocks(2048, 3);
+    const BulletMemory kept = BulletMemoryNow();
+    KeepBulletBlocks(1500, 3);  // the same class: already kept
+    KeepBulletBlocks(2048, 2);
+    EXPECT_EQ(BulletMemoryNow().blocksKept, kept.blocksKept);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i) {
+        void* p = AllocateForBullet(sizes[i % 2], 16);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        std::memset(p, 0xcd, 2048);  // under the sanitizers, a block too small shows here
+        blocks.push_back(p);
+    }
+    // All three came off the kept list: none was made.
+    EXPECT_EQ(BulletMemoryNow().blocksKept, kept.blocksKept - 3);
+    for (void* p : blocks)
+        FreeForBullet(p);
+    EXPECT_EQ(BulletMemoryNow().blocksKept, kept.blocksKept);
+}
+
 TEST(BulletAllocatorTest, AWiderAlignmentIsHonoured) {
     for (int alignment : {32, 64, 128}) {
         void* p = AllocateForBullet(200, alignment);

@@ -13,6 +13,7 @@ using testing::CallbackLog;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::PhysicsTest;
+using ::testing::UnorderedElementsAre;
 
 class ContactsTest : public PhysicsTest {
   protected:
@@ -227,6 +228,34 @@ TEST_F(ContactsTest, AHandlerThatDisablesItsTriggerHearsOneEnterAndItsExit) {
     Steps(30);
     EXPECT_THAT(TakeCalls(), ElementsAre("pair TriggerEnter Gate", "gate TriggerEnter Upper",
                                          "pair TriggerExit Gate", "gate TriggerExit Upper"));
+}
+
+TEST_F(ContactsTest, AnExitHandlerThatEndsOtherPairsLeavesNoExitOwedUnheard) {
+    // The ball leaves two gates at once; the first gate's exit handler switches off the rock,
+    // which ends the rock's own overlap in the middle of the ball's exits.
+    auto gate = [this](const std::string& name, float x) {
+        BoxCollider* g = Box(name, Vec3(x, 0, 0), Vec3(1, 1, 1));
+        g->SetTrigger(true);
+        return Listen(g->Owner(), name);
+    };
+    CallbackLog* first = gate("first", -0.4f);
+    gate("second", 0.4f);
+    gate("third", 10);
+    Rigidbody* ball = Ball("Ball", Vec3(0, 0, 0), 0.3f);
+    ball->SetUseGravity(false);
+    Rigidbody* rock = Ball("Rock", Vec3(10, 0, 0), 0.3f);
+    rock->SetUseGravity(false);
+    Steps();
+    EXPECT_THAT(TakeCalls(), UnorderedElementsAre("first TriggerEnter Ball", "second TriggerEnter Ball",
+                                                  "third TriggerEnter Rock"));
+    first->react = [rock](const std::string& hook, Collider&) {
+        if (hook == "TriggerExit") rock->Owner()->GetComponent<SphereCollider>()->SetEnabled(false);
+    };
+    ball->Owner()->GetComponent<SphereCollider>()->SetEnabled(false);
+    EXPECT_THAT(TakeCalls(),
+                ElementsAre("first TriggerExit Ball", "third TriggerExit Rock", "second TriggerExit Ball"));
+    Steps(3);
+    EXPECT_THAT(TakeCalls(), IsEmpty());
 }
 
 TEST_F(ContactsTest, ObjectsAboutToBeDestroyedStopStartingOverlaps) {
