@@ -69,9 +69,9 @@ std::unique_ptr<AudioClip::Impl> DecodeWav(const fs::path& path, std::string nam
     return impl;
 }
 
-// Long clips stay in a world's cache only while something else holds them: decoding one again
-// when it is next played costs little beside the memory it would keep for the rest of the run.
-// Short sounds stay, so that playing them again never decodes during a race.
+// Long clips stay in a world's cache only while something else holds them, and only what was
+// measured of them stays after: their samples would keep memory for the rest of the run. Short
+// sounds stay, so that playing them again never decodes during a race.
 
 std::optional<fs::path> FindClip(const Resources& resources, std::string_view name) {
     auto path = resources.Find(name, ".wav");
@@ -184,12 +184,42 @@ bool AudioClipCache::Unchanged(const Entry& entry) {
     return !ec && size == entry.size;
 }
 
+size_t AudioClipCache::Count() const {
+    size_t count = 0;
+    for (const auto* entries : {&named_, &files_})
+        for (const auto& [key, entry] : *entries)
+            count += entry.clip ? 1 : 0;
+    return count;
+}
+
 void AudioClipCache::ForgetUnheldLongClips() {
-    const auto unheldLong = [](const auto& item) {
-        return item.second.clip.use_count() == 1 && item.second.clip->Internals().Long();
-    };
-    std::erase_if(named_, unheldLong);
-    std::erase_if(files_, unheldLong);
+    for (auto* entries : {&named_, &files_})
+        for (auto& [key, entry] : *entries) {
+            if (!entry.clip || entry.clip.use_count() != 1) continue;
+            const AudioClip::Impl& data = entry.clip->Internals();
+            if (!data.Long()) continue;
+            entry.frequency = data.frequency;
+            entry.channels = data.channels;
+            entry.frames = data.frames;
+            entry.peak = data.peak;
+            entry.clip.reset();
+        }
+}
+
+std::shared_ptr<const AudioClip> AudioClipCache::ClipOf(Entry& entry, std::string_view name) {
+    if (!entry.clip) {
+        // Decoding music again would cost a hitch at every change of screen; what a stream
+        // needs (its length and its loudest sample, which sets its gain) is known already.
+        auto impl = std::make_unique<AudioClip::Impl>();
+        impl->name = std::string(name);
+        impl->frequency = entry.frequency;
+        impl->channels = entry.channels;
+        impl->file = entry.path;
+        impl->frames = entry.frames;
+        impl->peak = entry.peak;
+        entry.clip = std::shared_ptr<const AudioClip>(new AudioClip(std::move(impl)));
+    }
+    return entry.clip;
 }
 
 std::optional<AudioClipCache::Entry> AudioClipCache::Read(const fs::path& path, std::string name) {
@@ -208,7 +238,7 @@ std::optional<AudioClipCache::Entry> AudioClipCache::Read(const fs::path& path, 
 std::shared_ptr<const AudioClip> AudioClipCache::Load(std::string_view name) {
     const auto it = named_.find(name);
     if (it != named_.end() && Unchanged(it->second)) {
-        auto clip = it->second.clip;
+        auto clip = ClipOf(it->second, name);
         ForgetUnheldLongClips();
         return clip;
     }
@@ -234,8 +264,9 @@ bool AudioClipCache::Preload(std::string_view name) {
 std::shared_ptr<const AudioClip> AudioClipCache::LoadFile(const fs::path& path, std::string name) {
     const std::string key = path.string();
     const auto it = files_.find(key);
-    if (it != files_.end() && it->second.clip->Name() == name && Unchanged(it->second)) {
-        auto clip = it->second.clip;
+    if (it != files_.end() && (!it->second.clip || it->second.clip->Name() == name) &&
+        Unchanged(it->second)) {
+        auto clip = ClipOf(it->second, name);
         ForgetUnheldLongClips();
         return clip;
     }

@@ -72,9 +72,12 @@ class AudioClipCache final : public WorldService {
     // log, when it is not: a missing clip is reported where it would play.
     bool Preload(std::string_view name);
     std::shared_ptr<const AudioClip> LoadFile(const std::filesystem::path& path, std::string name);
-    size_t Count() const { return named_.size() + files_.size(); }
-    // Lets go of the long clips (music) that nothing but the cache holds: they are decoded again
-    // when next played. Loading any clip does it too, and so does a source that lets one go.
+    // The clips it keeps in memory.
+    size_t Count() const;
+    // Lets go of the long clips (music) that nothing but the cache holds, keeping only what was
+    // measured of them: played again from an unchanged file, one is made from that without
+    // decoding, its samples decoded only if a mixer wants a copy. Loading any clip does it too,
+    // and so does a source that lets one go.
     void ForgetUnheldLongClips();
 
   private:
@@ -82,10 +85,17 @@ class AudioClipCache final : public WorldService {
         std::filesystem::path path;
         std::filesystem::file_time_type modified;
         uintmax_t size = 0;
-        std::shared_ptr<const AudioClip> clip;
+        std::shared_ptr<const AudioClip> clip;  // null for a long clip let go
+        // Of a long clip let go: what it was decoded to, enough to make it again.
+        int frequency = 0;
+        int channels = 0;
+        size_t frames = 0;
+        float peak = 0;
     };
     // Whether the entry's file is as it was when decoded.
     static bool Unchanged(const Entry& entry);
+    // The entry's clip, made again without its samples when it was let go.
+    static std::shared_ptr<const AudioClip> ClipOf(Entry& entry, std::string_view name);
     // The file decoded now; nullopt, with the reason in the log, when it cannot be.
     static std::optional<Entry> Read(const std::filesystem::path& path, std::string name);
 

@@ -167,6 +167,56 @@ TEST_F(AudioClipTest, ALongClipNothingHoldsGoesFromTheCacheAtTheNextLoad) {
     }
 }
 
+// Music let go is played again at every change of screen: from an unchanged file it is made
+// again from what was measured of it, with nothing decoded; a file that changed is decoded.
+TEST_F(AudioClipTest, ALongClipLetGoIsDecodedAgainOnlyWhenItsFileChanged) {
+    const auto path = root_ / "music.wav";
+    struct Case {
+        const char* what;
+        size_t frames;  // of the file written over the first
+        std::chrono::seconds later;
+        float peak;  // of the clip played again: 0.5 is the first file's
+        size_t playedFrames;
+    };
+    // The first two rewrite the file's samples at its size: only a decoded clip hears them.
+    const Case cases[] = {
+        {"unchanged size and time", 441000, std::chrono::seconds(0), 0.5f, 441000},
+        {"rewritten later", 441000, std::chrono::seconds(2), 0.25f, 441000},
+        {"another length", 400000, std::chrono::seconds(0), 0.25f, 400000},
+    };
+    WriteSquareWav(root_ / "other.wav", WavFormat::S16, 8000, 1, 80, 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.Resources().AddRoot(root_);
+        AudioClipCache& cache = world.Service<AudioClipCache>();
+        WriteSquareWav(path, WavFormat::S16, 44100, 2, 441000, 0.5f);
+        for (const bool byName : {true, false}) {
+            SCOPED_TRACE(byName ? "by name" : "by file");
+            const auto load = [&] { return byName ? cache.Load("music") : cache.LoadFile(path, "music"); };
+            std::weak_ptr<const AudioClip> first = load();
+            ASSERT_TRUE(cache.Load("other"));
+            ASSERT_TRUE(first.expired());
+            EXPECT_EQ(cache.Count(), 1u) << "only the short clip stays in memory";
+        }
+        const auto then = std::filesystem::last_write_time(path);
+        WriteSquareWav(path, WavFormat::S16, 44100, 2, c.frames, 0.25f);
+        std::filesystem::last_write_time(path, then + c.later);
+        for (const bool byName : {true, false}) {
+            SCOPED_TRACE(byName ? "by name" : "by file");
+            const auto again = byName ? cache.Load("music") : cache.LoadFile(path, "tune");
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->Name(), byName ? "music" : "tune");
+            EXPECT_NEAR(again->Peak(), c.peak, 1e-3f);
+            EXPECT_EQ(again->Frames(), c.playedFrames);
+            EXPECT_EQ(again->Channels(), 2);
+            EXPECT_EQ(again->Frequency(), 44100);
+            EXPECT_EQ(byName ? cache.Load("music") : cache.LoadFile(path, "tune"), again)
+                << "held while loaded: one clip";
+        }
+    }
+}
+
 TEST_F(AudioClipTest, EachWorldCachesOnlyTheClipsOfItsOwnResources) {
     WriteSquareWav(root_ / "tick.wav", WavFormat::S16, 8000, 1, 800, 0.5f);
     auto first = AudioClip::Load(world_.Resources(), "tick");

@@ -362,6 +362,63 @@ TEST_F(AudioOutputTest, MusicStreamedFromItsFileSoundsLikeACopyOfItsSamples) {
     }
 }
 
+// Music changes with the screen (home, race, home): the clip played again after it was let go
+// is made from what was measured of it, and sounds the same, streamed or, while another piece
+// has the stream, copied from its samples decoded only then.
+TEST_F(AudioOutputTest, MusicPlayedAgainAfterItWasLetGoSoundsAsTheFirstTime) {
+    constexpr size_t kFrames = 400000;
+    const auto samplesOf = [](float amplitude) {
+        std::vector<int16_t> samples;
+        for (size_t n = 0; n < kFrames; ++n)
+            samples.push_back(int16_t(std::lround(((n / 8) % 2 ? -amplitude : amplitude) * 32767)));
+        return samples;
+    };
+    WriteSquareWav(root_ / "home.wav", WavFormat::S16, 44100, 1, kFrames, 0.5f);
+    WriteSquareWav(root_ / "race.wav", WavFormat::S16, 44100, 1, kFrames, 0.3f);
+    AudioSource* music = NewSource(nullptr);
+    AudioSource* other = NewSource(nullptr);
+    const auto play = [&](std::shared_ptr<const AudioClip> clip, bool streamTaken) {
+        EXPECT_EQ(Output().Open(false), AudioBackendKind::Device);
+        if (streamTaken) {
+            // Silent, so that the mix is the music's alone.
+            other->SetClip(AudioClip::Load("race"));
+            other->SetVolume(0);
+            Looping(other);
+        }
+        music->SetClip(std::move(clip));
+        music->Play();
+        EXPECT_EQ(Output().Sounding(), streamTaken ? 2 : 1);
+        EXPECT_TRUE(WaitUntilSounding(streamTaken ? 1 : 0));
+        other->Stop();
+        Output().Close();
+        music->Stop();
+        return Sounded(MixFile());
+    };
+    const std::vector<int16_t> home = play(AudioClip::FromSamples("home", samplesOf(0.5f), 44100), false);
+    const std::vector<int16_t> race = play(AudioClip::FromSamples("race", samplesOf(0.3f), 44100), false);
+    ASSERT_GE(home.size(), kFrames * 2);
+    ASSERT_GE(race.size(), kFrames * 2);
+    struct Step {
+        const char* what;
+        const char* name;
+        bool streamTaken;
+    };
+    const Step steps[] = {{"home", "home", false},
+                          {"race", "race", false},
+                          {"home again", "home", false},
+                          {"race again", "race", false},
+                          {"home again, copied", "home", true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<int16_t> sounded = play(AudioClip::Load(step.name), step.streamTaken);
+        const std::vector<int16_t>& expected = std::string(step.name) == "home" ? home : race;
+        ASSERT_EQ(sounded.size(), expected.size());
+        const auto [a, b] = std::mismatch(sounded.begin(), sounded.end(), expected.begin());
+        EXPECT_EQ(a, sounded.end()) << "first difference at sample " << (a - sounded.begin()) << ": " << *a
+                                    << " against " << *b;
+    }
+}
+
 // The streamed music is one of the sounds: held with the others, and turned down with them.
 TEST_F(AudioOutputTest, StreamedMusicIsHeldAndTurnedDownWithTheOtherSounds) {
     WriteSquareWav(root_ / "loud.wav", WavFormat::S16, 44100, 1, 400000, 0.8f);
