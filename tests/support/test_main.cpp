@@ -7,6 +7,11 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "tests/support/tests_source_dir.h"
+
+std::filesystem::path TestsSourceDir() {
+    return LEGRACE_TESTS_SOURCE_DIR;
+}
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -10,11 +10,12 @@
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_stage.h"
 #include "tests/engine/support/world_fixture.h"
+#include "tests/support/tests_source_dir.h"
 
 namespace engine::ui::testing {
 
 inline std::filesystem::path PackagesDir() {
-    return std::filesystem::path(__FILE__).parent_path() / "packages";
+    return TestsSourceDir() / "engine" / "ui" / "packages";
 }
 
 class UiTest : public engine::testing::WorldTest {
